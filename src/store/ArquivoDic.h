@@ -1,0 +1,40 @@
+#pragma once
+// The dictionary folder and the dictionary files: create, write, read, count, measure.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "store/GravacaoAtomica.h"
+#include "store/Registros.h"
+
+namespace kvr {
+
+// The folder `Dic` inside `pastaPrograma`, created with its parents when missing (a failure is left
+// for the next file operation to report).
+std::filesystem::path DiretotioDic(const std::filesystem::path& pastaPrograma);
+// Creates `pasta` with its parents when missing; never throws.
+void GarantePasta(const std::filesystem::path& pasta);
+
+// The file of dictionary `nome` (Windows-1252): an existing NOME.TXT whose extension is in any letter
+// case, else pasta/NOME.TXT.
+std::filesystem::path CaminhoArqDicionario(const std::filesystem::path& pasta, const std::string& nome);
+// True when a file of that name exists, the whole name compared without letter case, as a file
+// system that ignores it would.
+bool ExisteArqDicionario(const std::filesystem::path& pasta, const std::string& nome);
+
+// Creates an empty dictionary file. Never empties an existing one: if one exists (in any letter case)
+// it throws ErroES (code 80, "I/O error 80").
+void CriaArqDicionario(const std::filesystem::path& pasta, const std::string& nome);
+
+// Writes BufferFei to the file of `nome` in one atomic replacement. Throws ErroTabelaIncompleta when
+// the table does not hold the whole file it came from.
+void GravaArqDicionario(ArmazemDic& armazem, const std::string& nome);
+
+// Reads the file of `nome` into BufferFei (reset beforehand by the caller). Sets TabelaFeiCompleta
+// only when the whole file was taken. Throws ErroES or ErroConversao, leaving what was read.
+void LerRegistroLinha(ArmazemDic& armazem, const std::string& nome);
+
+std::int32_t NumFeicoesArq(const std::filesystem::path& caminho);
+std::int32_t TamanhoArq(const std::filesystem::path& caminho); // "Cannot open file %s" on failure
+
+} // namespace kvr

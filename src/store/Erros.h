@@ -1,0 +1,39 @@
+#pragma once
+// Errors of the store, carrying the texts the user sees in the error report.
+#include <stdexcept>
+#include <string>
+
+namespace kvr {
+
+class ErroStore : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Input/output failures: "File not found", "File access denied", "I/O error %d", "Cannot open file %s".
+class ErroES : public ErroStore {
+public:
+    ErroES(std::string texto, int codigo) : ErroStore(std::move(texto)), codigo_(codigo) {}
+    int codigo() const { return codigo_; }
+    // The text for a run-time error code (2 -> "File not found", 5 -> "File access denied", else "I/O error %d").
+    static ErroES DeCodigo(int codigo);
+    // The same for an errno value.
+    static ErroES DeErrno(int numero);
+
+private:
+    int codigo_;
+};
+
+// A text that is not a whole number: "'%s' is not a valid integer value".
+class ErroConversao : public ErroStore {
+public:
+    explicit ErroConversao(const std::string& texto);
+};
+
+// The feature table does not hold the whole file, so writing it would lose features.
+class ErroTabelaIncompleta : public ErroStore {
+public:
+    ErroTabelaIncompleta();
+};
+
+} // namespace kvr

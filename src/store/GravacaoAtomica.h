@@ -1,0 +1,36 @@
+#pragma once
+// A file written beside its target under a temporary name (never matching *.TXT), flushed to disk and
+// renamed over the target only when complete: a crash leaves the old content or the new, never a part.
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+namespace kvr {
+
+class GravacaoAtomica {
+public:
+    GravacaoAtomica() = default;
+    // Opens a new temporary file in the target's folder. Throws ErroES.
+    explicit GravacaoAtomica(std::filesystem::path destino);
+    ~GravacaoAtomica(); // discards an unfinished file
+    GravacaoAtomica(const GravacaoAtomica&) = delete;
+    GravacaoAtomica& operator=(const GravacaoAtomica&) = delete;
+    GravacaoAtomica(GravacaoAtomica&& outro) noexcept;
+    GravacaoAtomica& operator=(GravacaoAtomica&& outro) noexcept;
+
+    bool Aberta() const { return arquivo_ != nullptr; }
+    const std::filesystem::path& Destino() const { return destino_; }
+    void Grava(std::string_view bytes); // throws ErroES
+    void Conclui();                     // flush, sync, rename over the target; throws ErroES
+    void Descarta();                    // removes the temporary file; never throws
+
+private:
+    std::FILE* arquivo_ = nullptr;
+    std::filesystem::path destino_;
+    std::filesystem::path temporario_;
+};
+
+// Prefix of every temporary file the store leaves in the dictionary folder.
+constexpr std::string_view PrefixoTemporario = ".kvr-tmp-";
+
+} // namespace kvr

@@ -1,0 +1,42 @@
+#include "store/Registros.h"
+
+namespace kvr {
+
+void DefineCampo(std::string& campo, std::string_view valor, std::size_t largura)
+{
+    campo.assign(valor.substr(0, largura));
+}
+
+const char* TextoTipo(std::uint8_t tipo)
+{
+    switch (tipo) {
+    case TipoPM: return "PM";
+    case TipoLC: return "LC";
+    case TipoAC: return "AC";
+    case TipoMA: return "MA";
+    default: return nullptr;
+    }
+}
+
+const char* PrefixoTipo(std::uint8_t tipo)
+{
+    switch (tipo) {
+    case TipoPM: return "pm ";
+    case TipoLC: return "lc ";
+    case TipoAC: return "ac ";
+    case TipoMA: return "ma ";
+    default: return "";
+    }
+}
+
+std::uint8_t TipoDeTexto(std::string_view campo)
+{
+    const std::string_view inicio = campo.substr(0, 2);
+    if (inicio == "PM") return TipoPM;
+    if (inicio == "LC") return TipoLC;
+    if (inicio == "AC") return TipoAC;
+    if (inicio == "MA") return TipoMA;
+    return TipoNenhum;
+}
+
+} // namespace kvr

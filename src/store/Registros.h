@@ -1,0 +1,64 @@
+#pragma once
+// The catalogue of dictionaries and the feature table of the selected one, with their counters and flags.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kvr {
+
+constexpr int MaxDic = 31;
+constexpr int MaxFei = 100;
+constexpr std::size_t LarguraNomeFei = 60;
+constexpr std::uint8_t NaoEncontrado = 200;
+
+enum TipoFeicao : std::uint8_t { TipoNenhum = 0, TipoPM = 5, TipoLC = 9, TipoAC = 17, TipoMA = 129 };
+
+// Field widths of a catalogue entry, counted in Windows-1252 bytes.
+constexpr std::size_t LarguraNomeDic = 16;
+constexpr std::size_t LarguraData = 10;
+constexpr std::size_t LarguraHora = 8;
+constexpr std::size_t LarguraTamanho = 8;
+constexpr std::size_t LarguraNumFeicoes = 1;
+
+// Writes at most `largura` bytes of `valor` into `campo`.
+void DefineCampo(std::string& campo, std::string_view valor, std::size_t largura);
+
+struct RegistroDic {
+    std::string Nome = "*";
+    std::string Data = "*";
+    std::string Hora = "*";
+    std::string Tamanho = "0";
+    std::string NumFeicoes = "0";
+    bool EmUso() const { return Data.empty() || Data[0] != '*'; }
+};
+
+struct RegistroFei {
+    std::uint8_t Tipo = TipoNenhum;
+    std::string Nome = "*";
+    std::uint16_t Tempo = 0;
+    bool Oculto() const { return !Nome.empty() && Nome[0] == '*'; }
+};
+
+// Everything the store keeps in memory. One instance runs the program; tests make their own.
+struct ArmazemDic {
+    explicit ArmazemDic(std::filesystem::path pasta = {}) : Pasta(std::move(pasta)) {}
+
+    std::filesystem::path Pasta; // the dictionary folder
+    std::array<RegistroDic, MaxDic> BufferDic{};
+    std::array<RegistroFei, MaxFei> BufferFei{};
+    std::int32_t QtdDic = 0;
+    std::int32_t QtdFei = 0;
+    bool DicSelecionado = false;
+    bool FeiSelecionada = false;
+    // True only after a read that took the whole file into BufferFei: nothing cut, nothing failed.
+    bool TabelaFeiCompleta = false;
+};
+
+// Type code <-> the two letters of the file ("PM", ...) and the list prefix ("pm ", ...).
+const char* TextoTipo(std::uint8_t tipo);        // "PM" ... or nullptr
+const char* PrefixoTipo(std::uint8_t tipo);      // "pm " ... or ""
+std::uint8_t TipoDeTexto(std::string_view campo); // by its first two characters; 0 if none
+
+} // namespace kvr

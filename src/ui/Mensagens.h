@@ -1,0 +1,55 @@
+#pragma once
+// One facade for every message box of the program. The real boxes are modal QMessageBox::exec calls,
+// whose event loop keeps delivering events (serial bytes included). Tests switch to scripted mode:
+// nothing is shown, every box is recorded and answered from a queue.
+#include <QMessageBox>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace kvr::ui {
+
+enum class Resposta { Ok, Sim, Nao };
+
+enum class TipoCaixa {
+    Informacao, // the system box titled "Informação", information icon, OK
+    Pergunta,   // question icon, Yes and No, with its own title
+    Simples,    // the plain dialog captioned "KVR - Desktop", no icon, OK
+    Tipada,     // the typed boxes captioned "Information" / "Error"
+    Erro        // the general error report: error icon, captioned "KVR - Desktop"
+};
+
+struct CaixaMostrada {
+    TipoCaixa Tipo;
+    QMessageBox::Icon Icone;
+    QString Titulo;
+    QString Texto;
+};
+
+class Mensagens {
+public:
+    static void Informacao(QWidget* pai, const QString& texto);
+    static Resposta Pergunta(QWidget* pai, const QString& titulo, const QString& texto);
+    static void Simples(QWidget* pai, const QString& texto);
+    static void Tipada(QWidget* pai, QMessageBox::Icon icone, const QString& texto); // title by icon
+    static void Erro(QWidget* pai, const QString& texto);
+
+    // --- scripted mode, for tests ---
+    static void ModoRoteiro(bool ligado);
+    static bool EmRoteiro();
+    static void ProximaResposta(Resposta resposta); // queued; Ok for plain boxes, No when empty
+    // Runs while a scripted box "is open", before it is answered (a byte arriving meanwhile, say).
+    static void AoAbrir(std::function<void(const CaixaMostrada&)> acao);
+    static const std::vector<CaixaMostrada>& Mostradas();
+    static void LimpaRoteiro();
+
+private:
+    static Resposta Mostra(QWidget* pai, const CaixaMostrada& caixa, QMessageBox::StandardButtons botoes);
+};
+
+extern const char* const TituloAplicacao; // "KVR - Desktop"
+
+} // namespace kvr::ui
