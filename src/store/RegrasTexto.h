@@ -12,7 +12,7 @@ std::string TiraChrEspecial(std::string_view nome);
 // Signed decimal with leading blanks and a sign; throws ErroConversao.
 std::int32_t StrToInt(std::string_view texto);
 
-std::int32_t HoraParaSegundos(std::string_view horas, std::string_view minutos, std::string_view segundos);
+std::int64_t HoraParaSegundos(std::string_view horas, std::string_view minutos, std::string_view segundos);
 std::string SegundosParaHora(std::int32_t segundos); // "hh:mm:ss"
 
 // Characters 0..32 removed at both ends.

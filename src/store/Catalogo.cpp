@@ -1,0 +1,183 @@
+#include "store/Catalogo.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <ctime>
+#include <system_error>
+
+#include "store/ArquivoDic.h"
+#include "store/Cp1252.h"
+#include "store/RegrasTexto.h"
+
+namespace kvr {
+
+namespace fs = std::filesystem;
+
+namespace {
+bool TerminaEmTxt(const std::string& nome)
+{
+    if (nome.size() < 4)
+        return false;
+    std::string fim = nome.substr(nome.size() - 4);
+    std::transform(fim.begin(), fim.end(), fim.begin(), [](unsigned char c) { return std::toupper(c); });
+    return fim == ".TXT";
+}
+
+std::tm HoraLocal(fs::file_time_type instante)
+{
+    // C++17 has no clock_cast: carry the file time over to the system clock by the clocks' offset now.
+    const auto sistema = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        instante - fs::file_time_type::clock::now() + std::chrono::system_clock::now());
+    const std::time_t t = std::chrono::system_clock::to_time_t(sistema);
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &t);
+#else
+    localtime_r(&t, &tm);
+#endif
+    return tm;
+}
+
+std::string Formata(const std::tm& tm, const char* formato)
+{
+    char texto[32];
+    const std::size_t n = std::strftime(texto, sizeof texto, formato, &tm);
+    return std::string(texto, n);
+}
+
+struct ArquivoListado {
+    std::string chave; // name without letter case, for the order
+    std::string nome;  // Windows-1252
+    fs::path caminho;
+};
+} // namespace
+
+void PreparaBufferDic(ArmazemDic& armazem)
+{
+    armazem.BufferDic.fill(RegistroDic{});
+}
+
+void PreparaBufferFei(ArmazemDic& armazem)
+{
+    armazem.BufferFei.fill(RegistroFei{});
+    armazem.TabelaFeiCompleta = false; // a reset table holds no file
+}
+
+void PreencheRegistroDic(ArmazemDic& armazem)
+{
+    armazem.QtdDic = 0;
+    std::vector<ArquivoListado> arquivos;
+    std::error_code ec;
+    for (fs::directory_iterator it(armazem.Pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+        std::error_code ecTipo;
+        const std::string nome = it->path().filename().u8string();
+        // Regular files only: a folder named X.TXT is no dictionary.
+        if (!TerminaEmTxt(nome) || !it->is_regular_file(ecTipo))
+            continue;
+        std::string chave = nome;
+        std::transform(chave.begin(), chave.end(), chave.begin(), [](unsigned char c) { return std::toupper(c); });
+        arquivos.push_back({std::move(chave), Utf8ParaCp1252(nome), it->path()});
+    }
+    // The file system's own order is arbitrary on Linux; name order is stable and is what users see elsewhere.
+    std::sort(arquivos.begin(), arquivos.end(), [](const ArquivoListado& a, const ArquivoListado& b) {
+        return a.chave != b.chave ? a.chave < b.chave : a.nome < b.nome;
+    });
+
+    for (const ArquivoListado& arquivo : arquivos) {
+        if (armazem.QtdDic >= MaxDic)
+            break;
+        RegistroDic& entrada = armazem.BufferDic[armazem.QtdDic];
+        std::error_code ecData;
+        const auto instante = fs::last_write_time(arquivo.caminho, ecData);
+        const std::tm tm = HoraLocal(ecData ? fs::file_time_type{} : instante);
+        DefineCampo(entrada.Data, Formata(tm, "%d/%m/%Y"), LarguraData);
+        DefineCampo(entrada.Hora, Formata(tm, "%H:%M:%S"), LarguraHora);
+        DefineCampo(entrada.Tamanho, std::to_string(TamanhoArq(arquivo.caminho)), LarguraTamanho);
+        DefineCampo(entrada.Nome, arquivo.nome.substr(0, arquivo.nome.size() - 4), LarguraNomeDic);
+        DefineCampo(entrada.NumFeicoes, std::to_string(NumFeicoesArq(arquivo.caminho)), LarguraNumFeicoes);
+        ++armazem.QtdDic;
+    }
+}
+
+std::uint8_t LocalizarNoBufferDic(ArmazemDic& armazem, const std::string& nome)
+{
+    for (int i = 0; i < MaxDic; ++i) {
+        const RegistroDic& entrada = armazem.BufferDic[i];
+        if (!entrada.EmUso()) {
+            armazem.QtdDic = i;
+            return NaoEncontrado;
+        }
+        if (entrada.Nome == nome)
+            return static_cast<std::uint8_t>(i);
+    }
+    armazem.QtdDic = MaxDic; // full: no free entry
+    return NaoEncontrado;
+}
+
+std::uint8_t LocalizarNoBufferFei(ArmazemDic& armazem, const std::string& nome)
+{
+    for (int i = 0; i < MaxFei; ++i) {
+        const RegistroFei& registro = armazem.BufferFei[i];
+        if (registro.Tipo == TipoNenhum) {
+            armazem.QtdFei = i;
+            return NaoEncontrado;
+        }
+        if (registro.Nome == nome)
+            return static_cast<std::uint8_t>(i);
+    }
+    armazem.QtdFei = MaxFei; // full: no free record
+    return NaoEncontrado;
+}
+
+std::vector<ItemVista> AtualizaListDic(ArmazemDic& armazem)
+{
+    std::vector<ItemVista> itens;
+    for (int i = 0; i < MaxDic; ++i) {
+        const RegistroDic& entrada = armazem.BufferDic[i];
+        if (!entrada.EmUso())
+            break;
+        if (!entrada.Nome.empty() && entrada.Nome[0] == '*')
+            continue;
+        itens.push_back({entrada.Nome, i});
+    }
+    armazem.QtdDic = static_cast<std::int32_t>(itens.size());
+    return itens;
+}
+
+std::string TextoLinhaFeicao(const RegistroFei& registro)
+{
+    std::string texto = PrefixoTipo(registro.Tipo);
+    texto += registro.Nome;
+    texto += ' ';
+    if (registro.Tempo != 0)
+        texto += SegundosParaHora(registro.Tempo);
+    texto += ' ';
+    return texto;
+}
+
+std::string TextoTotal(std::int32_t quantidade)
+{
+    return "Total de fei\xE7\xF5" "es...: " + std::to_string(quantidade);
+}
+
+VistaFeicoes AtualizaList(ArmazemDic& armazem)
+{
+    VistaFeicoes vista;
+    armazem.DicSelecionado = true;
+    armazem.FeiSelecionada = false;
+    armazem.QtdFei = 0;
+    for (int i = 0; i < MaxFei; ++i) {
+        const RegistroFei& registro = armazem.BufferFei[i];
+        if (registro.Tipo == TipoNenhum)
+            break;
+        if (registro.Oculto())
+            continue;
+        vista.Linhas.push_back({TextoLinhaFeicao(registro), i});
+        ++armazem.QtdFei;
+    }
+    vista.Total = TextoTotal(armazem.QtdFei);
+    return vista;
+}
+
+} // namespace kvr

@@ -1,0 +1,45 @@
+#include "store/Erros.h"
+
+#include <cerrno>
+
+namespace kvr {
+
+ErroES ErroES::DeCodigo(int codigo)
+{
+    switch (codigo) {
+    case 2: return ErroES("File not found", codigo);
+    case 4: return ErroES("Too many open files", codigo);
+    case 5: return ErroES("File access denied", codigo);
+    case 100: return ErroES("Read beyond end of file", codigo);
+    case 101: return ErroES("Disk full", codigo);
+    default: return ErroES("I/O error " + std::to_string(codigo), codigo);
+    }
+}
+
+ErroES ErroES::DeErrno(int numero)
+{
+    switch (numero) {
+    case ENOENT:
+    case ENOTDIR: return DeCodigo(2);
+    case EMFILE:
+    case ENFILE: return DeCodigo(4);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EBUSY: return DeCodigo(5);
+    case ENOSPC: return DeCodigo(101);
+    case EEXIST: return DeCodigo(80);
+    default: return DeCodigo(numero);
+    }
+}
+
+ErroConversao::ErroConversao(const std::string& texto) : ErroStore("'" + texto + "' is not a valid integer value") {}
+
+// Windows-1252, like every store text.
+ErroTabelaIncompleta::ErroTabelaIncompleta()
+    : ErroStore("O dicion\xE1rio n\xE3o foi lido por inteiro e n\xE3o pode ser gravado sem perder fei\xE7\xF5" "es")
+{
+}
+
+} // namespace kvr

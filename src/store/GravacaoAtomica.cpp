@@ -1,0 +1,146 @@
+#include "store/GravacaoAtomica.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "store/Erros.h"
+
+namespace kvr {
+
+namespace fs = std::filesystem;
+
+namespace {
+#ifndef _WIN32
+mode_t ModoNovoArquivo()
+{
+    // Files the program makes get the usual 0666 less the user's umask, like any other new file.
+    static const mode_t modo = [] {
+        const mode_t mascara = ::umask(0);
+        ::umask(mascara);
+        return static_cast<mode_t>(0666 & ~mascara);
+    }();
+    return modo;
+}
+
+void SincronizaPasta(const fs::path& pasta)
+{
+    const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+#endif
+} // namespace
+
+GravacaoAtomica::GravacaoAtomica(fs::path destino) : destino_(std::move(destino))
+{
+    const fs::path pasta = destino_.parent_path();
+    // The temporary name ends in random letters, never in .TXT, so no catalogue fill can list it.
+    std::string modelo = (pasta / (std::string(PrefixoTemporario) + destino_.filename().string() + ".")).string();
+#ifndef _WIN32
+    modelo += "XXXXXX";
+    const int fd = ::mkstemp(modelo.data());
+    if (fd < 0)
+        throw ErroES::DeErrno(errno);
+    struct stat atual {};
+    ::fchmod(fd, ::stat(destino_.c_str(), &atual) == 0 ? (atual.st_mode & 07777) : ModoNovoArquivo());
+    arquivo_ = ::fdopen(fd, "wb");
+    if (!arquivo_) {
+        const int erro = errno;
+        ::close(fd);
+        ::unlink(modelo.c_str());
+        throw ErroES::DeErrno(erro);
+    }
+#else
+    for (int tentativa = 0; !arquivo_ && tentativa < 100; ++tentativa) {
+        const std::string nome = modelo + std::to_string(std::rand());
+        arquivo_ = std::fopen(nome.c_str(), "wbx");
+        if (arquivo_)
+            modelo = nome;
+    }
+    if (!arquivo_)
+        throw ErroES::DeErrno(errno);
+#endif
+    temporario_ = modelo;
+}
+
+GravacaoAtomica::~GravacaoAtomica()
+{
+    Descarta();
+}
+
+GravacaoAtomica::GravacaoAtomica(GravacaoAtomica&& outro) noexcept
+    : arquivo_(outro.arquivo_), destino_(std::move(outro.destino_)), temporario_(std::move(outro.temporario_))
+{
+    outro.arquivo_ = nullptr;
+}
+
+GravacaoAtomica& GravacaoAtomica::operator=(GravacaoAtomica&& outro) noexcept
+{
+    if (this != &outro) {
+        Descarta();
+        arquivo_ = outro.arquivo_;
+        destino_ = std::move(outro.destino_);
+        temporario_ = std::move(outro.temporario_);
+        outro.arquivo_ = nullptr;
+    }
+    return *this;
+}
+
+void GravacaoAtomica::Grava(std::string_view bytes)
+{
+    if (!arquivo_)
+        throw ErroES::DeCodigo(105); // not open for output
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), arquivo_) != bytes.size())
+        throw ErroES::DeErrno(errno ? errno : EIO);
+}
+
+void GravacaoAtomica::Conclui()
+{
+    if (!arquivo_)
+        throw ErroES::DeCodigo(103); // not open
+    int erro = 0;
+    if (std::fflush(arquivo_) != 0)
+        erro = errno;
+#ifndef _WIN32
+    if (!erro && ::fsync(::fileno(arquivo_)) != 0)
+        erro = errno;
+#endif
+    if (std::fclose(arquivo_) != 0 && !erro)
+        erro = errno;
+    arquivo_ = nullptr;
+    std::error_code ec;
+    if (!erro) {
+        fs::rename(temporario_, destino_, ec);
+        if (ec)
+            erro = ec.value();
+    }
+    if (erro) {
+        fs::remove(temporario_, ec);
+        throw ErroES::DeErrno(erro);
+    }
+#ifndef _WIN32
+    SincronizaPasta(destino_.parent_path());
+#endif
+}
+
+void GravacaoAtomica::Descarta()
+{
+    if (!arquivo_)
+        return;
+    std::fclose(arquivo_);
+    arquivo_ = nullptr;
+    std::error_code ec;
+    fs::remove(temporario_, ec);
+}
+
+} // namespace kvr
