@@ -1,0 +1,54 @@
+#include "link/ConfiguracaoSerial.h"
+
+#include <QSettings>
+
+namespace kvr::link {
+
+namespace {
+const QString ChavePorta = QStringLiteral("Porta Serial");
+const QString ChaveDispositivo = QStringLiteral("Dispositivo Serial");
+} // namespace
+
+int NumeroPortaSerial(const QVariant& valor)
+{
+    if (!valor.isValid())
+        return 0;
+    QString texto = valor.toString();
+    // As the number conversion of the original reader: leading blanks allowed, nothing after the digits.
+    while (!texto.isEmpty() && texto.front().isSpace())
+        texto.remove(0, 1);
+    bool ok = false;
+    const int numero = texto.toInt(&ok, 10);
+    return ok ? numero : 0;
+}
+
+QString DispositivoDaPorta(int portNum)
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM%1").arg(portNum);
+#else
+    return QStringLiteral("/dev/ttyS%1").arg(portNum - 1);
+#endif
+}
+
+ConfiguracaoSerial LeConfiguracaoSerial(QSettings& settings)
+{
+    ConfiguracaoSerial config;
+    const int n = NumeroPortaSerial(settings.value(ChavePorta));
+    config.PortNum = n + 1;
+    const QString dispositivo = settings.value(ChaveDispositivo).toString().trimmed();
+    config.Dispositivo = dispositivo.isEmpty() ? DispositivoDaPorta(config.PortNum) : dispositivo;
+    return config;
+}
+
+std::unique_ptr<QSettings> SettingsDoUsuario()
+{
+#ifdef Q_OS_WIN
+    return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\Software\\Lorvane"),
+                                       QSettings::NativeFormat);
+#else
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Lorvane"));
+#endif
+}
+
+} // namespace kvr::link

@@ -1,0 +1,30 @@
+#pragma once
+// Which device the link opens. The setting "Porta Serial" holds a number n and selects port n + 1
+// (missing, empty or not a whole number: n = 0). On Windows it is read from the registry,
+// HKEY_CURRENT_USER\Software\Lorvane; elsewhere from the user's Lorvane.conf
+// ($XDG_CONFIG_HOME/Lorvane.conf, default ~/.config/Lorvane.conf), where the optional
+// "Dispositivo Serial" names a device path that replaces the mapped one (a USB adapter such as
+// /dev/ttyUSB0, or the handheld simulator's pseudo-terminal).
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+class QSettings;
+
+namespace kvr::link {
+
+struct ConfiguracaoSerial {
+    int PortNum = 1;
+    QString Dispositivo; // what is opened
+};
+
+// The number n of "Porta Serial": a whole decimal number, else 0.
+int NumeroPortaSerial(const QVariant& valor);
+// The device of port `portNum`: "COM%d" on Windows, /dev/ttyS(portNum-1) elsewhere (COM1 is /dev/ttyS0).
+QString DispositivoDaPorta(int portNum);
+// The configuration held in `settings`.
+ConfiguracaoSerial LeConfiguracaoSerial(QSettings& settings);
+// The settings of this user, where the program keeps "Porta Serial".
+std::unique_ptr<QSettings> SettingsDoUsuario();
+
+} // namespace kvr::link

@@ -1,0 +1,107 @@
+// The upload of a dictionary to the handheld, paced byte by byte between command frames.
+#include <QLabel>
+#include <QProgressBar>
+#include <algorithm>
+#include <vector>
+
+#include "link/ErroLink.h"
+#include "link/LigacaoPalm.h"
+#include "link/Quadros.h"
+#include "link/uMSGProgress.h"
+#include "store/ArquivoDic.h"
+#include "store/Cp1252.h"
+#include "store/LeitorTexto.h"
+#include "ui/Texto.h"
+
+namespace kvr::link {
+
+namespace {
+constexpr int PausaByte = 5;
+constexpr int PausaQuadro = 30;
+constexpr int PausaNome = 200;
+constexpr std::uint8_t CR = 13;
+constexpr std::uint8_t LF = 10;
+
+// The handheld reads a 0xFF as the start of a frame, so it cannot travel as data.
+void RecusaByteFF(const std::string& nome, const std::vector<std::string>& linhas)
+{
+    const std::string nomeUtf8 = Cp1252ParaUtf8(nome);
+    if (nome.find('\xFF') != std::string::npos)
+        throw ErroLink("O dicionário " + nomeUtf8
+                       + " não pode ser enviado ao Palm: seu nome contém o caractere ÿ (código 255), que o Palm "
+                         "não recebe. Nada foi enviado");
+    for (std::size_t i = 0; i < linhas.size(); ++i)
+        if (linhas[i].find('\xFF') != std::string::npos)
+            throw ErroLink("O dicionário " + nomeUtf8 + " não pode ser enviado ao Palm: a linha "
+                           + std::to_string(i + 1)
+                           + " do arquivo contém o caractere ÿ (código 255), que o Palm não recebe. Nada foi "
+                             "enviado");
+}
+} // namespace
+
+void LigacaoPalm::EnviaPCtoPalm(const std::string& nome)
+{
+    estado_.Enviando = true;
+    TfMSGProgress* dialogo = progresso_.data();
+    if (dialogo) {
+        dialogo->LbMSG->setText(QString::fromUtf8("Dicionário ") + ui::DeCp1252(nome)
+                                + QString::fromUtf8(" sendo transferido..."));
+        dialogo->repaint();
+    }
+
+    const std::filesystem::path pasta = anfitriao_.PastaDic();
+    GarantePasta(pasta);
+    const std::filesystem::path caminho = CaminhoArqDicionario(pasta, nome);
+    if (dialogo) {
+        dialogo->ProgressBar1->setValue(0);
+        dialogo->ProgressBar1->setMaximum(NumFeicoesArq(caminho));
+    } else {
+        NumFeicoesArq(caminho); // a missing file fails here, before any frame
+    }
+
+    // The whole file is read and checked before the first frame: a file that cannot be read or
+    // cannot be carried sends nothing, rather than half a dictionary.
+    std::vector<std::string> linhas;
+    {
+        LeitorTexto leitor(caminho);
+        while (!leitor.Fim())
+            linhas.push_back(leitor.LeLinha());
+    }
+    RecusaByteFF(nome, linhas);
+
+    auto enviaTexto = [this](const std::string& texto) {
+        for (char c : texto) {
+            porta_.EscreveByte(static_cast<std::uint8_t>(c));
+            estado_.TicksOcioso = 0;
+            relogio_.Pausa(PausaByte);
+        }
+    };
+
+    EnviaComando(3);
+    relogio_.Pausa(PausaQuadro);
+    enviaTexto(nome);
+    EnviaComando(4);
+    relogio_.Pausa(PausaNome);
+    EnviaComando(5);
+    relogio_.Pausa(PausaNome);
+    for (const std::string& linha : linhas) {
+        if (dialogo) {
+            QProgressBar* barra = dialogo->ProgressBar1;
+            barra->setValue(std::min(barra->value() + 1, barra->maximum()));
+            barra->repaint(); // a repaint, not event processing
+        }
+        enviaTexto(linha);
+        porta_.EscreveByte(CR);
+        porta_.EscreveByte(LF);
+    }
+    relogio_.Pausa(PausaQuadro);
+    EnviaComando(6);
+    relogio_.Pausa(PausaQuadro);
+    EnviaComando(255);
+    relogio_.Pausa(PausaQuadro);
+
+    if (dialogo && progresso_)
+        dialogo->close();
+}
+
+} // namespace kvr::link

@@ -1,0 +1,50 @@
+#pragma once
+// The link's state: the receive classifier's position in a frame, the flags of the current
+// communication and the buffers of the receive side. One instance lives for the whole run.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "store/GravacaoAtomica.h"
+
+namespace kvr::link {
+
+constexpr int TamanhoBufferRx = 1024;
+constexpr int TamanhoNomeRecebido = 16;
+constexpr int TicksTempoEsgotado = 30; // 30 ticks of 200 ms without traffic end a communication
+
+struct EstadoLink {
+    // Receive classification; nothing resets these, so a frame may span any number of receive events.
+    std::uint8_t EstadoRx = 0;     // 0xFF bytes of a prefix seen in a row (4 = the next byte is the code)
+    std::uint8_t ComandoAtual = 0; // last command code received; data bytes are handled under it
+
+    // The current communication (the life of one progress dialog); closing the dialog resets them.
+    bool ProgressoAtivo = false;  // a progress dialog is showing
+    bool EnvioSolicitado = false; // the user confirmed "Salvar no Palm"
+    bool InicioEnviado = false;   // command 1 went out in this communication
+    bool PalmRespondeu = false;   // the handheld has answered in this communication
+    bool ContagemParada = false;  // the handheld accepted an upload (its code 2)
+    bool Enviando = false;        // an upload began in this communication
+    std::uint8_t TicksOcioso = 0; // dialog ticks since the link was last busy
+
+    std::array<std::uint8_t, TamanhoBufferRx> BufferRx{};
+    // Name of the dictionary being received, padded with 0 bytes; 16 characters leave no terminator.
+    std::array<char, TamanhoNomeRecebido> NomeRecebido{};
+    // The download's content goes to a temporary file that replaces the dictionary's file only on the
+    // handheld's code 6; an unfinished one is dropped by the next code 4 or when the program ends.
+    GravacaoAtomica ArqDicionario;
+
+    // NomeRecebido as a string: its bytes up to the first 0, 16 at most (Windows-1252).
+    std::string NomeRecebidoTexto() const
+    {
+        std::string nome;
+        for (char c : NomeRecebido) {
+            if (c == 0)
+                break;
+            nome += c;
+        }
+        return nome;
+    }
+};
+
+} // namespace kvr::link

@@ -1,0 +1,168 @@
+#include "link/uMSGProgress.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+
+#include "link/LigacaoPalm.h"
+#include "ui/Mensagens.h"
+#include "ui/RelatorioErro.h"
+
+namespace kvr::link {
+
+// Counts the handlers under way, so that a close made meanwhile (say by a byte handled inside the
+// time-out's message box) deletes the dialog only once the outermost handler has returned.
+class TfMSGProgress::EmHandler {
+public:
+    explicit EmHandler(TfMSGProgress& dialogo) : dialogo_(dialogo) { ++dialogo_.handlersAtivos_; }
+    ~EmHandler()
+    {
+        if (--dialogo_.handlersAtivos_ == 0 && dialogo_.liberarAoSair_)
+            dialogo_.deleteLater();
+    }
+    EmHandler(const EmHandler&) = delete;
+    EmHandler& operator=(const EmHandler&) = delete;
+
+private:
+    TfMSGProgress& dialogo_;
+};
+
+TfMSGProgress::TfMSGProgress(LigacaoPalm& ligacao, QWidget* pai)
+    : QDialog(pai, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+      ligacao_(&ligacao)
+{
+    setObjectName(QStringLiteral("fMSGProgress"));
+    setWindowTitle(QString::fromUtf8("Comunicação"));
+    setModal(false);
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFixedSize(274, 130);
+    move(325, 243);
+
+    LbMSG = new QLabel(QString::fromUtf8("Aguarde a comunicação com o Palm..."), this);
+    LbMSG->setObjectName(QStringLiteral("LbMSG"));
+    LbMSG->setGeometry(8, 22, 257, 35);
+    LbMSG->setWordWrap(true);
+    LbMSG->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(7, 56, 259, 17);
+    ProgressBar1->setRange(0, 30);
+    ProgressBar1->setValue(30);
+    ProgressBar1->setTextVisible(false);
+
+    Button1 = new QPushButton(QStringLiteral("Cancelar"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(100, 91, 75, 25);
+    Button1->setAutoDefault(false);
+    connect(Button1, &QPushButton::clicked, this, &TfMSGProgress::Button1Click);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(200);
+    connect(Timer1, &QTimer::timeout, this, &TfMSGProgress::Timer1Timer);
+    Timer1->start();
+}
+
+TfMSGProgress::~TfMSGProgress() = default;
+
+void TfMSGProgress::Desliga()
+{
+    ligacao_ = nullptr;
+    fechado_ = true;
+    Timer1->stop();
+}
+
+void TfMSGProgress::FormShow()
+{
+    if (!ligacao_)
+        return;
+    EstadoLink& estado = ligacao_->Estado();
+    estado.ProgressoAtivo = true;
+    estado.PalmRespondeu = false;
+    ligacao_->EnviaComando(0);
+}
+
+void TfMSGProgress::Button1Click()
+{
+    EmHandler emHandler(*this);
+    close();
+}
+
+void TfMSGProgress::reject()
+{
+    close();
+}
+
+void TfMSGProgress::Timer1Timer()
+{
+    EmHandler emHandler(*this);
+    if (fechado_ || !ligacao_)
+        return;
+    ui::Protege(this, [this] {
+        EstadoLink& estado = ligacao_->Estado();
+        if (ProgressBar1->value() > 0 && !estado.ContagemParada)
+            ProgressBar1->setValue(ProgressBar1->value() - 1);
+
+        if (!estado.ContagemParada && estado.EnvioSolicitado && estado.PalmRespondeu && !estado.InicioEnviado) {
+            estado.InicioEnviado = true; // set first: a failed send is not tried again
+            ligacao_->EnviaComando(1);
+        }
+
+        if (estado.TicksOcioso < 255)
+            ++estado.TicksOcioso;
+        if (estado.TicksOcioso < TicksTempoEsgotado)
+            return;
+
+        ligacao_->Porta().EspacoLivreSaida(); // the answer does not matter; the query clears line errors
+        Timer1->stop();
+        estado.TicksOcioso = 0;
+        LbMSG->setText(QString::fromUtf8("Tempo de comunicação excedido!"));
+        // The box runs an event loop: bytes may be handled, and may even close this dialog, meanwhile.
+        ui::Mensagens::Tipada(this, QMessageBox::Information,
+                              QString::fromUtf8("Tempo de comunicação excedido!\r\n"
+                                                "Verifique a conexão com o Palm e se o KVR-3 está ativo."));
+        close();
+    });
+}
+
+void TfMSGProgress::closeEvent(QCloseEvent* evento)
+{
+    evento->accept();
+    if (fechado_)
+        return;
+    FormClose();
+    LiberaQuandoLivre();
+}
+
+void TfMSGProgress::FormClose()
+{
+    fechado_ = true;
+    Timer1->stop();
+    if (ligacao_) {
+        EstadoLink& estado = ligacao_->Estado();
+        estado.PalmRespondeu = false;
+        estado.InicioEnviado = false;
+        estado.ProgressoAtivo = false;
+        estado.EnvioSolicitado = false;
+        estado.TicksOcioso = 0;
+        estado.ContagemParada = false;
+        estado.Enviando = false;
+    }
+    ProgressBar1->setMaximum(100);
+    ProgressBar1->setValue(0);
+}
+
+void TfMSGProgress::LiberaQuandoLivre()
+{
+    if (handlersAtivos_ > 0)
+        liberarAoSair_ = true;
+    else
+        deleteLater();
+}
+
+} // namespace kvr::link

@@ -1,0 +1,54 @@
+#pragma once
+// The progress dialog of a communication with the handheld. A communication is the life of one such
+// dialog: showing it opens the communication, closing it (Cancelar, the idle time-out, the end of an
+// upload, the handheld's code 255) returns every link flag to its initial value.
+#include <QDialog>
+
+class QCloseEvent;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace kvr::link {
+
+class LigacaoPalm;
+
+class TfMSGProgress : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfMSGProgress(LigacaoPalm& ligacao, QWidget* pai = nullptr);
+    ~TfMSGProgress() override;
+
+    QLabel* LbMSG;
+    QProgressBar* ProgressBar1;
+    QPushButton* Button1;
+    QTimer* Timer1;
+
+    // Opens the communication: ProgressoAtivo set, PalmRespondeu cleared, command 0 sent (may throw).
+    void FormShow();
+    bool Fechado() const { return fechado_; }
+    // Cuts the dialog from the link (the link is going away); it then only waits to be deleted.
+    void Desliga();
+
+public slots:
+    void Button1Click();
+    // One 200 ms tick: countdown, command 1 once for a requested upload, idle count and time-out.
+    void Timer1Timer();
+    void reject() override; // Esc closes like Cancelar, through FormClose
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    class EmHandler;
+    void FormClose();
+    void LiberaQuandoLivre();
+
+    LigacaoPalm* ligacao_;
+    bool fechado_ = false;
+    int handlersAtivos_ = 0;
+    bool liberarAoSair_ = false;
+};
+
+} // namespace kvr::link
