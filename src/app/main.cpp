@@ -1,9 +1,13 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QTextStream>
+#include <QTimer>
 #include <cstdio>
-#include <cstdlib>
 
-#include "app/Versao.h"
+#include "app/Controles.h"
+#include "app/uCadDicPalm.h"
 
 namespace {
 // Without any display Qt aborts with a terse message; say plainly what is missing instead.
@@ -16,6 +20,20 @@ bool TemTela()
     return true;
 #endif
 }
+
+// For the release test: what the window shows right after start, one item a line, then the program ends.
+void EscreveRelatorioInicio(const QString& arquivo, const kvr::TfCadDicPalm& janela)
+{
+    QFile saida(arquivo);
+    if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return;
+    QTextStream texto(&saida);
+    texto << "titulo=" << janela.windowTitle() << '\n';
+    for (int i = 0; i < janela.ComboBox2->count(); ++i)
+        texto << "dic=" << janela.ComboBox2->itemText(i) << '\n';
+    for (int i = 0; i < janela.ListBox1->count(); ++i)
+        texto << "fei=" << janela.ListBox1->item(i)->text() << '\n';
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -26,8 +44,16 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
-    QMainWindow janela;
-    janela.setWindowTitle(QStringLiteral("KVR Desktop " KVR_VERSAO));
-    janela.show();
+    // The application title "KVR - Desktop" captions the message boxes (ui::TituloAplicacao); it is not
+    // set as Qt's display name, which Linux would append to the window title.
+    kvr::TfCadDicPalm fCadDicPalm; // creates the name dialog, hidden
+    fCadDicPalm.show();
+
+    const QString relatorio = qEnvironmentVariable("KVR_RELATORIO_INICIO");
+    if (!relatorio.isEmpty())
+        QTimer::singleShot(0, &fCadDicPalm, [&] {
+            EscreveRelatorioInicio(relatorio, fCadDicPalm);
+            QApplication::quit();
+        });
     return app.exec();
 }

@@ -1,0 +1,102 @@
+#include "app/Controles.h"
+
+#include <QButtonGroup>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <algorithm>
+
+namespace kvr {
+
+CaixaLista::CaixaLista(QWidget* pai) : QListWidget(pai)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::clicked, this, &CaixaLista::Clique);
+}
+
+void CaixaLista::keyPressEvent(QKeyEvent* evento)
+{
+    const int antes = currentRow();
+    QListWidget::keyPressEvent(evento);
+    if (currentRow() != antes && currentItem() && currentItem()->isSelected())
+        emit Clique();
+}
+
+GrupoRadio::GrupoRadio(const QString& titulo, const QStringList& itens, int colunas, QWidget* pai)
+    : QGroupBox(titulo, pai), grupo_(new QButtonGroup(this)), colunas_(std::max(1, colunas))
+{
+    for (int i = 0; i < itens.size(); ++i)
+        grupo_->addButton(new QRadioButton(itens[i], this), i);
+    connect(grupo_, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
+        if (marcado)
+            emit Clique();
+    });
+    PosicionaItens();
+}
+
+int GrupoRadio::ItemIndex() const
+{
+    return grupo_->checkedId();
+}
+
+void GrupoRadio::DefineItemIndex(int indice)
+{
+    indice = std::min(indice, Quantidade() - 1);
+    if (indice < 0) {
+        if (QAbstractButton* marcado = grupo_->checkedButton()) {
+            grupo_->setExclusive(false);
+            marcado->setChecked(false);
+            grupo_->setExclusive(true);
+        }
+        return;
+    }
+    grupo_->button(indice)->setChecked(true);
+}
+
+QRadioButton* GrupoRadio::Item(int indice) const
+{
+    return qobject_cast<QRadioButton*>(grupo_->button(indice));
+}
+
+int GrupoRadio::Quantidade() const
+{
+    return static_cast<int>(grupo_->buttons().size());
+}
+
+void GrupoRadio::resizeEvent(QResizeEvent* evento)
+{
+    QGroupBox::resizeEvent(evento);
+    PosicionaItens();
+}
+
+// Items fill the columns top to bottom, each column as many rows as the first needs.
+void GrupoRadio::PosicionaItens()
+{
+    const int quantidade = Quantidade();
+    if (quantidade == 0)
+        return;
+    const int porColuna = (quantidade + colunas_ - 1) / colunas_;
+    const int margemTopo = QFontMetrics(font()).height() + 1;
+    const int largura = (width() - 10) / colunas_;
+    const int altura = std::max(1, (height() - margemTopo - 4) / porColuna);
+    for (int i = 0; i < quantidade; ++i) {
+        QAbstractButton* item = grupo_->button(i);
+        item->setGeometry(8 + (i / porColuna) * largura, margemTopo + (i % porColuna) * altura, largura, altura);
+    }
+}
+
+EditorNome::EditorNome(int limite, QWidget* pai) : QLineEdit(pai), limite_(limite)
+{
+    setMaxLength(limite_);
+    // After the user shortens a long text, typing may not grow it past what is left (or the limit).
+    connect(this, &QLineEdit::textEdited, this,
+            [this] { setMaxLength(std::max(limite_, static_cast<int>(text().size()))); });
+}
+
+void EditorNome::DefineTexto(const QString& texto)
+{
+    setMaxLength(std::max(limite_, static_cast<int>(texto.size())));
+    setText(texto);
+}
+
+} // namespace kvr

@@ -1,0 +1,113 @@
+#pragma once
+// The main window: the dictionary selector, the feature list and the feature editor, the menu of
+// dictionary commands. It owns the dictionary store's state and is the home of the program's logic.
+#include <QMainWindow>
+#include <filesystem>
+
+#include "store/Registros.h"
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kvr {
+
+class CaixaLista;
+class EditorNome;
+class GrupoRadio;
+class TfCadastraDicionario;
+
+class TfCadDicPalm : public QMainWindow {
+    Q_OBJECT
+public:
+    // The dictionary folder is `Dic` beside the executable.
+    explicit TfCadDicPalm(QWidget* pai = nullptr);
+    // Any dictionary folder (tests use a temporary one).
+    explicit TfCadDicPalm(std::filesystem::path pastaDic, QWidget* pai = nullptr);
+    ~TfCadDicPalm() override;
+
+    ArmazemDic& Armazem() { return armazem_; }
+    TfCadastraDicionario& fCadastraDicionario() { return *fCadastraDicionario_; }
+
+    // --- views, shared with the name dialog and the serial link ---
+    void MostraDicionarios();            // ComboBox2 refilled from the catalogue, nothing selected
+    void SelecionaDicionario(int entrada); // ComboBox2 on that catalogue entry (-1: none); no change event
+    int DicionarioSelecionado() const;   // catalogue entry of ComboBox2's item, or -1
+    void MostraFeicoes();                // ListBox1 and Label2 refilled from the feature table
+    int FeicaoSelecionada() const;       // feature record of ListBox1's selected row, or -1
+    // Reads the dictionary of a catalogue entry into the feature table and lists it. When the read
+    // fails part way, what was read is listed (and the table refuses edits) before the error goes on.
+    void CarregaDicionario(int entrada);
+    void LimpaEditor();                  // Edit1 emptied, the time editors at "00"
+
+    // --- event handlers ---
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void Sair1Click();
+    void ListBox1Click();
+    void Button1Click();
+    void Button3Click();
+    void RadioGroup1Click();
+    void ComboBox2Change();
+    void Novo1Click();
+    void Excluir1Click();
+
+    void incluir();
+
+    // --- serial link (uCadDicPalmLink.cpp) ---
+    void AbrePortaSerial();  // last step of FormShow
+    void FechaPortaSerial(); // FormClose
+    void Alterar1Click();    // "Salvar no Palm": sends the selected dictionary to the handheld
+    void VaComm1RxChar();    // bytes received on the serial port
+
+    // --- the window's controls, by their designer names ---
+    QFrame* Panel1 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QLabel* Label4 = nullptr;
+    QComboBox* ComboBox2 = nullptr;
+    CaixaLista* ListBox1 = nullptr;
+    QFrame* Bevel2 = nullptr;
+    QLabel* Label2 = nullptr;
+    GrupoRadio* RadioGroup1 = nullptr;
+    QLabel* Label1 = nullptr;
+    EditorNome* Edit1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* MskHor = nullptr;
+    QLabel* Label5 = nullptr;
+    QLineEdit* MskMin = nullptr;
+    QLabel* Label6 = nullptr;
+    QLineEdit* MskSeg = nullptr;
+    QFrame* Bevel4 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QAction* Novo1 = nullptr;
+    QAction* Excluir1 = nullptr;
+    QAction* Alterar1 = nullptr;
+    QAction* Sair1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    void CriaControles();
+    void CriaMenu();
+    void DefineOrdemTab();
+    void LigaEventos();
+    // Runs a handler through the general error report: no exception reaches Qt's event loop.
+    void Executa(void (TfCadDicPalm::*manipulador)());
+    void Informa(const char* textoUtf8);
+    int RegistrosEmUso() const;
+
+    ArmazemDic armazem_;
+    TfCadastraDicionario* fCadastraDicionario_ = nullptr;
+    bool mostrada_ = false;
+};
+
+} // namespace kvr

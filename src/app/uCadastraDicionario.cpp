@@ -1,0 +1,149 @@
+#include "app/uCadastraDicionario.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "app/Controles.h"
+#include "app/uCadDicPalm.h"
+#include "store/ArquivoDic.h"
+#include "store/Catalogo.h"
+#include "store/RegrasTexto.h"
+#include "ui/Mensagens.h"
+#include "ui/RelatorioErro.h"
+#include "ui/Texto.h"
+
+namespace kvr {
+
+TfCadastraDicionario::TfCadastraDicionario(TfCadDicPalm& fCadDicPalm)
+    : QDialog(&fCadDicPalm), fCadDicPalm_(fCadDicPalm)
+{
+    setObjectName(QStringLiteral("fCadastraDicionario"));
+    setWindowTitle(QString::fromUtf8("Dicionário"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    QFont fonte = QApplication::font();
+    fonte.setPointSize(8);
+    setFont(fonte);
+    setFixedSize(182, 93);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setGeometry(5, 5, 171, 48);
+    Label1 = new QLabel(QStringLiteral("Digite o nome para o arquivo:"), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(8, 5);
+    Label1->adjustSize();
+    Edit1 = new QLineEdit(Panel1);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(7, 20, 155, 21);
+    Edit1->setMaxLength(8);
+
+    Button1 = new QPushButton(QStringLiteral("Salvar"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(7, 59, 75, 26);
+    Button2 = new QPushButton(QStringLiteral("Canelar"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(100, 60, 75, 25);
+    // Neither is the default nor the cancel button: Enter and Esc press neither.
+    for (QPushButton* botao : {Button1, Button2}) {
+        botao->setAutoDefault(false);
+        botao->setDefault(false);
+    }
+    connect(Button1, &QPushButton::clicked, this, [this] { ui::Protege(this, [this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { ui::Protege(this, [this] { Button2Click(); }); });
+}
+
+void TfCadastraDicionario::showEvent(QShowEvent* evento)
+{
+    QDialog::showEvent(evento);
+    if (const QScreen* tela = screen())
+        move(tela->availableGeometry().center() - rect().center());
+    ui::Protege(this, [this] { FormShow(); });
+}
+
+void TfCadastraDicionario::keyPressEvent(QKeyEvent* evento)
+{
+    if (evento->key() == Qt::Key_Escape) {
+        evento->accept();
+        return;
+    }
+    QDialog::keyPressEvent(evento);
+}
+
+void TfCadastraDicionario::FormShow()
+{
+    Edit1->clear();
+    Edit1->setFocus();
+}
+
+void TfCadastraDicionario::Button2Click()
+{
+    reject();
+}
+
+void TfCadastraDicionario::Recusa(const char* textoUtf8)
+{
+    const QString margem(11, QLatin1Char(' '));
+    ui::Mensagens::Simples(this, margem + QString::fromUtf8(textoUtf8) + margem);
+    Edit1->setFocus();
+}
+
+void TfCadastraDicionario::Button1Click()
+{
+    ArmazemDic& armazem = fCadDicPalm_.Armazem();
+    GarantePasta(armazem.Pasta);
+
+    const std::string aparado = Apara(ui::ParaCp1252(Edit1->text()));
+    Edit1->setText(ui::DeCp1252(aparado));
+    if (aparado.empty()) {
+        Recusa("Campo nome vazio.");
+        return;
+    }
+    const std::string nome = TiraChrEspecial(TiraChrEspecial(aparado));
+    Edit1->setText(ui::DeCp1252(nome));
+    // A name the rule empties would make a file called only ".TXT".
+    if (nome.empty()) {
+        Recusa("Campo nome vazio.");
+        return;
+    }
+    if (LocalizarNoBufferDic(armazem, nome) < NaoEncontrado || ExisteArqDicionario(armazem.Pasta, nome)) {
+        Recusa("Dicionário já cadastrado.");
+        return;
+    }
+    // The catalogue holds 31 dictionaries; a 32nd file would never be listed. Count what the folder holds now.
+    ArmazemDic contagem(armazem.Pasta);
+    PreencheRegistroDic(contagem);
+    if (contagem.QtdDic >= MaxDic) {
+        Recusa("Já existem 31 dicionários cadastrados.");
+        return;
+    }
+
+    CriaArqDicionario(armazem.Pasta, nome);
+    PreparaBufferDic(armazem);
+    PreencheRegistroDic(armazem);
+    fCadDicPalm_.MostraDicionarios();
+    const std::uint8_t entrada = LocalizarNoBufferDic(armazem, nome);
+    if (entrada < NaoEncontrado) {
+        fCadDicPalm_.SelecionaDicionario(entrada);
+        fCadDicPalm_.CarregaDicionario(entrada);
+        armazem.DicSelecionado = true;
+    } else {
+        // Not in the catalogue after all (the folder changed meanwhile): select nothing rather than a
+        // dictionary whose features are not the ones shown.
+        fCadDicPalm_.SelecionaDicionario(-1);
+        PreparaBufferFei(armazem);
+        fCadDicPalm_.MostraFeicoes();
+        armazem.DicSelecionado = false;
+    }
+    fCadDicPalm_.LimpaEditor();
+    fCadDicPalm_.Edit1->setFocus();
+    accept();
+}
+
+} // namespace kvr
