@@ -60,14 +60,16 @@ fs::path CaminhoArqDicionario(const fs::path& pasta, const std::string& nome)
 {
     const fs::path exato = CaminhoExato(pasta, nome);
     std::error_code ec;
-    if (fs::exists(exato, ec))
+    if (fs::is_regular_file(exato, ec))
         return exato;
-    // A file that came with ".txt" or ".Txt" is still this dictionary's file.
+    // A file that came with ".txt" or ".Txt" is still this dictionary's file, also beside a folder
+    // named NOME.TXT, which the catalogue does not list.
     const std::string procurado = Cp1252ParaUtf8(nome);
     for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
         const std::string arquivo = it->path().filename().u8string();
+        std::error_code ecTipo;
         if (arquivo.size() == procurado.size() + 4 && arquivo.compare(0, procurado.size(), procurado) == 0
-            && IguaisSemCaixa(std::string_view(arquivo).substr(procurado.size()), Extensao))
+            && IguaisSemCaixa(std::string_view(arquivo).substr(procurado.size()), Extensao) && it->is_regular_file(ecTipo))
             return it->path();
     }
     return exato;
