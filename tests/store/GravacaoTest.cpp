@@ -1,0 +1,253 @@
+// Writing the feature table to its file, the write/read round trip, and creating dictionary files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "PastaDic.h"
+#include "store/ArquivoDic.h"
+#include "store/Catalogo.h"
+#include "store/Erros.h"
+
+namespace kvr::teste {
+namespace {
+
+const std::uint8_t Tipos[] = {TipoPM, TipoLC, TipoAC, TipoMA};
+
+std::string LinhaDoArquivo(const RegistroFei& r)
+{
+    return std::string(TextoTipo(r.Tipo)) + "," + r.Nome + "," + std::to_string(r.Tempo) + ",\r\n";
+}
+
+class GravacaoTest : public PastaDicTest {
+protected:
+    // Puts `registros` into a table that counts as read whole, as after reading an empty file.
+    void Tabela(const std::vector<RegistroFei>& registros)
+    {
+        Arquivo("DIC", "");
+        PreparaBufferFei(armazem_);
+        LerRegistroLinha(armazem_, "DIC");
+        ASSERT_LE(registros.size(), armazem_.BufferFei.size());
+        std::copy(registros.begin(), registros.end(), armazem_.BufferFei.begin());
+    }
+
+    void ConfereIdaEVolta(const std::vector<RegistroFei>& registros)
+    {
+        Tabela(registros);
+        GravaArqDicionario(armazem_, "DIC");
+        std::string esperado;
+        for (const RegistroFei& r : registros)
+            esperado += LinhaDoArquivo(r);
+        EXPECT_EQ(Conteudo("DIC"), esperado);
+
+        PreparaBufferFei(armazem_);
+        LerRegistroLinha(armazem_, "DIC");
+        EXPECT_TRUE(armazem_.TabelaFeiCompleta);
+        for (std::size_t i = 0; i < armazem_.BufferFei.size(); ++i) {
+            const RegistroFei& lido = armazem_.BufferFei[i];
+            const RegistroFei escrito = i < registros.size() ? registros[i] : RegistroFei{};
+            EXPECT_EQ(int(lido.Tipo), int(escrito.Tipo)) << "record " << i;
+            EXPECT_EQ(lido.Nome, escrito.Nome) << "record " << i;
+            EXPECT_EQ(lido.Tempo, escrito.Tempo) << "record " << i;
+        }
+    }
+};
+
+TEST_F(GravacaoTest, IdaEVoltaDeExemplos)
+{
+    ConfereIdaEVolta({{TipoPM, "POSTE", 90}, {TipoLC, "CERCA", 0}});
+    ConfereIdaEVolta({{TipoPM, "", 0}, {TipoAC, std::string(60, 'Z'), 65535}, {TipoMA, "A\xC7\xC3O \xBA", 1}});
+    ConfereIdaEVolta({{TipoPM, " BRANCO ", 59}, {TipoLC, "A\nB", 60}, {TipoAC, "\x01\xFF", 3600}});
+    ConfereIdaEVolta({});
+}
+
+TEST_F(GravacaoTest, IdaEVoltaDeCemRegistrosAleatorios)
+{
+    // Any byte but the comma, CR and byte 26 may stand in a name; a name never begins with "*".
+    std::vector<char> permitidos;
+    for (int b = 0; b < 256; ++b)
+        if (b != ',' && b != '\r' && b != 26)
+            permitidos.push_back(static_cast<char>(b));
+    std::mt19937 aleatorio(20240611);
+    for (int rodada = 0; rodada < 20; ++rodada) {
+        std::vector<RegistroFei> registros(MaxFei);
+        for (RegistroFei& r : registros) {
+            r.Tipo = Tipos[aleatorio() % 4];
+            r.Nome.clear();
+            const std::size_t tamanho = aleatorio() % (LarguraNomeFei + 1);
+            while (r.Nome.size() < tamanho) {
+                const char c = permitidos[aleatorio() % permitidos.size()];
+                if (!(r.Nome.empty() && c == '*'))
+                    r.Nome += c;
+            }
+            r.Tempo = static_cast<std::uint16_t>(aleatorio());
+        }
+        ConfereIdaEVolta(registros);
+        if (HasFailure())
+            break;
+    }
+}
+
+TEST_F(GravacaoTest, RegistrosOcultosNaoSaoGravadosEOTipoZeroTerminaATabela)
+{
+    Tabela({{TipoPM, "A", 1}, {TipoLC, "*", 0}, {TipoLC, "*B", 2}, {TipoAC, "C", 3}, {TipoNenhum, "D", 4}, {TipoPM, "E", 5}});
+    GravaArqDicionario(armazem_, "DIC");
+    EXPECT_EQ(Conteudo("DIC"), "PM,A,1,\r\nAC,C,3,\r\n");
+}
+
+TEST_F(GravacaoTest, TabelaVaziaDeixaArquivoVazio)
+{
+    Tabela({});
+    Arquivo("DIC", "PM,VELHO,1,\r\n");
+    GravaArqDicionario(armazem_, "DIC");
+    EXPECT_EQ(Conteudo("DIC"), "");
+}
+
+TEST_F(GravacaoTest, RecusaTabelaQueNaoTemOArquivoInteiro)
+{
+    std::string cento1;
+    for (int i = 0; i < 101; ++i)
+        cento1 += "PM,F" + std::to_string(i) + ",1,\r\n";
+    Arquivo("DIC", cento1);
+    Arquivo("OUTRO", "PM,A,1,\r\nPM,B,x,\r\n");
+    const auto pastaAntes = NomesNaPasta(pasta_);
+
+    const auto recusa = [&](const char* situacao) {
+        EXPECT_THROW(GravaArqDicionario(armazem_, "DIC"), ErroTabelaIncompleta) << situacao;
+        EXPECT_EQ(Conteudo("DIC"), cento1) << situacao;
+        EXPECT_EQ(NomesNaPasta(pasta_), pastaAntes) << situacao;
+    };
+    recusa("never read");
+    LerRegistroLinha(armazem_, "DIC");
+    recusa("read 100 of 101 lines");
+    PreparaBufferFei(armazem_);
+    recusa("reset");
+    armazem_.TabelaFeiCompleta = true;
+    EXPECT_THROW(LerRegistroLinha(armazem_, "OUTRO"), ErroConversao);
+    recusa("read that failed part way");
+}
+
+TEST_F(GravacaoTest, SubstituiOArquivoComExtensaoMinuscula)
+{
+    EscreveBytes(pasta_ / "MINUSC.txt", "");
+    Tabela({{TipoPM, "A", 1}});
+    GravaArqDicionario(armazem_, "MINUSC");
+    EXPECT_EQ(LeBytes(pasta_ / "MINUSC.txt"), "PM,A,1,\r\n");
+    EXPECT_EQ(NomesNaPasta(pasta_), (std::set<std::string>{"DIC.TXT", "MINUSC.txt"}));
+}
+
+TEST_F(GravacaoTest, NaoDeixaTemporarioNemArquivoAberto)
+{
+    Tabela({{TipoPM, "A", 1}});
+    for (int i = 0; i < 3; ++i)
+        GravaArqDicionario(armazem_, "DIC");
+    GravaArqDicionario(armazem_, "NOVO");
+    EXPECT_EQ(NomesNaPasta(pasta_), (std::set<std::string>{"DIC.TXT", "NOVO.TXT"}));
+    EXPECT_EQ(ArquivosAbertosEm(pasta_), 0);
+}
+
+TEST_F(GravacaoTest, MantemAsPermissoesDoArquivo)
+{
+    Tabela({{TipoPM, "A", 1}});
+    fs::permissions(pasta_ / "DIC.TXT", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    GravaArqDicionario(armazem_, "DIC");
+    EXPECT_EQ(fs::status(pasta_ / "DIC.TXT").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(GravacaoTest, CriaAPastaQueFalta)
+{
+    Tabela({{TipoPM, "A", 1}});
+    fs::remove_all(pasta_);
+    GravaArqDicionario(armazem_, "DIC");
+    EXPECT_EQ(Conteudo("DIC"), "PM,A,1,\r\n");
+}
+
+TEST_F(GravacaoTest, DestinoQueEPastaFalhaSemDeixarTemporario)
+{
+    Tabela({{TipoPM, "A", 1}});
+    fs::create_directory(pasta_ / "PASTA.TXT");
+    EXPECT_THROW(GravaArqDicionario(armazem_, "PASTA"), ErroES);
+    EXPECT_TRUE(fs::is_directory(pasta_ / "PASTA.TXT"));
+    EXPECT_EQ(NomesNaPasta(pasta_), (std::set<std::string>{"DIC.TXT", "PASTA.TXT"}));
+}
+
+using CriaArqDicionarioTest = PastaDicTest;
+
+TEST_F(CriaArqDicionarioTest, CriaArquivoVazioEAsPastas)
+{
+    const fs::path pasta = raiz_ / "a" / "b" / "Dic";
+    CriaArqDicionario(pasta, "NOVO");
+    EXPECT_TRUE(fs::is_regular_file(pasta / "NOVO.TXT"));
+    EXPECT_EQ(fs::file_size(pasta / "NOVO.TXT"), 0u);
+    EXPECT_EQ(ArquivosAbertosEm(pasta), 0);
+}
+
+TEST_F(CriaArqDicionarioTest, NomeWindows1252ViraUtf8NoDisco)
+{
+    CriaArqDicionario(pasta_, "PO\xC7O");
+    EXPECT_EQ(NomesNaPasta(pasta_), (std::set<std::string>{u8"PO\u00C7O.TXT"}));
+}
+
+TEST_F(CriaArqDicionarioTest, NuncaEsvaziaUmArquivoQueExiste)
+{
+    const struct {
+        const char* noDisco; // UTF-8
+        const char* nome;    // Windows-1252
+    } casos[] = {
+        {"NOME.TXT", "NOME"},
+        {"nome.txt", "NOME"},
+        {"Nome.Txt", "NOME"},
+        {"NOME.txt", "NOME"},
+        {"NOME.TXT", "nome"},
+        {u8"A\u00C7\u00C3O.TXT", "a\xE7\xE3o"}, // AÇÃO.TXT, creating ação
+        {u8"a\u00E7\u00E3o.txt", "A\xC7\xC3O"},
+    };
+    for (const auto& caso : casos) {
+        fs::remove_all(pasta_);
+        fs::create_directory(pasta_);
+        EscreveBytes(pasta_ / fs::u8path(caso.noDisco), "PM,GUARDADO,1,\r\n");
+        try {
+            CriaArqDicionario(pasta_, caso.nome);
+            ADD_FAILURE() << caso.noDisco << " emptied by creating " << caso.nome;
+        } catch (const ErroES& erro) {
+            EXPECT_STREQ(erro.what(), "I/O error 80") << caso.noDisco;
+            EXPECT_EQ(erro.codigo(), 80);
+        }
+        EXPECT_EQ(LeBytes(pasta_ / fs::u8path(caso.noDisco)), "PM,GUARDADO,1,\r\n") << caso.noDisco;
+        EXPECT_EQ(NomesNaPasta(pasta_), (std::set<std::string>{caso.noDisco}));
+    }
+}
+
+TEST_F(CriaArqDicionarioTest, PastaComONomeDoArquivoTambemImpede)
+{
+    fs::create_directory(pasta_ / "NOME.TXT");
+    EXPECT_THROW(CriaArqDicionario(pasta_, "NOME"), ErroES);
+    EXPECT_TRUE(fs::is_directory(pasta_ / "NOME.TXT"));
+}
+
+TEST(DiretotioDic, PastaDicDentroDaDoProgramaCriadaComOsPais)
+{
+    const fs::path raiz = CriaPastaTemporaria();
+    EXPECT_EQ(DiretotioDic(raiz / "prog" / "bin"), raiz / "prog" / "bin" / "Dic");
+    EXPECT_TRUE(fs::is_directory(raiz / "prog" / "bin" / "Dic"));
+    // A folder that cannot be made is left for the next file operation to report.
+    EscreveBytes(raiz / "arquivo", "");
+    EXPECT_NO_THROW(DiretotioDic(raiz / "arquivo"));
+    fs::remove_all(raiz);
+}
+
+TEST(CaminhoArqDicionario, ArquivoQueExisteOuONomeExato)
+{
+    const fs::path raiz = CriaPastaTemporaria();
+    EscreveBytes(raiz / "BAIXA.txt", "");
+    EXPECT_EQ(CaminhoArqDicionario(raiz, "BAIXA"), raiz / "BAIXA.txt");
+    EXPECT_EQ(CaminhoArqDicionario(raiz, "NOVO"), raiz / "NOVO.TXT");
+    EXPECT_EQ(CaminhoArqDicionario(raiz, "baixa"), raiz / "baixa.TXT");
+    fs::remove_all(raiz);
+}
+
+} // namespace
+} // namespace kvr::teste
