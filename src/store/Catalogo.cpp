@@ -27,8 +27,15 @@ bool TerminaEmTxt(const std::string& nome)
 std::tm HoraLocal(fs::file_time_type instante)
 {
     // C++17 has no clock_cast: carry the file time over to the system clock by the clocks' offset now.
-    const auto sistema = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-        instante - fs::file_time_type::clock::now() + std::chrono::system_clock::now());
+    // The two readings of "now" differ by a moment, which would put a whole-second file time one second
+    // (and at midnight one day) early; the clocks' epochs differ by whole seconds, so round that away.
+    const auto desvio = std::chrono::round<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch()
+        - std::chrono::duration_cast<std::chrono::system_clock::duration>(fs::file_time_type::clock::now().time_since_epoch()));
+    const auto sistema = std::chrono::floor<std::chrono::seconds>(
+        std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(instante.time_since_epoch()))
+        + desvio);
     const std::time_t t = std::chrono::system_clock::to_time_t(sistema);
     std::tm tm{};
 #ifdef _WIN32
