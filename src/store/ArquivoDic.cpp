@@ -165,8 +165,17 @@ void LerRegistroLinha(ArmazemDic& armazem, const std::string& nome)
                 completa = false;
             registro.Nome = campos[1].substr(0, LarguraNomeFei);
         }
-        if (lidos >= 3)
-            registro.Tempo = static_cast<std::uint16_t>(StrToInt(campos[2]));
+        if (lidos >= 3) {
+            const std::int32_t tempo = StrToInt(campos[2]);
+            registro.Tempo = static_cast<std::uint16_t>(tempo);
+            if (tempo < 0 || tempo > 65535)
+                completa = false;
+        }
+        // Writing the table back would lose what it cannot hold: a line without its name (a hidden
+        // record), a name marked as deleted, the text of an unclosed time, or anything after the third
+        // comma, such as the other lines of a file whose lines end in LF alone.
+        if (lidos < 2 || registro.Oculto() || !Apara(std::string_view(linha).substr(inicio)).empty())
+            completa = false;
     }
     armazem.TabelaFeiCompleta = completa;
 }

@@ -1,0 +1,230 @@
+// Reading a dictionary file into the feature table, and whether the table then holds the whole file.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "PastaDic.h"
+#include "store/ArquivoDic.h"
+#include "store/Catalogo.h"
+#include "store/Erros.h"
+
+namespace kvr::teste {
+namespace {
+
+struct Fei {
+    std::uint8_t tipo;
+    std::string nome;
+    std::uint16_t tempo;
+};
+
+// The table holds `esperados` from record 0 on, and every record after them is still in its reset state.
+void ConfereTabela(const ArmazemDic& armazem, const std::vector<Fei>& esperados)
+{
+    for (std::size_t i = 0; i < armazem.BufferFei.size(); ++i) {
+        const RegistroFei& r = armazem.BufferFei[i];
+        const Fei e = i < esperados.size() ? esperados[i] : Fei{TipoNenhum, "*", 0};
+        EXPECT_EQ(int(r.Tipo), int(e.tipo)) << "record " << i;
+        EXPECT_EQ(r.Nome, e.nome) << "record " << i;
+        EXPECT_EQ(r.Tempo, e.tempo) << "record " << i;
+    }
+}
+
+struct CasoLeitura {
+    const char* descricao;
+    std::string bytes;
+    std::vector<Fei> registros;
+    bool completa; // the table holds the whole file, so writing it back loses nothing
+};
+
+std::ostream& operator<<(std::ostream& os, const CasoLeitura& caso) { return os << caso.descricao; }
+
+const std::string Brancos250(250, ' ');
+const std::string Nome60(60, 'N');
+
+const CasoLeitura CasosLeitura[] = {
+    {"CR LF", "PM,POSTE,90,\r\nLC,CERCA,0,\r\n", {{TipoPM, "POSTE", 90}, {TipoLC, "CERCA", 0}}, true},
+    {"CR alone", "PM,POSTE,90,\rLC,CERCA,0,\r", {{TipoPM, "POSTE", 90}, {TipoLC, "CERCA", 0}}, true},
+    {"no line end after the last line", "PM,POSTE,90,\r\nLC,CERCA,0,", {{TipoPM, "POSTE", 90}, {TipoLC, "CERCA", 0}}, true},
+    {"CR CR LF", "PM,A,1,\r\r\nLC,B,2,\r\n", {{TipoPM, "A", 1}, {TipoLC, "B", 2}}, true},
+    {"LF CR: the LF stays in the first line", "PM,A,1,\n\rLC,B,2,", {{TipoPM, "A", 1}, {TipoLC, "B", 2}}, true},
+    {"one line ended by LF alone", "PM,POSTE,90,\n", {{TipoPM, "POSTE", 90}}, true},
+    // Only CR ends a line: the second feature sits after the third comma of the first line.
+    {"LF alone", "PM,POSTE,90,\nLC,CERCA,0,\n", {{TipoPM, "POSTE", 90}}, false},
+    {"blank lines and leading blanks", "\r\n\r\n  PM,POSTE,90,\r\n", {{TipoPM, "POSTE", 90}}, true},
+    {"tabs and control characters before lines", "\t \x01PM,A,1,\r\n\r\n\t\r\n\x1FLC,B,2,\r\n",
+     {{TipoPM, "A", 1}, {TipoLC, "B", 2}}, true},
+    {"blanks inside the name and after the last comma", "PM, PO STE ,90,  \t\r\n", {{TipoPM, " PO STE ", 90}}, true},
+    {"byte 26 ends the file", "PM,A,1,\r\n\x1ALC,B,2,\r\n", {{TipoPM, "A", 1}}, true},
+    {"byte 26 first", "\x1APM,A,1,\r\n", {}, true},
+    {"byte 26 after blanks", "PM,A,1,\r\n  \x1A  LC,B,2,\r\n", {{TipoPM, "A", 1}}, true},
+    {"byte 26 within a line cuts it", "PM,A,1,\r\nLC,B\x1A,2,\r\n", {{TipoPM, "A", 1}, {TipoLC, "*", 0}}, false},
+    {"empty file", "", {}, true},
+    {"blanks only", " \r\n\t\r\n\r", {}, true},
+    {"missing final comma", "PM,POSTE,90\r\n", {{TipoPM, "POSTE", 0}}, false},
+    {"empty time without final comma", "PM,POSTE,\r\n", {{TipoPM, "POSTE", 0}}, true},
+    {"name cut: a hidden record that hides nothing after it", "PM,POSTE\r\nLC,CERCA,0,\r\n",
+     {{TipoPM, "*", 0}, {TipoLC, "CERCA", 0}}, false},
+    {"type alone with its comma", "PM,\r\nLC,B,2,\r\n", {{TipoPM, "*", 0}, {TipoLC, "B", 2}}, false},
+    {"empty name", "PM,,5,\r\n", {{TipoPM, "", 5}}, true},
+    {"name of 60", "AC," + Nome60 + ",7,\r\n", {{TipoAC, Nome60, 7}}, true},
+    {"name of 61 is cut to 60", "AC," + Nome60 + "X,7,\r\n", {{TipoAC, Nome60, 7}}, false},
+    {"a name beginning with * is hidden", "PM,*A,1,\r\nLC,B,2,\r\n", {{TipoPM, "*A", 1}, {TipoLC, "B", 2}}, false},
+    {"LF and high bytes inside a name", "MA,A\nB\xC7\xFF,3,\r\n", {{TipoMA, "A\nB\xC7\xFF", 3}}, true},
+    {"all four types", "LC,A,1,\r\nAC,B,2,\r\nMA,C,3,\r\nPM,D,4,\r\n",
+     {{TipoLC, "A", 1}, {TipoAC, "B", 2}, {TipoMA, "C", 3}, {TipoPM, "D", 4}}, true},
+    {"only the first two letters of the type count", "PMX,A,1,\r\nMAC ,B,2,\r\n", {{TipoPM, "A", 1}, {TipoMA, "B", 2}}, true},
+    {"65535", "PM,A,65535,\r\n", {{TipoPM, "A", 65535}}, true},
+    {"65536 keeps its low 16 bits", "PM,A,65536,\r\n", {{TipoPM, "A", 0}}, false},
+    {"-1 keeps its low 16 bits", "PM,A,-1,\r\n", {{TipoPM, "A", 65535}}, false},
+    {"time with leading blanks and sign", "PM,A, 90,\r\nLC,B,+7,\r\nAC,C,007,\r\n",
+     {{TipoPM, "A", 90}, {TipoLC, "B", 7}, {TipoAC, "C", 7}}, true},
+    {"text after the third comma", "PM,A,1,extra,\r\nLC,B,2,\r\n", {{TipoPM, "A", 1}, {TipoLC, "B", 2}}, false},
+    {"unknown type hides no later line", "XX,A,1,\r\nPM,B,2,\r\nzz\r\nLC,C,3,\r\n", {{TipoPM, "B", 2}, {TipoLC, "C", 3}}, false},
+    {"type letters in small case are unknown", "pm,A,1,\r\nLC,B,2,\r\n", {{TipoLC, "B", 2}}, false},
+    {"a line without commas", "PM\r\nLC,B,2,\r\n", {{TipoLC, "B", 2}}, false},
+    // The line is cut after 255 characters, before the comma that would close the time.
+    {"line over 255 characters", "PM,POSTE," + Brancos250 + "90,\r\nLC,B,2,\r\n", {{TipoPM, "POSTE", 0}, {TipoLC, "B", 2}}, false},
+};
+
+class LeituraTest : public PastaDicTest, public ::testing::WithParamInterface<CasoLeitura> {};
+
+TEST_P(LeituraTest, PreencheATabelaEDizSeEstaCompleta)
+{
+    Arquivo("DIC", GetParam().bytes);
+    PreparaBufferFei(armazem_);
+    LerRegistroLinha(armazem_, "DIC");
+    ConfereTabela(armazem_, GetParam().registros);
+    EXPECT_EQ(armazem_.TabelaFeiCompleta, GetParam().completa);
+    EXPECT_EQ(ArquivosAbertosEm(pasta_), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Regras, LeituraTest, ::testing::ValuesIn(CasosLeitura));
+
+class LerRegistroLinhaTest : public PastaDicTest {
+protected:
+    static std::string Linhas(int quantidade)
+    {
+        std::string texto;
+        for (int i = 0; i < quantidade; ++i)
+            texto += "PM,F" + std::to_string(i) + "," + std::to_string(i) + ",\r\n";
+        return texto;
+    }
+};
+
+TEST_F(LerRegistroLinhaTest, CemLinhasEnchemATabela)
+{
+    Arquivo("CEM", Linhas(100) + "\r\n  \r\n\x1A" "PM,DEPOIS,1,\r\n");
+    PreparaBufferFei(armazem_);
+    LerRegistroLinha(armazem_, "CEM");
+    EXPECT_EQ(armazem_.BufferFei[99].Nome, "F99");
+    EXPECT_TRUE(armazem_.TabelaFeiCompleta);
+}
+
+TEST_F(LerRegistroLinhaTest, ACentesimaPrimeiraLinhaNaoCabe)
+{
+    Arquivo("CENTO1", Linhas(101));
+    PreparaBufferFei(armazem_);
+    LerRegistroLinha(armazem_, "CENTO1");
+    for (int i = 0; i < MaxFei; ++i)
+        EXPECT_EQ(armazem_.BufferFei[i].Nome, "F" + std::to_string(i));
+    EXPECT_FALSE(armazem_.TabelaFeiCompleta);
+}
+
+TEST_F(LerRegistroLinhaTest, TempoQueNaoENumeroParaALeituraNaquelaLinha)
+{
+    Arquivo("ERRO", "PM,A,1,\r\nLC,B,2,\r\nPM,POSTE,abc,\r\nAC,C,3,\r\n");
+    PreparaBufferFei(armazem_);
+    armazem_.TabelaFeiCompleta = true;
+    try {
+        LerRegistroLinha(armazem_, "ERRO");
+        FAIL() << "no error";
+    } catch (const ErroConversao& erro) {
+        EXPECT_STREQ(erro.what(), "'abc' is not a valid integer value");
+    }
+    // What came before stays, with the type and name of the failing line; nothing after it is read.
+    ConfereTabela(armazem_, {{TipoPM, "A", 1}, {TipoLC, "B", 2}, {TipoPM, "POSTE", 0}});
+    EXPECT_FALSE(armazem_.TabelaFeiCompleta);
+    EXPECT_EQ(ArquivosAbertosEm(pasta_), 0);
+}
+
+TEST_F(LerRegistroLinhaTest, TempoVazioOuForaDe32BitsEErroDeConversao)
+{
+    for (const char* tempo : {"", " ", "1 ", "2147483648", "9x"}) {
+        Arquivo("ERRO", std::string("PM,A,") + tempo + ",\r\n");
+        PreparaBufferFei(armazem_);
+        try {
+            LerRegistroLinha(armazem_, "ERRO");
+            ADD_FAILURE() << "no error for '" << tempo << "'";
+        } catch (const ErroConversao& erro) {
+            EXPECT_EQ(erro.what(), "'" + std::string(tempo) + "' is not a valid integer value");
+        }
+        EXPECT_FALSE(armazem_.TabelaFeiCompleta);
+    }
+}
+
+TEST_F(LerRegistroLinhaTest, ArquivoQueFaltaEFileNotFound)
+{
+    armazem_.TabelaFeiCompleta = true;
+    try {
+        LerRegistroLinha(armazem_, "NADA");
+        FAIL() << "no error";
+    } catch (const ErroES& erro) {
+        EXPECT_STREQ(erro.what(), "File not found");
+        EXPECT_EQ(erro.codigo(), 2);
+    }
+    EXPECT_FALSE(armazem_.TabelaFeiCompleta);
+}
+
+TEST_F(LerRegistroLinhaTest, PastaQueFaltaECriadaAntesDeAbrir)
+{
+    fs::remove(pasta_);
+    EXPECT_THROW(LerRegistroLinha(armazem_, "NADA"), ErroES);
+    EXPECT_TRUE(fs::is_directory(pasta_));
+}
+
+TEST_F(LerRegistroLinhaTest, PastaChamadaComoODicionarioEFileAccessDenied)
+{
+    fs::create_directory(pasta_ / "PASTA.TXT");
+    try {
+        LerRegistroLinha(armazem_, "PASTA");
+        FAIL() << "no error";
+    } catch (const ErroES& erro) {
+        EXPECT_STREQ(erro.what(), "File access denied");
+    }
+}
+
+TEST_F(LerRegistroLinhaTest, AchaOArquivoComExtensaoEmQualquerCaixa)
+{
+    EscreveBytes(pasta_ / "MINUSC.txt", "PM,A,1,\r\n");
+    EscreveBytes(pasta_ / "MISTO.tXt", "LC,B,2,\r\n");
+    PreparaBufferFei(armazem_);
+    LerRegistroLinha(armazem_, "MINUSC");
+    ConfereTabela(armazem_, {{TipoPM, "A", 1}});
+    PreparaBufferFei(armazem_);
+    LerRegistroLinha(armazem_, "MISTO");
+    ConfereTabela(armazem_, {{TipoLC, "B", 2}});
+    // The name itself is compared exactly.
+    EXPECT_THROW(LerRegistroLinha(armazem_, "minusc"), ErroES);
+}
+
+TEST_F(LerRegistroLinhaTest, NomeWindows1252AchaOArquivoEmUtf8)
+{
+    EscreveBytes(pasta_ / u8"PO\u00C7O.TXT", "PM,A,1,\r\n"); // POÇO.TXT on disk
+    PreparaBufferFei(armazem_);
+    LerRegistroLinha(armazem_, "PO\xC7O");
+    ConfereTabela(armazem_, {{TipoPM, "A", 1}});
+}
+
+TEST_F(LerRegistroLinhaTest, TabelaPreparadaNaoEstaCompleta)
+{
+    Arquivo("DIC", "PM,A,1,\r\n");
+    LerRegistroLinha(armazem_, "DIC");
+    ASSERT_TRUE(armazem_.TabelaFeiCompleta);
+    PreparaBufferFei(armazem_);
+    EXPECT_FALSE(armazem_.TabelaFeiCompleta);
+}
+
+} // namespace
+} // namespace kvr::teste
