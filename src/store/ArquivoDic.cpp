@@ -63,13 +63,13 @@ fs::path CaminhoArqDicionario(const fs::path& pasta, const std::string& nome)
     if (fs::is_regular_file(exato, ec))
         return exato;
     // A file that came with ".txt" or ".Txt" is still this dictionary's file, also beside a folder
-    // named NOME.TXT, which the catalogue does not list.
-    const std::string procurado = Cp1252ParaUtf8(nome);
+    // named NOME.TXT, which the catalogue does not list. Names are compared as the catalogue took them
+    // (Windows-1252), so a file whose name on disk is not UTF-8 is found under the name it was listed by.
     for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
-        const std::string arquivo = it->path().filename().u8string();
+        const std::string arquivo = Utf8ParaCp1252(it->path().filename().u8string());
         std::error_code ecTipo;
-        if (arquivo.size() == procurado.size() + 4 && arquivo.compare(0, procurado.size(), procurado) == 0
-            && IguaisSemCaixa(std::string_view(arquivo).substr(procurado.size()), Extensao) && it->is_regular_file(ecTipo))
+        if (arquivo.size() == nome.size() + 4 && arquivo.compare(0, nome.size(), nome) == 0
+            && IguaisSemCaixa(std::string_view(arquivo).substr(nome.size()), Extensao) && it->is_regular_file(ecTipo))
             return it->path();
     }
     return exato;

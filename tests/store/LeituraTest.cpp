@@ -217,6 +217,23 @@ TEST_F(LerRegistroLinhaTest, NomeWindows1252AchaOArquivoEmUtf8)
     ConfereTabela(armazem_, {{TipoPM, "A", 1}});
 }
 
+TEST_F(LerRegistroLinhaTest, NomeQueNaoEUtf8NoDiscoEAchadoPeloNomeDoCatalogo)
+{
+    EscreveBytes(pasta_ / "PO\xC7O.txt", "PM,A,1,\r\n"); // POÇO.txt in Windows-1252 bytes, as copied from elsewhere
+    PreparaBufferDic(armazem_);
+    PreencheRegistroDic(armazem_);
+    ASSERT_EQ(armazem_.QtdDic, 1);
+    PreparaBufferFei(armazem_);
+    LerRegistroLinha(armazem_, armazem_.BufferDic[0].Nome);
+    ConfereTabela(armazem_, {{TipoPM, "A", 1}});
+    // Writing goes to the same file, and creating the name again is refused.
+    armazem_.BufferFei[1] = {TipoLC, "B", 2};
+    GravaArqDicionario(armazem_, armazem_.BufferDic[0].Nome);
+    EXPECT_EQ(LeBytes(pasta_ / "PO\xC7O.txt"), "PM,A,1,\r\nLC,B,2,\r\n");
+    EXPECT_THROW(CriaArqDicionario(pasta_, armazem_.BufferDic[0].Nome), ErroES);
+    EXPECT_EQ(NomesNaPasta(pasta_), (std::set<std::string>{"PO\xC7O.txt"}));
+}
+
 TEST_F(LerRegistroLinhaTest, TabelaPreparadaNaoEstaCompleta)
 {
     Arquivo("DIC", "PM,A,1,\r\n");
