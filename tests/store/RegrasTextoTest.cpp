@@ -66,9 +66,12 @@ TEST(TiraChrEspecial, CadaSaidaFicaIgualNaSegundaPassada)
 }
 
 struct ExemploNome {
+    const char* rotulo;
     const char* entrada; // Windows-1252
     const char* saida;
 };
+
+std::ostream& operator<<(std::ostream& os, const ExemploNome& exemplo) { return os << exemplo.rotulo; }
 
 class TiraChrEspecialExemplos : public ::testing::TestWithParam<ExemploNome> {};
 
@@ -80,14 +83,14 @@ TEST_P(TiraChrEspecialExemplos, NormalizaEFicaEstavel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Exemplos, TiraChrEspecialExemplos,
-    ::testing::Values(ExemploNome{"Po\xE7o d'\xE1gua 2", "POCO_DAGUA_2"}, // Poço d'água 2
-                      ExemploNome{"a\xE7\xE3o-\xBA" "1", "ACAOO1"},      // ação-º1
-                      ExemploNome{"Ni\xF1o", "NIO"},                     // Niño
-                      ExemploNome{"!!!", ""},
-                      ExemploNome{"", ""},
-                      ExemploNome{"POCO_DAGUA_2", "POCO_DAGUA_2"},
-                      ExemploNome{"\xC6sop \xDF\xF8", "SOP_"},           // Æsop ßø
-                      ExemploNome{"rua 7, n\xBA 12/b", "RUA_7_NO_12B"}));
+    ::testing::Values(ExemploNome{"poco dagua", "Po\xE7o d'\xE1gua 2", "POCO_DAGUA_2"},
+                      ExemploNome{"acao", "a\xE7\xE3o-\xBA" "1", "ACAOO1"},
+                      ExemploNome{"nino", "Ni\xF1o", "NIO"},
+                      ExemploNome{"exclamations", "!!!", ""},
+                      ExemploNome{"empty", "", ""},
+                      ExemploNome{"already normal", "POCO_DAGUA_2", "POCO_DAGUA_2"},
+                      ExemploNome{"dropped letters", "\xC6sop \xDF\xF8", "SOP_"}, // Æsop ßø
+                      ExemploNome{"punctuation", "rua 7, n\xBA 12/b", "RUA_7_NO_12B"}));
 
 TEST(TiraChrEspecial, GuardaNoMaximo60Caracteres)
 {
