@@ -41,7 +41,7 @@ private slots:
 private:
     void VerificaEscrita() const;
 
-    QSerialPort porta_;
+    QSerialPort porta_{this}; // a child, so tests can watch it
     bool perdida_ = false;   // lost since the last open: writes fail at once instead of waiting
     bool escrevendo_ = false;
     bool avisoPendente_ = false;

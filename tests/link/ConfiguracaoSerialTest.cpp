@@ -1,0 +1,101 @@
+// Which device the link opens, and what the user is told when it cannot.
+#include <QSettings>
+#include <QTemporaryDir>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "link/AberturaPorta.h"
+#include "link/ConfiguracaoSerial.h"
+#include "link/PortaSerialQt.h"
+#include "ui/Mensagens.h"
+
+namespace kvr::teste {
+namespace {
+
+using link::NumeroPortaSerial;
+
+TEST(ConfiguracaoSerial, ThePortNumberSetting)
+{
+    struct Caso {
+        QVariant valor;
+        int n;
+    } casos[] = {
+        {QVariant(), 0},        {QStringLiteral("2"), 2},   {QStringLiteral(""), 0},
+        {QStringLiteral("abc"), 0}, {QStringLiteral("3x"), 0}, {QStringLiteral(" 4"), 4},
+        {QStringLiteral("0"), 0}, {QVariant(5), 5},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.valor.toString().toStdString());
+        EXPECT_EQ(NumeroPortaSerial(caso.valor), caso.n);
+    }
+}
+
+TEST(ConfiguracaoSerial, PortNumbersMapToDevices)
+{
+#ifdef Q_OS_WIN
+    EXPECT_EQ(link::DispositivoDaPorta(1), QStringLiteral("COM1"));
+    EXPECT_EQ(link::DispositivoDaPorta(3), QStringLiteral("COM3"));
+#else
+    EXPECT_EQ(link::DispositivoDaPorta(1), QStringLiteral("/dev/ttyS0"));
+    EXPECT_EQ(link::DispositivoDaPorta(3), QStringLiteral("/dev/ttyS2"));
+#endif
+}
+
+class Conf : public ::testing::Test {
+protected:
+    QSettings Settings(const std::string& texto)
+    {
+        const QString caminho = dir.filePath(QStringLiteral("Lorvane.conf"));
+        std::ofstream(caminho.toStdString()) << texto;
+        return QSettings(caminho, QSettings::IniFormat);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(Conf, ReadsThePortAndTheOptionalDevice)
+{
+    const QString com1 = link::DispositivoDaPorta(1);
+    const QString com3 = link::DispositivoDaPorta(3);
+    struct Caso {
+        std::string arquivo;
+        int portNum;
+        QString dispositivo;
+    } casos[] = {
+        {"", 1, com1},
+        {"[General]\nPorta%20Serial=2\n", 3, com3},
+        {"[General]\nPorta Serial=2\n", 3, com3}, // written by hand, with a plain space
+        {"[General]\nPorta%20Serial=x\n", 1, com1},
+        {"[General]\nDispositivo%20Serial=/dev/ttyUSB0\nPorta%20Serial=2\n", 3, QStringLiteral("/dev/ttyUSB0")},
+        {"[General]\nDispositivo Serial=/dev/pts/7\n", 1, QStringLiteral("/dev/pts/7")},
+        {"[General]\nDispositivo%20Serial=\n", 1, com1},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.arquivo);
+        QSettings settings = Settings(caso.arquivo);
+        const link::ConfiguracaoSerial config = link::LeConfiguracaoSerial(settings);
+        EXPECT_EQ(config.PortNum, caso.portNum);
+        EXPECT_EQ(config.Dispositivo, caso.dispositivo);
+    }
+}
+
+TEST_F(Conf, AnOpenFailureBeepsAndShowsTheProgramsMessage)
+{
+    ui::Mensagens::ModoRoteiro(true);
+    ui::Mensagens::LimpaRoteiro();
+    QSettings settings = Settings("[General]\nDispositivo%20Serial=" + dir.filePath("nenhum").toStdString() + "\n");
+    link::PortaSerialQt porta;
+    EXPECT_FALSE(link::AbrePortaSerial(porta, nullptr, settings));
+    EXPECT_FALSE(porta.Aberta());
+    ASSERT_EQ(ui::Mensagens::Mostradas().size(), 1u);
+    const ui::CaixaMostrada& caixa = ui::Mensagens::Mostradas()[0];
+    EXPECT_EQ(caixa.Tipo, ui::TipoCaixa::Tipada);
+    EXPECT_EQ(caixa.Icone, QMessageBox::Critical);
+    EXPECT_EQ(caixa.Titulo, QStringLiteral("Error"));
+    EXPECT_EQ(caixa.Texto, QString::fromUtf8("Erro abrindo porta serial !\r\nVerifique as configurações ou se existe "
+                                             "outro aplicatico usando a porta."));
+    link::FechaPortaSerial(porta); // closing a port that never opened does nothing
+    ui::Mensagens::LimpaRoteiro();
+}
+
+} // namespace
+} // namespace kvr::teste

@@ -1,0 +1,227 @@
+// The upload: its bytes, its pauses, its refusals, and the handheld simulator receiving it.
+#include <QLabel>
+#include <QProgressBar>
+
+#include "LinkFixture.h"
+#include "PalmSimulado.h"
+#include "link/ErroLink.h"
+#include "store/Erros.h"
+
+namespace kvr::teste {
+namespace {
+
+class Envio : public LinkFixture {
+protected:
+    // Opens a communication for a confirmed request, as "Salvar no Palm" does, and forgets its command 0.
+    void PedeEnvio(const std::string& nome)
+    {
+        anfitriao.selecionado = nome;
+        ligacao->AbreProgresso();
+        estado().EnvioSolicitado = true;
+        porta.escritas.clear();
+    }
+};
+
+// The writes an upload of `nome` with `linhas` makes, starting at time 0.
+std::vector<Escrita> Esperado(const std::string& nome, const std::vector<std::string>& linhas)
+{
+    std::vector<Escrita> e;
+    double t = 0;
+    auto texto = [&](const std::string& s) {
+        for (char c : s) {
+            e.push_back({t, std::string(1, c), true});
+            t += 5;
+        }
+    };
+    e.push_back({t, Q(3), false});
+    t += 30;
+    texto(nome);
+    e.push_back({t, Q(4), false});
+    t += 200;
+    e.push_back({t, Q(5), false});
+    t += 200;
+    for (const std::string& linha : linhas) {
+        texto(linha);
+        e.push_back({t, "\r", true});
+        e.push_back({t, "\n", true});
+    }
+    t += 30;
+    e.push_back({t, Q(6), false});
+    t += 30;
+    e.push_back({t, Q(255), false});
+    return e;
+}
+
+void ComparaEscritas(const std::vector<Escrita>& obtido, const std::vector<Escrita>& esperado)
+{
+    ASSERT_EQ(obtido.size(), esperado.size());
+    for (std::size_t i = 0; i < obtido.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "write " << i);
+        EXPECT_EQ(obtido[i].QuandoMs, esperado[i].QuandoMs);
+        EXPECT_EQ(obtido[i].Bytes, esperado[i].Bytes);
+        EXPECT_EQ(obtido[i].UmByte, esperado[i].UmByte);
+    }
+}
+
+TEST_F(Envio, BytesAndPausesForEachKindOfFile)
+{
+    struct Caso {
+        const char* descricao;
+        std::string arquivo;
+        std::vector<std::string> linhas;
+    } casos[] = {
+        {"empty file", "", {}},
+        {"blank lines", "PM,A,0,\r\n\r\n\r\nLC,B,0,\r\n", {"PM,A,0,", "", "", "LC,B,0,"}},
+        {"no final CR LF", "PM,POSTE,90,\r\nAC,LAGO,0,", {"PM,POSTE,90,", "AC,LAGO,0,"}},
+        {"lines ended by CR alone, a lone LF inside", "PM,A,0,\rLC,B\n,0,\r", {"PM,A,0,", "LC,B\n,0,"}},
+        {"byte 26 ends the file", "PM,A,0,\r\n\x1A" "LC,B,0,\r\n", {"PM,A,0,"}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        GravaArquivo("AB.TXT", caso.arquivo);
+        ligacao = std::make_unique<link::LigacaoPalm>(porta, relogio, anfitriao);
+        ligacao->DefineProcessaMensagens([] {});
+        PedeEnvio("AB");
+        relogio.agora = {};
+        Chega(Q(2));
+        ComparaEscritas(porta.escritas, Esperado("AB", caso.linhas));
+        // 520 ms of frame pauses and 5 ms per name or line character.
+        std::size_t caracteres = 2;
+        for (const std::string& l : caso.linhas)
+            caracteres += l.size();
+        EXPECT_EQ(relogio.AgoraMs(), 520 + 5.0 * caracteres);
+        EXPECT_FALSE(estado().ProgressoAtivo);
+        EXPECT_FALSE(estado().Enviando);
+    }
+}
+
+TEST_F(Envio, ShowsTheNameAndCountsTheLinesOnTheBar)
+{
+    // Three lines, of which NumFeicoesArq counts two: the bar's maximum is 2 and it stops there.
+    GravaArquivo("AB.TXT", "PM,A,0,\r\nMA,B,0,\r\nLC,C,0,\r\n");
+    PedeEnvio("AB");
+    link::TfMSGProgress* dialogo = ligacao->fMSGProgress();
+    QString texto;
+    int maximo = -1, posicao = -1;
+    porta.aoEscrever = [&](const Escrita& e) {
+        if (e.Bytes == Q(6)) {
+            texto = dialogo->LbMSG->text();
+            maximo = dialogo->ProgressBar1->maximum();
+            posicao = dialogo->ProgressBar1->value();
+        }
+    };
+    Chega(Q(2));
+    EXPECT_EQ(texto, QString::fromUtf8("Dicionário AB sendo transferido..."));
+    EXPECT_EQ(maximo, 2);
+    EXPECT_EQ(posicao, 2);
+    EXPECT_TRUE(dialogo->isHidden());
+}
+
+TEST_F(Envio, TheDictionarySentIsTheOneSelectedWhenCode2Arrives)
+{
+    GravaArquivo("AAA.TXT", "PM,A,0,\r\n");
+    GravaArquivo("BBB.TXT", "PM,B,0,\r\n");
+    PedeEnvio("AAA");
+    anfitriao.selecionado = "BBB";
+    Chega(Q(2));
+    EXPECT_NE(porta.Saida().find(Q(3) + "BBB" + Q(4)), std::string::npos);
+    EXPECT_NE(porta.Saida().find("PM,B,0,\r\n"), std::string::npos);
+}
+
+TEST_F(Envio, AByte0xFFInTheNameOrTheFileIsRefusedBeforeAnyFrame)
+{
+    struct Caso {
+        const char* descricao;
+        std::string nome, arquivoUtf8, conteudo, trecho;
+    } casos[] = {
+        {"in the name", "A\xFF", "A\xC3\xBF.TXT", "PM,A,0,\r\n", "seu nome"},
+        {"in the file", "AB", "AB.TXT", "PM,A,0,\r\nPM,B\xFF,0,\r\n", "a linha 2"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        GravaArquivo(caso.arquivoUtf8, caso.conteudo);
+        ligacao = std::make_unique<link::LigacaoPalm>(porta, relogio, anfitriao);
+        ligacao->DefineProcessaMensagens([] {});
+        PedeEnvio(caso.nome);
+        try {
+            Chega(Q(2));
+            ADD_FAILURE() << "no error";
+        } catch (const link::ErroLink& erro) {
+            EXPECT_NE(std::string(erro.what()).find(caso.trecho), std::string::npos) << erro.what();
+            EXPECT_NE(std::string(erro.what()).find("Nada foi enviado"), std::string::npos) << erro.what();
+        }
+        EXPECT_TRUE(porta.escritas.empty());
+        // The communication stays open until its time-out, and a repeated code 2 starts nothing.
+        EXPECT_TRUE(estado().ProgressoAtivo);
+        EXPECT_TRUE(estado().Enviando);
+        Chega(Q(2));
+        EXPECT_TRUE(porta.escritas.empty());
+    }
+}
+
+TEST_F(Envio, AMissingFileFailsBeforeAnyFrame)
+{
+    PedeEnvio("NADA");
+    try {
+        Chega(Q(2));
+        FAIL() << "no error";
+    } catch (const ErroES& erro) {
+        EXPECT_STREQ(erro.what(), "File not found");
+    }
+    EXPECT_TRUE(porta.escritas.empty());
+    EXPECT_TRUE(estado().ProgressoAtivo);
+    EXPECT_TRUE(estado().ContagemParada);
+}
+
+TEST_F(Envio, TheSimulatedHandheldTakesTheWholeHandshakeAndStoresTheDictionary)
+{
+    const std::string conteudo = "PM,POSTE,90,\r\n\r\nLC,CERCA,0,";
+    GravaArquivo("REDE.TXT", conteudo);
+    anfitriao.selecionado = "REDE";
+    sim::PalmSimulado palm(pasta.parent_path() / "palm", [this](std::string_view b) { porta.Chega(std::string(b)); });
+    porta.aoEscrever = [&](const Escrita& e) { palm.Recebe(e.Bytes); };
+
+    ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
+    ligacao->SalvarNoPalm();
+    link::TfMSGProgress* dialogo = ligacao->fMSGProgress();
+    ASSERT_NE(dialogo, nullptr);
+    ligacao->VaComm1RxChar(); // the handheld's answer to command 0
+    EXPECT_TRUE(estado().PalmRespondeu);
+    dialogo->Timer1Timer();   // command 1; the handheld accepts with its code 2
+    ligacao->VaComm1RxChar(); // the upload runs here
+
+    ASSERT_EQ(palm.Recebidos().size(), 1u);
+    EXPECT_EQ(palm.Recebidos()[0].Nome, "REDE");
+    EXPECT_EQ(palm.Recebidos()[0].Conteudo, "PM,POSTE,90,\r\n\r\nLC,CERCA,0,\r\n");
+    EXPECT_EQ(palm.FinsRecebidos(), 1);
+    EXPECT_FALSE(estado().ProgressoAtivo);
+    EXPECT_FALSE(estado().EnvioSolicitado);
+}
+
+TEST(PalmSimulado, OffersADownloadThatTheLinkStores)
+{
+    RelogioFalso relogio;
+    PortaFalsa porta(relogio);
+    QTemporaryDir temporaria;
+    const std::filesystem::path pasta = std::filesystem::path(temporaria.path().toStdString()) / "Dic";
+    std::filesystem::create_directories(pasta);
+    AnfitriaoFalso anfitriao(pasta);
+    link::LigacaoPalm ligacao(porta, relogio, anfitriao);
+    ligacao.DefineProcessaMensagens([] {});
+    ui::Mensagens::ModoRoteiro(true);
+
+    sim::PalmSimulado palm(pasta.parent_path() / "palm", [&](std::string_view b) { porta.Chega(std::string(b)); });
+    porta.aoEscrever = [&](const Escrita& e) { palm.Recebe(e.Bytes); };
+    EXPECT_THROW(palm.IniciaDownload("X", "A\xFF"), std::invalid_argument);
+    palm.IniciaDownload("POCO", "PM,BOMBA,30,\r\n");
+    ligacao.VaComm1RxChar(); // frame 1: dialog, command 0, command 2; the rest follows at once
+    ligacao.VaComm1RxChar();
+    EXPECT_EQ(palm.DownloadsEnviados(), 1);
+    std::ifstream arquivo(pasta / "POCO.TXT", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(arquivo), {}), "PM,BOMBA,30,\r\n");
+    EXPECT_EQ(anfitriao.atualizacoes, std::vector<std::string>{"POCO"});
+    EXPECT_FALSE(ligacao.Estado().ProgressoAtivo);
+}
+
+} // namespace
+} // namespace kvr::teste
