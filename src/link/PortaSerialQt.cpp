@@ -44,6 +44,7 @@ PortaSerialQt::~PortaSerialQt()
 void PortaSerialQt::Abre(const QString& dispositivo)
 {
     Fecha();
+    dispositivo_ = dispositivo;
     porta_.setPortName(dispositivo);
     // Qt opens a serial device exclusively (a lock file and TIOCEXCL on Unix, no sharing on Windows).
     if (!porta_.open(QIODevice::ReadWrite)) {

@@ -19,7 +19,7 @@ public:
     // Qt's text on failure, and then the port is closed.
     void Abre(const QString& dispositivo);
     void Fecha();
-    QString Dispositivo() const { return porta_.portName(); }
+    QString Dispositivo() const { return dispositivo_; } // as given to Abre
 
     bool Aberta() const override;
     int EscreveBloco(const std::uint8_t* dados, int n) override;
@@ -42,6 +42,7 @@ private:
     void VerificaEscrita() const;
 
     QSerialPort porta_{this}; // a child, so tests can watch it
+    QString dispositivo_;
     bool perdida_ = false;   // lost since the last open: writes fail at once instead of waiting
     bool escrevendo_ = false;
     bool avisoPendente_ = false;

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QSerialPort>
 #include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #ifdef Q_OS_UNIX
@@ -12,8 +13,13 @@
 #include <unistd.h>
 #endif
 
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "link/AberturaPorta.h"
 #include "link/ErroLink.h"
 #include "link/PortaSerialQt.h"
+#include "ui/Mensagens.h"
 
 namespace kvr::teste {
 namespace {
@@ -130,6 +136,33 @@ TEST_F(Pty, ThePeerHangingUpIsReportedOnceAndClosesThePort)
     const std::uint8_t byte = 0;
     EXPECT_THROW(porta.EscreveBloco(&byte, 1), link::ErroLink);
     EXPECT_EQ(porta.EspacoLivreSaida(), 0);
+}
+
+TEST_F(Pty, OpenedFromTheSettingsALostPortIsToldToTheUserOnce)
+{
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("Lorvane.conf")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Dispositivo Serial"), escravo);
+    ui::Mensagens::ModoRoteiro(true);
+    ui::Mensagens::LimpaRoteiro();
+    QWidget janela;
+    link::PortaSerialQt porta;
+    ASSERT_TRUE(link::AbrePortaSerial(porta, &janela, settings));
+    EXPECT_EQ(porta.Dispositivo(), escravo);
+    EXPECT_TRUE(ui::Mensagens::Mostradas().empty());
+
+    ::close(mestre);
+    mestre = -1;
+    ASSERT_TRUE(Espera([&] { return !ui::Mensagens::Mostradas().empty(); }));
+    QEventLoop laco;
+    QTimer::singleShot(200, &laco, &QEventLoop::quit);
+    laco.exec();
+    ASSERT_EQ(ui::Mensagens::Mostradas().size(), 1u);
+    EXPECT_EQ(ui::Mensagens::Mostradas()[0].Tipo, ui::TipoCaixa::Tipada);
+    EXPECT_EQ(ui::Mensagens::Mostradas()[0].Icone, QMessageBox::Critical);
+    EXPECT_FALSE(porta.Aberta());
+    link::FechaPortaSerial(porta);
+    ui::Mensagens::LimpaRoteiro();
 }
 
 #endif

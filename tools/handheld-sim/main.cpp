@@ -147,7 +147,7 @@ int main(int argc, char** argv)
         }
         std::printf("Dispositivo Serial: %s\n", caminho);
         std::printf("Para o KVR Desktop usar esta linha, ponha em ~/.config/Lorvane.conf:\n"
-                    "  [General]\n  Dispositivo%%20Serial=%s\n", caminho);
+                    "  [General]\n  Dispositivo Serial=%s\n", caminho);
     } else {
         fd = ::open(o.Dispositivo.c_str(), O_RDWR | O_NOCTTY);
         if (fd < 0 || !Configura(fd)) {
