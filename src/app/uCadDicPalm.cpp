@@ -238,8 +238,8 @@ void TfCadDicPalm::LigaEventos()
 
 bool TfCadDicPalm::eventFilter(QObject* objeto, QEvent* evento)
 {
-    // A line editor would keep Ctrl+E (end of line on X11) and the like for itself; the menu's
-    // shortcuts must work from anywhere in the window.
+    // Under some desktops' key schemes a line editor keeps Ctrl+E (end of line) for itself; the
+    // menu's shortcuts must work from anywhere in the window.
     if (evento->type() == QEvent::ShortcutOverride) {
         const QKeySequence tecla(static_cast<QKeyEvent*>(evento)->keyCombination());
         for (const QAction* acao : {Novo1, Excluir1, Alterar1}) {
@@ -248,6 +248,12 @@ bool TfCadDicPalm::eventFilter(QObject* objeto, QEvent* evento)
                 return true;
             }
         }
+    }
+    // An Alt+letter that is no accelerator types nothing (Qt would insert the letter).
+    if (evento->type() == QEvent::KeyPress) {
+        const Qt::KeyboardModifiers teclas = static_cast<QKeyEvent*>(evento)->modifiers();
+        if ((teclas & Qt::AltModifier) && !(teclas & Qt::ControlModifier))
+            return true;
     }
     return QMainWindow::eventFilter(objeto, evento);
 }

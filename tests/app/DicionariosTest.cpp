@@ -1,0 +1,262 @@
+// The dictionary commands: Novo with its name dialog, Excluir, and choosing in the drop-down.
+#include <QDialog>
+
+#include "JanelaTeste.h"
+
+namespace kvr::teste {
+namespace {
+
+using DicionariosTest = JanelaTeste;
+
+// Opens the name dialog with Ctrl+N, types `nome` and presses Salvar (or Canelar); what the dialog
+// shows afterwards goes to `depois`.
+void NoDialogo(DicionariosTest& t, const QString& nome, const char* botao,
+               const std::function<void(QWidget*)>& depois = nullptr)
+{
+    t.ComDialogo([&] { QTest::keyClick(t.Lista(), Qt::Key_N, Qt::ControlModifier); },
+                 [&](QWidget* dialogo) {
+                     auto* editor = dialogo->findChild<QLineEdit*>("Edit1");
+                     ASSERT_NE(editor, nullptr);
+                     EXPECT_TRUE(editor->text().isEmpty());
+                     EXPECT_EQ(dialogo->focusWidget(), editor);
+                     QTest::keyClicks(editor, nome);
+                     QTest::mouseClick(dialogo->findChild<QPushButton*>(botao), Qt::LeftButton);
+                     if (depois)
+                         depois(dialogo);
+                 });
+}
+
+TEST_F(DicionariosTest, DialogoDoNomeTemOsTextosDoSistema)
+{
+    Abre();
+    ComDialogo([&] { QTest::keyClick(Lista(), Qt::Key_N, Qt::ControlModifier); },
+               [&](QWidget* dialogo) {
+                   EXPECT_EQ(dialogo->windowTitle(), QString::fromUtf8("Dicionário"));
+                   EXPECT_EQ(dialogo->size(), QSize(182, 93));
+                   EXPECT_TRUE(dialogo->isModal());
+                   EXPECT_EQ(dialogo->findChild<QLabel*>("Label1")->text(), "Digite o nome para o arquivo:");
+                   EXPECT_EQ(dialogo->findChild<QPushButton*>("Button1")->text(), "Salvar");
+                   EXPECT_EQ(dialogo->findChild<QPushButton*>("Button2")->text(), "Canelar");
+                   auto* editor = dialogo->findChild<QLineEdit*>("Edit1");
+                   QTest::keyClicks(editor, "ABCDEFGHIJ");
+                   EXPECT_EQ(editor->text(), "ABCDEFGH");
+                   // Enter and Esc press neither button.
+                   QTest::keyClick(editor, Qt::Key_Return);
+                   QTest::keyClick(editor, Qt::Key_Escape);
+                   EXPECT_TRUE(dialogo->isVisible());
+                   EXPECT_TRUE(Caixas().empty());
+               });
+    EXPECT_FALSE(fs::exists(Arquivo("ABCDEFGH")));
+}
+
+struct CasoNomeRecusado {
+    const char* descricao;
+    const char* digitado;
+    const char* mensagem;
+    const char* editorDepois; // the name rule's result stays in the editor
+};
+
+TEST_F(DicionariosTest, NomesRecusadosDeixamODialogoAbertoESemArquivoNovo)
+{
+    const QString margem(11, ' ');
+    const CasoNomeRecusado casos[] = {
+        {"vazio", "", "Campo nome vazio.", ""},
+        {"em branco", "    ", "Campo nome vazio.", ""},
+        {"so pontuacao", "!!-.", "Campo nome vazio.", ""},
+        {"ja existe", "agua", "Dicionário já cadastrado.", "AGUA"},
+        {"ja existe em minusculas no disco", "rios", "Dicionário já cadastrado.", "RIOS"},
+    };
+    Dicionario("AGUA", "PM,POSTE,90,\r\n");
+    Dicionario("rios");
+    EscreveArquivo(Pasta() / "rios.TXT", "LC,RIO,0,\r\n");
+    Abre();
+    for (const CasoNomeRecusado& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        EsqueceCaixas();
+        NoDialogo(*this, QString::fromUtf8(caso.digitado), "Button1", [&](QWidget* dialogo) {
+            EXPECT_TRUE(dialogo->isVisible());
+            EXPECT_EQ(dialogo->findChild<QLineEdit*>("Edit1")->text(), caso.editorDepois);
+            EXPECT_EQ(dialogo->focusWidget()->objectName(), "Edit1");
+        });
+        ASSERT_EQ(Caixas().size(), 1u);
+        EXPECT_EQ(Caixas()[0].Tipo, ui::TipoCaixa::Simples);
+        EXPECT_EQ(Caixas()[0].Titulo, "KVR - Desktop");
+        EXPECT_EQ(Caixas()[0].Icone, QMessageBox::NoIcon);
+        EXPECT_EQ(Caixas()[0].Texto, margem + QString::fromUtf8(caso.mensagem) + margem);
+    }
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,90,\r\n");
+    EXPECT_EQ(LeArquivo(Pasta() / "rios.TXT"), "LC,RIO,0,\r\n");
+    EXPECT_FALSE(fs::exists(Pasta() / ".TXT"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Pasta()), fs::directory_iterator()), 2);
+}
+
+TEST_F(DicionariosTest, SalvarCriaSelecionaEPreparaOEditor)
+{
+    Dicionario("RIOS", "LC,RIO,0,\r\n");
+    Abre();
+    Digita(Nome(), "ALGO");
+    Tempo("01", "02", "03");
+    NoDialogo(*this, " ab c", "Button1", [](QWidget* dialogo) { EXPECT_FALSE(dialogo->isVisible()); });
+    EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
+    EXPECT_TRUE(fs::exists(Arquivo("AB_C")));
+    EXPECT_EQ(Conteudo("AB_C"), "");
+    EXPECT_EQ(Itens(), (QStringList{"AB_C", "RIOS"}));
+    EXPECT_EQ(Combo()->currentText(), "AB_C");
+    EXPECT_TRUE(Linhas().isEmpty());
+    EXPECT_EQ(Total(), QString::fromUtf8("Total de feições...: 0"));
+    EXPECT_EQ(Nome()->text(), "");
+    for (QLineEdit* editor : {Hor(), Min(), Seg()})
+        EXPECT_EQ(editor->text(), "00");
+    EXPECT_EQ(Foco(), "Edit1");
+    // Typing goes straight into the main window's name editor, and the first add lands in the new file.
+    QTest::keyClicks(QApplication::focusWidget(), "POSTE");
+    ClicaBotao("Button1");
+    EXPECT_EQ(Conteudo("AB_C"), "PM,POSTE,0,\r\n");
+    EXPECT_EQ(Conteudo("RIOS"), "LC,RIO,0,\r\n");
+}
+
+TEST_F(DicionariosTest, CanelarEACaixaDeFecharNaoCriamNada)
+{
+    Dicionario("RIOS", "LC,RIO,0,\r\n");
+    Abre();
+    NoDialogo(*this, "NOVO", "Button2", [](QWidget* dialogo) { EXPECT_FALSE(dialogo->isVisible()); });
+    ComDialogo([&] { QTest::keyClick(Lista(), Qt::Key_N, Qt::ControlModifier); },
+               [](QWidget* dialogo) {
+                   QTest::keyClicks(dialogo->findChild<QLineEdit*>("Edit1"), "NOVO");
+                   dialogo->close();
+               });
+    EXPECT_FALSE(fs::exists(Arquivo("NOVO")));
+    EXPECT_EQ(Itens(), QStringList{"RIOS"});
+    EXPECT_EQ(Linhas(), QStringList{"lc RIO  "});
+    EXPECT_TRUE(Caixas().empty());
+}
+
+TEST_F(DicionariosTest, TrigesimoSegundoDicionarioEhRecusado)
+{
+    for (int i = 0; i < 31; ++i)
+        Dicionario("D" + std::to_string(100 + i));
+    Abre();
+    NoDialogo(*this, "NOVO", "Button1", [](QWidget* dialogo) { EXPECT_TRUE(dialogo->isVisible()); });
+    const QString margem(11, ' ');
+    EXPECT_EQ(Textos(), QStringList{margem + QString::fromUtf8("Já existem 31 dicionários cadastrados.") + margem});
+    EXPECT_FALSE(fs::exists(Arquivo("NOVO")));
+    EXPECT_EQ(Itens().size(), 31);
+    EXPECT_EQ(Combo()->currentText(), "D100");
+}
+
+TEST_F(DicionariosTest, ExcluirPerguntaEApagaOArquivoSoComSim)
+{
+    Dicionario("AGUA", "PM,POSTE,90,\r\n");
+    Dicionario("RIOS", "LC,RIO,0,\r\n");
+    Abre();
+    Digita(Nome(), "ALGO");
+
+    ui::Mensagens::ProximaResposta(ui::Resposta::Nao);
+    QTest::keyClick(Lista(), Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(Caixas().size(), 1u);
+    EXPECT_EQ(Caixas()[0].Tipo, ui::TipoCaixa::Pergunta);
+    EXPECT_EQ(Caixas()[0].Titulo, QString::fromUtf8("Confirmação"));
+    EXPECT_EQ(Caixas()[0].Icone, QMessageBox::Question);
+    EXPECT_EQ(Caixas()[0].Texto, QString::fromUtf8("O Dicionário será excluído, deseja continuar?"));
+    EXPECT_TRUE(fs::exists(Arquivo("AGUA")));
+    EXPECT_EQ(Combo()->currentText(), "AGUA");
+    EXPECT_EQ(Linhas().size(), 1);
+
+    ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
+    QTest::keyClick(Lista(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_FALSE(fs::exists(Arquivo("AGUA")));
+    EXPECT_TRUE(fs::exists(Arquivo("RIOS")));
+    EXPECT_EQ(Itens(), QStringList{"RIOS"});
+    EXPECT_EQ(Combo()->currentIndex(), -1);
+    EXPECT_TRUE(Linhas().isEmpty());
+    EXPECT_EQ(Total(), QString::fromUtf8("Total de feições...: 0"));
+    EXPECT_FALSE(Janela().Armazem().DicSelecionado);
+    EXPECT_FALSE(Janela().Armazem().FeiSelecionada);
+    EXPECT_EQ(Nome()->text(), "ALGO"); // the editor keeps its contents
+
+    // With nothing selected the question still comes; Yes deletes no file.
+    EsqueceCaixas();
+    ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
+    QTest::keyClick(Lista(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(Caixas().size(), 1u);
+    EXPECT_TRUE(fs::exists(Arquivo("RIOS")));
+    EXPECT_EQ(Itens(), QStringList{"RIOS"});
+    EXPECT_TRUE(Linhas().isEmpty());
+}
+
+TEST_F(DicionariosTest, ArquivoQueNaoSeApagaEhRelatado)
+{
+    Dicionario("AGUA", "PM,POSTE,90,\r\n");
+    Abre();
+    // Something that cannot be removed now stands in the file's place.
+    fs::remove(Arquivo("AGUA"));
+    fs::create_directories(Arquivo("AGUA") / "ocupado");
+    ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
+    QTest::keyClick(Lista(), Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(Caixas().size(), 2u);
+    EXPECT_EQ(Caixas()[1].Tipo, ui::TipoCaixa::Erro);
+    EXPECT_EQ(Caixas()[1].Titulo, "KVR - Desktop");
+    EXPECT_TRUE(Caixas()[1].Texto.startsWith(QString::fromUtf8("Não foi possível excluir o arquivo ")))
+        << Caixas()[1].Texto.toStdString();
+    EXPECT_TRUE(Caixas()[1].Texto.endsWith('.'));
+    EXPECT_TRUE(fs::exists(Arquivo("AGUA")));
+    EXPECT_EQ(Combo()->currentText(), "AGUA");
+    EXPECT_EQ(Linhas().size(), 1);
+}
+
+TEST_F(DicionariosTest, EscolherOutroDicionarioMantemOEditor)
+{
+    Dicionario("AGUA", "PM,POSTE,90,\r\n");
+    Dicionario("RIOS", "LC,RIO,0,\r\nAC,LAGO,0,\r\n");
+    Abre();
+    EscolheTipo(2);
+    Digita(Nome(), "NOVO");
+    Tempo("01", "02", "03");
+    ClicaLinha(0);
+    Digita(Nome(), "NOVO");
+
+    Combo()->setFocus();
+    QTest::keyClick(Combo(), Qt::Key_Down);
+    EXPECT_EQ(Combo()->currentText(), "RIOS");
+    EXPECT_EQ(Linhas(), (QStringList{"lc RIO  ", "ac LAGO  "}));
+    EXPECT_EQ(Total(), QString::fromUtf8("Total de feições...: 2"));
+    EXPECT_FALSE(Janela().Armazem().FeiSelecionada);
+    EXPECT_EQ(Nome()->text(), "NOVO");
+    EXPECT_EQ(Hor()->text(), "00");
+    EXPECT_EQ(Min()->text(), "01");
+    EXPECT_EQ(Seg()->text(), "30");
+
+    ClicaBotao("Button1");
+    EXPECT_EQ(Conteudo("RIOS"), "LC,RIO,0,\r\nAC,LAGO,0,\r\nPM,NOVO,90,\r\n");
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,90,\r\n");
+}
+
+// A dictionary that cannot be read whole is listed as far as it was read, and not written over.
+TEST_F(DicionariosTest, DicionarioIlegivelEhRelatadoEProtegido)
+{
+    Dicionario("AGUA", "PM,POSTE,90,\r\n");
+    Dicionario("RIOS", "LC,RIO,0,\r\nPM,FONTE,abc,\r\nAC,LAGO,0,\r\n");
+    Abre();
+    Combo()->setFocus();
+    QTest::keyClick(Combo(), Qt::Key_Down);
+    ASSERT_EQ(Caixas().size(), 1u);
+    EXPECT_EQ(Caixas()[0].Tipo, ui::TipoCaixa::Erro);
+    EXPECT_EQ(Caixas()[0].Texto, "'abc' is not a valid integer value.");
+    // The failing line's type and name were read before its time.
+    EXPECT_EQ(Linhas(), (QStringList{"lc RIO  ", "pm FONTE  "}));
+
+    EsqueceCaixas();
+    Inclui("NOVO");
+    EXPECT_EQ(Textos(), QStringList{QString::fromUtf8("Este dicionário não foi lido por inteiro e não pode ser alterado")});
+    EXPECT_EQ(Conteudo("RIOS"), "LC,RIO,0,\r\nPM,FONTE,abc,\r\nAC,LAGO,0,\r\n");
+
+    // Back to a sound dictionary, editing works again.
+    EsqueceCaixas();
+    QTest::keyClick(Combo(), Qt::Key_Up);
+    Inclui("NOVO");
+    EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,90,\r\nPM,NOVO,0,\r\n");
+}
+
+} // namespace
+} // namespace kvr::teste

@@ -1,0 +1,354 @@
+// Feature editing: adding, deleting, clicking rows, the type choice, and every refusal.
+#include <QGroupBox>
+
+#include "JanelaTeste.h"
+
+namespace kvr::teste {
+namespace {
+
+using FeicoesTest = JanelaTeste;
+
+const std::string DoisPontos = "PM,POSTE,90,\r\nLC,CERCA,0,\r\n";
+
+std::string CemLinhas()
+{
+    std::string conteudo;
+    for (int i = 0; i < 100; ++i)
+        conteudo += "PM,P" + std::to_string(i) + ",0,\r\n";
+    return conteudo;
+}
+
+struct CasoRecusa {
+    const char* descricao;
+    std::function<void(FeicoesTest&)> prepara; // the folder before start
+    std::function<void(FeicoesTest&)> age;     // what the user does
+    const char* mensagem;
+    const char* foco; // the control with the focus afterwards ("" = where the user left it)
+};
+
+// Every refusal shows one box titled "Informação", moves the focus and leaves list and file as they were.
+TEST_F(FeicoesTest, RecusasDeIncluirEExcluir)
+{
+    const std::vector<CasoRecusa> casos = {
+        {"nenhum dicionario existe", [](FeicoesTest&) {}, [](FeicoesTest& t) { t.Inclui("POSTE"); },
+         "Primeiro cadastre um dicionário", "Button1"},
+        {"dicionarios existem, nenhum escolhido",
+         [](FeicoesTest& t) {
+             t.Dicionario("AGUA", DoisPontos);
+             t.Dicionario("LUZ");
+         },
+         [](FeicoesTest& t) {
+             // Deleting LUZ leaves AGUA listed but not chosen.
+             t.Combo()->setFocus();
+             QTest::keyClick(t.Combo(), Qt::Key_Down);
+             ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
+             QTest::keyClick(t.Combo(), Qt::Key_E, Qt::ControlModifier);
+             t.EsqueceCaixas();
+             t.Inclui("POSTE2");
+         },
+         "Primeiro selecione um dicionário", "ComboBox2"},
+        {"nome em branco", [](FeicoesTest& t) { t.Dicionario("AGUA", DoisPontos); },
+         [](FeicoesTest& t) { t.Inclui("   "); }, "Digite um nome para feição", "Edit1"},
+        {"nome que a regra esvazia", [](FeicoesTest& t) { t.Dicionario("AGUA", DoisPontos); },
+         [](FeicoesTest& t) { t.Inclui("!!!"); }, "Digite um nome para feição", "Edit1"},
+        {"minutos 60", [](FeicoesTest& t) { t.Dicionario("AGUA", DoisPontos); },
+         [](FeicoesTest& t) {
+             t.Tempo("00", "60", "00");
+             t.Inclui("NOVO");
+         },
+         "Valor maior que 59.", "MskMin"},
+        {"segundos 60", [](FeicoesTest& t) { t.Dicionario("AGUA", DoisPontos); },
+         [](FeicoesTest& t) {
+             t.Tempo("00", "59", "60");
+             t.Inclui("NOVO");
+         },
+         "Valor maior que 59.", "MskSeg"},
+        {"minutos 60 escondidos sob LC", [](FeicoesTest& t) { t.Dicionario("AGUA", DoisPontos); },
+         [](FeicoesTest& t) {
+             t.Tempo("00", "75", "00");
+             t.EscolheTipo(1);
+             t.Inclui("NOVO");
+         },
+         // The hidden editor cannot take the focus; that raises no second error.
+         "Valor maior que 59.", "Button1"},
+        {"tempo acima de 18:12:15", [](FeicoesTest& t) { t.Dicionario("AGUA", DoisPontos); },
+         [](FeicoesTest& t) {
+             t.Tempo("20", "00", "00");
+             t.Inclui("NOVO");
+         },
+         "Tempo maior que 18:12:15.", "MskHor"},
+        {"tempo 18:12:16", [](FeicoesTest& t) { t.Dicionario("AGUA", DoisPontos); },
+         [](FeicoesTest& t) {
+             t.Tempo("18", "12", "16");
+             t.Inclui("NOVO");
+         },
+         "Tempo maior que 18:12:15.", "MskHor"},
+        {"nome repetido", [](FeicoesTest& t) { t.Dicionario("AGUA", DoisPontos); },
+         [](FeicoesTest& t) { t.Inclui(" poste "); }, "Esta feição já foi cadastrada", "Edit1"},
+        {"101a feicao", [](FeicoesTest& t) { t.Dicionario("AGUA", CemLinhas()); },
+         [](FeicoesTest& t) { t.Inclui("OUTRO"); }, "Este dicionário já tem 100 feições, o máximo permitido", "Button1"},
+        {"incluir em tabela incompleta (101 linhas)",
+         [](FeicoesTest& t) { t.Dicionario("AGUA", CemLinhas() + "LC,SOBRA,0,\r\n"); },
+         [](FeicoesTest& t) { t.Inclui("OUTRO"); },
+         "Este dicionário não foi lido por inteiro e não pode ser alterado", "Button1"},
+        {"incluir em tabela incompleta (nome de 61)",
+         [](FeicoesTest& t) { t.Dicionario("AGUA", "LC," + std::string(61, 'X') + ",0,\r\n"); },
+         [](FeicoesTest& t) { t.Inclui("OUTRO"); },
+         "Este dicionário não foi lido por inteiro e não pode ser alterado", "Button1"},
+        {"excluir sem linha clicada", [](FeicoesTest& t) { t.Dicionario("AGUA", DoisPontos); },
+         [](FeicoesTest& t) { t.ClicaBotao("Button3"); }, "Primeiro selecione uma feição", "Button3"},
+        {"excluir sem feicoes", [](FeicoesTest& t) { t.Dicionario("AGUA"); },
+         [](FeicoesTest& t) { t.ClicaBotao("Button3"); }, "Não existe feição cadastrada", "Button3"},
+        {"excluir sem dicionario", [](FeicoesTest&) {}, [](FeicoesTest& t) { t.ClicaBotao("Button3"); },
+         "Não existe feição cadastrada", "Button3"},
+        {"excluir em tabela incompleta",
+         [](FeicoesTest& t) { t.Dicionario("AGUA", CemLinhas() + "LC,SOBRA,0,\r\n"); },
+         [](FeicoesTest& t) {
+             t.ClicaLinha(3);
+             t.ClicaBotao("Button3");
+         },
+         "Este dicionário não foi lido por inteiro e não pode ser alterado", "Button3"},
+    };
+    for (const CasoRecusa& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        fs::remove_all(Pasta());
+        caso.prepara(*this);
+        const std::string antes = fs::exists(Arquivo("AGUA")) ? Conteudo("AGUA") : "";
+        Abre();
+        caso.age(*this);
+        const QStringList linhas = Linhas();
+
+        ASSERT_EQ(Caixas().size(), 1u) << Textos().join('|').toStdString();
+        EXPECT_EQ(Caixas()[0].Tipo, ui::TipoCaixa::Informacao);
+        EXPECT_EQ(Caixas()[0].Titulo, QString::fromUtf8("Informação"));
+        EXPECT_EQ(Caixas()[0].Icone, QMessageBox::Information);
+        EXPECT_EQ(Caixas()[0].Texto, QString::fromUtf8(caso.mensagem));
+        EXPECT_EQ(Foco(), caso.foco);
+        EXPECT_EQ(Linhas(), linhas);
+        EXPECT_EQ(fs::exists(Arquivo("AGUA")) ? Conteudo("AGUA") : "", antes);
+        EsqueceCaixas();
+    }
+}
+
+TEST_F(FeicoesTest, IncluirGravaOArquivoEListaANovaLinhaDestacada)
+{
+    Dicionario("AGUA", DoisPontos);
+    Abre();
+    Inclui(" rio doce ");
+    EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
+    EXPECT_EQ(Conteudo("AGUA"), DoisPontos + "PM,RIO_DOCE,0,\r\n");
+    EXPECT_EQ(Linhas(), (QStringList{"pm POSTE 00:01:30 ", "lc CERCA  ", "pm RIO_DOCE  "}));
+    EXPECT_EQ(Total(), QString::fromUtf8("Total de feições...: 3"));
+    EXPECT_EQ(LinhaSelecionada(), 2);
+    EXPECT_FALSE(Janela().Armazem().FeiSelecionada);
+    EXPECT_EQ(Nome()->text(), "RIO_DOCE");
+    for (QLineEdit* editor : {Hor(), Min(), Seg()})
+        EXPECT_EQ(editor->text(), "00");
+    // The catalogue entry follows the file.
+    EXPECT_EQ(Janela().Armazem().BufferDic[0].NumFeicoes, "3");
+    EXPECT_EQ(Janela().Armazem().BufferDic[0].Tamanho, std::to_string(Conteudo("AGUA").size()));
+
+    // The editor keeps its contents: the same add again is a duplicate.
+    ClicaBotao("Button1");
+    EXPECT_EQ(Textos(), QStringList{QString::fromUtf8("Esta feição já foi cadastrada")});
+    // The new row is highlighted, yet a delete needs a click on it first.
+    EsqueceCaixas();
+    ClicaBotao("Button3");
+    EXPECT_EQ(Textos(), QStringList{QString::fromUtf8("Primeiro selecione uma feição")});
+    EXPECT_EQ(Conteudo("AGUA"), DoisPontos + "PM,RIO_DOCE,0,\r\n");
+}
+
+TEST_F(FeicoesTest, TempoETipoVaoParaOArquivo)
+{
+    Dicionario("AGUA");
+    Abre();
+    Tempo("01", "02", "03");
+    Inclui("P1");
+    Tempo("18", "12", "15");
+    Inclui("P2");
+    Tempo("5", "", "7"); // digits alone, a missing part reads as zero
+    Inclui("P3");
+    EscolheTipo(2);
+    Inclui("A1");
+    EscolheTipo(1);
+    Tempo("00", "00", "00");
+    Inclui("L1");
+    EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
+    EXPECT_EQ(Conteudo("AGUA"), "PM,P1,3723,\r\nPM,P2,65535,\r\nPM,P3,18007,\r\nAC,A1,18007,\r\nLC,L1,0,\r\n");
+    EXPECT_EQ(Linhas(), (QStringList{"pm P1 01:02:03 ", "pm P2 18:12:15 ", "pm P3 05:00:07 ", "ac A1 05:00:07 ",
+                                     "lc L1  "}));
+}
+
+TEST_F(FeicoesTest, AtalhoAltIIncluiEAltADoBotaoEscondidoNada)
+{
+    Dicionario("AGUA");
+    Abre();
+    Digita(Nome(), "POSTE");
+    // A button's accelerator clicks it a moment later, as a visible press.
+    QTest::keyClick(Nome(), Qt::Key_A, Qt::AltModifier);
+    QTest::qWait(300);
+    EXPECT_EQ(Conteudo("AGUA"), "");
+    EXPECT_EQ(Nome()->text(), "POSTE");
+    EXPECT_TRUE(Caixas().empty());
+
+    QTest::keyClick(Nome(), Qt::Key_I, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Conteudo("AGUA") == "PM,POSTE,0,\r\n"; }, 2000));
+}
+
+TEST_F(FeicoesTest, ClicarUmaLinhaCarregaOEditor)
+{
+    Dicionario("AGUA", "PM,POSTE,3723,\r\nLC,CERCA,0,\r\nMA,BREJO,0,\r\nAC,LAGO,0,\r\n");
+    Abre();
+    auto* grupo = Controle<QGroupBox>("RadioGroup1");
+    auto tipo = [grupo] {
+        const auto itens = grupo->findChildren<QRadioButton*>();
+        for (int i = 0; i < itens.size(); ++i)
+            if (itens[i]->isChecked())
+                return i;
+        return -1;
+    };
+    const struct {
+        int linha;
+        int tipo;
+        const char* nome;
+        const char* hor;
+        const char* min;
+        const char* seg;
+        bool tempoVisivel;
+    } casos[] = {
+        {0, 0, "POSTE", "01", "02", "03", true},
+        {1, 1, "CERCA", "00", "00", "00", false},
+        {2, 2, "BREJO", "00", "00", "00", false}, // MA shows as the last item, AC
+        {0, 0, "POSTE", "01", "02", "03", true},
+        {3, 2, "LAGO", "00", "00", "00", false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.linha);
+        ClicaLinha(caso.linha);
+        EXPECT_TRUE(Janela().Armazem().FeiSelecionada);
+        EXPECT_EQ(tipo(), caso.tipo);
+        EXPECT_EQ(Nome()->text(), caso.nome);
+        EXPECT_EQ(Hor()->text(), caso.hor);
+        EXPECT_EQ(Min()->text(), caso.min);
+        EXPECT_EQ(Seg()->text(), caso.seg);
+        for (QWidget* controle : std::initializer_list<QWidget*>{Hor(), Min(), Seg(), Controle<QLabel>("Label3"),
+                                                                 Controle<QLabel>("Label5"), Controle<QLabel>("Label6")})
+            EXPECT_EQ(controle->isVisible(), caso.tempoVisivel) << controle->objectName().toStdString();
+    }
+    // The keyboard picks rows as well.
+    Lista()->setFocus();
+    QTest::keyClick(Lista(), Qt::Key_Up);
+    EXPECT_EQ(Nome()->text(), "BREJO");
+    EXPECT_TRUE(Caixas().empty());
+}
+
+TEST_F(FeicoesTest, EditoresDeTempoEscondidosAindaSaoGravados)
+{
+    Dicionario("AGUA", "PM,POSTE,300,\r\n");
+    Abre();
+    ClicaLinha(0);
+    EscolheTipo(1);
+    EXPECT_FALSE(Min()->isVisible());
+    Inclui("CERCA");
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,300,\r\nLC,CERCA,300,\r\n");
+    EXPECT_EQ(Linhas().last(), "lc CERCA 00:05:00 ");
+    EscolheTipo(0);
+    EXPECT_TRUE(Min()->isVisible());
+    EXPECT_EQ(Min()->text(), "05");
+}
+
+TEST_F(FeicoesTest, ExcluirComSimApagaDoArquivoENaoDaNada)
+{
+    Dicionario("AGUA", "PM,POSTE,90,\r\nLC,CERCA,0,\r\nAC,LAGO,0,\r\n");
+    Abre();
+    ClicaLinha(1);
+    ui::Mensagens::ProximaResposta(ui::Resposta::Nao);
+    ClicaBotao("Button3");
+    ASSERT_EQ(Caixas().size(), 1u);
+    EXPECT_EQ(Caixas()[0].Tipo, ui::TipoCaixa::Pergunta);
+    EXPECT_EQ(Caixas()[0].Titulo, QString::fromUtf8("Comfirmação"));
+    EXPECT_EQ(Caixas()[0].Texto, QString::fromUtf8("Deseja excluir a feição"));
+    EXPECT_EQ(Caixas()[0].Icone, QMessageBox::Question);
+    EXPECT_EQ(Linhas().size(), 3);
+    EXPECT_EQ(Nome()->text(), "CERCA");
+
+    ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
+    ClicaBotao("Button3");
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,90,\r\nAC,LAGO,0,\r\n");
+    EXPECT_EQ(Linhas(), (QStringList{"pm POSTE 00:01:30 ", "ac LAGO  "}));
+    EXPECT_EQ(Total(), QString::fromUtf8("Total de feições...: 2"));
+    EXPECT_FALSE(Janela().Armazem().FeiSelecionada);
+    EXPECT_EQ(Nome()->text(), "");
+    for (QLineEdit* editor : {Hor(), Min(), Seg()})
+        EXPECT_EQ(editor->text(), "00");
+    EXPECT_EQ(Combo()->currentText(), "AGUA");
+
+    // Deleting the last one leaves an empty list and an empty file; a new add starts the file again.
+    ClicaLinha(1);
+    ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
+    ClicaBotao("Button3");
+    ClicaLinha(0);
+    ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
+    ClicaBotao("Button3");
+    EXPECT_EQ(Conteudo("AGUA"), "");
+    EXPECT_TRUE(Linhas().isEmpty());
+    EXPECT_EQ(Total(), QString::fromUtf8("Total de feições...: 0"));
+    Inclui("POSTE");
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,0,\r\n");
+}
+
+TEST_F(FeicoesTest, NomeMinusculoDoArquivoNaoImpedeOMesmoNomeDigitado)
+{
+    Dicionario("AGUA", "PM,poste,0,\r\n");
+    Abre();
+    Inclui("poste");
+    EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
+    EXPECT_EQ(Conteudo("AGUA"), "PM,poste,0,\r\nPM,POSTE,0,\r\n");
+}
+
+// A save that fails is reported, and the table stays what the file holds.
+TEST_F(FeicoesTest, FalhaAoGravarEhRelatadaENadaFicaSoNaMemoria)
+{
+    Dicionario("AGUA", "PM,POSTE,90,\r\n");
+    Abre();
+    // Something else now stands where the file was: a folder the rename cannot replace.
+    fs::remove(Arquivo("AGUA"));
+    fs::create_directories(Arquivo("AGUA") / "ocupado");
+    Inclui("CERCA");
+    ASSERT_EQ(Caixas().size(), 1u);
+    EXPECT_EQ(Caixas()[0].Tipo, ui::TipoCaixa::Erro);
+    EXPECT_EQ(Caixas()[0].Titulo, "KVR - Desktop");
+    EXPECT_EQ(Caixas()[0].Icone, QMessageBox::Critical);
+    EXPECT_TRUE(Caixas()[0].Texto.endsWith('.')) << Caixas()[0].Texto.toStdString();
+    EXPECT_EQ(Linhas(), QStringList{"pm POSTE 00:01:30 "});
+
+    fs::remove_all(Arquivo("AGUA"));
+    EscreveArquivo(Arquivo("AGUA"), "PM,POSTE,90,\r\n");
+    EsqueceCaixas();
+    Inclui("LAGO");
+    EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,90,\r\nPM,LAGO,0,\r\n");
+    EXPECT_EQ(Linhas(), (QStringList{"pm POSTE 00:01:30 ", "pm LAGO  "}));
+}
+
+TEST_F(FeicoesTest, FalhaAoGravarNaExclusaoMantemAFeicao)
+{
+    Dicionario("AGUA", "PM,POSTE,90,\r\nLC,CERCA,0,\r\n");
+    Abre();
+    ClicaLinha(0);
+    fs::remove(Arquivo("AGUA"));
+    fs::create_directories(Arquivo("AGUA") / "ocupado");
+    ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
+    ClicaBotao("Button3");
+    ASSERT_EQ(Caixas().size(), 2u);
+    EXPECT_EQ(Caixas()[1].Tipo, ui::TipoCaixa::Erro);
+
+    fs::remove_all(Arquivo("AGUA"));
+    EscreveArquivo(Arquivo("AGUA"), "PM,POSTE,90,\r\nLC,CERCA,0,\r\n");
+    EsqueceCaixas();
+    Inclui("LAGO");
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,90,\r\nLC,CERCA,0,\r\nPM,LAGO,0,\r\n");
+}
+
+} // namespace
+} // namespace kvr::teste

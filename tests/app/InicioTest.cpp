@@ -1,0 +1,244 @@
+// Start-up and the main window's look: what the user sees before doing anything.
+#include <QAction>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QMenuBar>
+#include <QSignalSpy>
+
+#include "JanelaTeste.h"
+
+namespace kvr::teste {
+namespace {
+
+using InicioTest = JanelaTeste;
+
+struct CasoPasta {
+    const char* descricao;
+    std::function<void(InicioTest&)> prepara;
+    QStringList itens;
+    QStringList linhas;
+};
+
+TEST_F(InicioTest, MostraOPrimeiroDicionarioOuNadaConformeAPasta)
+{
+    const std::vector<CasoPasta> casos = {
+        {"pasta ausente", [](InicioTest&) {}, {}, {}},
+        {"pasta vazia", [](InicioTest& t) { fs::create_directories(t.Pasta()); }, {}, {}},
+        {"dois dicionarios",
+         [](InicioTest& t) {
+             t.Dicionario("RUAS", "LC,CERCA,0,\r\n");
+             t.Dicionario("AGUA", "PM,POSTE,90,\r\nMA,BREJO,0,\r\n");
+         },
+         {"AGUA", "RUAS"},
+         {"pm POSTE 00:01:30 ", "ma BREJO  "}},
+        {"32 arquivos, 31 listados",
+         [](InicioTest& t) {
+             for (int i = 0; i < 32; ++i)
+                 t.Dicionario("D" + std::to_string(100 + i), "AC,LAGO,0,\r\n");
+         },
+         [] {
+             QStringList nomes;
+             for (int i = 0; i < 31; ++i)
+                 nomes << QStringLiteral("D%1").arg(100 + i);
+             return nomes;
+         }(),
+         {"ac LAGO  "}},
+    };
+    for (const CasoPasta& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        fs::remove_all(Pasta());
+        caso.prepara(*this);
+        Abre();
+        EXPECT_EQ(Itens(), caso.itens);
+        EXPECT_EQ(Combo()->currentIndex(), caso.itens.isEmpty() ? -1 : 0);
+        EXPECT_EQ(Linhas(), caso.linhas);
+        EXPECT_EQ(LinhaSelecionada(), -1);
+        EXPECT_EQ(Total(), QString::fromUtf8("Total de feições...: %1").arg(caso.linhas.size()));
+        EXPECT_FALSE(Itens().contains(QString::fromUtf8("Novo Dicionário")));
+        EXPECT_EQ(Janela().Armazem().DicSelecionado, !caso.itens.isEmpty());
+        EXPECT_FALSE(Janela().Armazem().FeiSelecionada);
+        EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
+        EXPECT_EQ(Foco(), "ListBox1");
+    }
+}
+
+TEST_F(InicioTest, EditorComecaVazioNoTipoPontoComOTempoVisivel)
+{
+    Abre();
+    const auto itens = Controle<QGroupBox>("RadioGroup1")->findChildren<QRadioButton*>();
+    ASSERT_EQ(itens.size(), 3);
+    EXPECT_EQ(itens[0]->text(), QString::fromUtf8(" PM Ponto Médio"));
+    EXPECT_EQ(itens[1]->text(), QString::fromUtf8(" LC  Linha Contínua"));
+    EXPECT_EQ(itens[2]->text(), QString::fromUtf8(" AC  Area Contínua"));
+    EXPECT_TRUE(itens[0]->isChecked());
+    EXPECT_EQ(Controle<QGroupBox>("RadioGroup1")->title(), QString::fromUtf8("Tipo da Feição"));
+    for (QLineEdit* editor : {Nome(), Hor(), Min(), Seg()}) {
+        EXPECT_TRUE(editor->isVisible()) << editor->objectName().toStdString();
+        EXPECT_EQ(editor->text(), QString()) << editor->objectName().toStdString();
+    }
+    for (const char* rotulo : {"Label3", "Label5", "Label6"})
+        EXPECT_TRUE(Controle<QLabel>(rotulo)->isVisible()) << rotulo;
+}
+
+TEST_F(InicioTest, TituloFonteMolduraELugares)
+{
+    Abre();
+    EXPECT_EQ(Janela().windowTitle(), QStringLiteral("KVR Desktop 1.01"));
+    EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty()
+                || QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());
+    EXPECT_FALSE(Janela().windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(Janela().windowFlags() & Qt::WindowMinimizeButtonHint);
+    // Fixed pitch, so that the names in the rows begin in one column.
+    for (QWidget* controle : std::initializer_list<QWidget*>{Lista(), Combo()}) {
+        const QFontMetrics medidas(controle->font());
+        EXPECT_EQ(medidas.horizontalAdvance(QLatin1Char('i')), medidas.horizontalAdvance(QLatin1Char('W')))
+            << QFontInfo(controle->font()).family().toStdString();
+    }
+    EXPECT_FALSE(Combo()->isEditable());
+
+    struct Lugar {
+        const char* nome;
+        QRect lugar;
+    };
+    const Lugar lugares[] = {
+        {"Panel2", {4, 4, 488, 46}},         {"ComboBox2", {8, 19, 211, 22}}, {"Panel1", {4, 52, 488, 252}},
+        {"ListBox1", {7, 7, 210, 193}},      {"Bevel2", {7, 207, 211, 39}},   {"RadioGroup1", {222, 3, 260, 82}},
+        {"Edit1", {222, 114, 199, 21}},      {"MskHor", {224, 168, 25, 21}},  {"MskMin", {262, 168, 25, 21}},
+        {"MskSeg", {302, 168, 25, 21}},      {"Bevel4", {223, 206, 258, 40}}, {"Button1", {229, 214, 79, 25}},
+        {"Button2", {312, 214, 79, 25}},     {"Button3", {396, 214, 79, 25}},
+    };
+    for (const Lugar& l : lugares)
+        EXPECT_EQ(Controle<QWidget>(l.nome)->geometry(), l.lugar) << l.nome;
+    struct Legenda {
+        const char* nome;
+        const char* texto;
+        QPoint lugar;
+    };
+    const Legenda legendas[] = {{"Label4", "Dicionário:", {8, 3}},
+                                {"Label1", "Feição:", {222, 97}},
+                                {"Label3", "Tempo:", {222, 150}},
+                                {"Label2", "Total de feições...: 0", {24, 220}}};
+    for (const Legenda& l : legendas) {
+        EXPECT_EQ(Controle<QLabel>(l.nome)->text(), QString::fromUtf8(l.texto)) << l.nome;
+        EXPECT_EQ(Controle<QLabel>(l.nome)->pos(), l.lugar) << l.nome;
+    }
+    EXPECT_EQ(Controle<QPushButton>("Button1")->text(), "&Incluir");
+    EXPECT_EQ(Controle<QPushButton>("Button2")->text(), "&Alterar");
+    EXPECT_EQ(Controle<QPushButton>("Button3")->text(), "&Excluir");
+    EXPECT_FALSE(Controle<QPushButton>("Button2")->isVisible());
+
+    // Resizing leaves every control where it was.
+    Janela().resize(Janela().width() + 120, Janela().height() + 80);
+    for (const Lugar& l : lugares)
+        EXPECT_EQ(Controle<QWidget>(l.nome)->geometry(), l.lugar) << l.nome;
+}
+
+TEST_F(InicioTest, BarraDeMenuComQuatroComandosDiretos)
+{
+    Abre();
+    const QList<QAction*> acoes = Janela().menuBar()->actions();
+    ASSERT_EQ(acoes.size(), 4);
+    const struct {
+        const char* nome;
+        const char* texto;
+        QKeySequence atalho;
+    } esperado[] = {{"Novo1", "Novo", QKeySequence(Qt::CTRL | Qt::Key_N)},
+                    {"Excluir1", "Excluir", QKeySequence(Qt::CTRL | Qt::Key_E)},
+                    {"Alterar1", "Salvar no Palm", QKeySequence(Qt::CTRL | Qt::Key_S)},
+                    {"Sair1", "&Sair", QKeySequence()}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(acoes[i]->objectName(), esperado[i].nome);
+        EXPECT_EQ(acoes[i]->text(), QString::fromUtf8(esperado[i].texto));
+        EXPECT_EQ(acoes[i]->shortcut(), esperado[i].atalho);
+        EXPECT_EQ(acoes[i]->menu(), nullptr);
+    }
+}
+
+TEST_F(InicioTest, TabPercorreOsControlesNaOrdemDoFormulario)
+{
+    Dicionario("AGUA", "PM,POSTE,90,\r\n");
+    Abre();
+    QStringList visitados{Foco()};
+    for (int i = 0; i < 9; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* foco = QApplication::focusWidget();
+        // The radio group is one stop; its item stands for it.
+        visitados << (qobject_cast<QRadioButton*>(foco) ? foco->parentWidget()->objectName() : foco->objectName());
+    }
+    EXPECT_EQ(visitados, (QStringList{"ListBox1", "Button3", "Button1", "Edit1", "RadioGroup1", "MskHor", "MskMin",
+                                      "MskSeg", "ComboBox2", "ListBox1"}));
+}
+
+TEST_F(InicioTest, Edit1AceitaDozeDigitadosMasMostraONomeLongoDoArquivo)
+{
+    const std::string longo(60, 'N');
+    Dicionario("AGUA", "LC," + longo + ",0,\r\n");
+    Abre();
+    Digita(Nome(), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(Nome()->text(), "ABCDEFGHIJKL");
+
+    ClicaLinha(0);
+    EXPECT_EQ(Nome()->text(), QString::fromStdString(longo));
+    // The long name can be shortened, but typing does not lengthen it again.
+    QTest::keyClick(Nome(), Qt::Key_End);
+    QTest::keyClick(Nome(), Qt::Key_Backspace);
+    QTest::keyClicks(Nome(), "XY");
+    EXPECT_EQ(Nome()->text(), QString::fromStdString(std::string(59, 'N')));
+}
+
+TEST_F(InicioTest, EditoresDeTempoTomamDoisDigitosOpcionais)
+{
+    Abre();
+    Digita(Hor(), "1a23");
+    EXPECT_EQ(Hor()->text(), "12");
+    // One digit alone, in either place, reads as that digit.
+    Digita(Min(), "5");
+    EXPECT_EQ(Min()->text(), "5");
+    QTest::mouseClick(Seg(), Qt::LeftButton);
+    QTest::keyClick(Seg(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Seg(), Qt::Key_Backspace);
+    QTest::keyClick(Seg(), Qt::Key_End);
+    QTest::keyClick(Seg(), Qt::Key_Left);
+    QTest::keyClicks(Seg(), "7");
+    EXPECT_EQ(Seg()->text(), "7");
+}
+
+TEST_F(InicioTest, AtalhosDoMenuFuncionamDeQualquerControle)
+{
+    Dicionario("AGUA", "PM,POSTE,90,\r\n");
+    Abre();
+    for (QWidget* origem : std::initializer_list<QWidget*>{Nome(), Min(), Lista(), Combo()}) {
+        SCOPED_TRACE(origem->objectName().toStdString());
+        origem->setFocus();
+        EsqueceCaixas();
+        ui::Mensagens::ProximaResposta(ui::Resposta::Nao);
+        QTest::keyClick(origem, Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(Textos(), QStringList{QString::fromUtf8("O Dicionário será excluído, deseja continuar?")});
+
+        bool dialogoAberto = false;
+        ComDialogo([&] { QTest::keyClick(origem, Qt::Key_N, Qt::ControlModifier); },
+                   [&](QWidget* dialogo) { dialogoAberto = dialogo->objectName() == "fCadastraDicionario"; });
+        EXPECT_TRUE(dialogoAberto);
+
+        QSignalSpy enviar(Janela().Alterar1, &QAction::triggered);
+        QTest::keyClick(origem, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(enviar.count(), 1);
+    }
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(Arquivo("AGUA").u8string())));
+}
+
+TEST_F(InicioTest, SairPeloMenuEPelaCaixaDeFecharFazemOMesmo)
+{
+    Abre();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Janela().isVisible(); }, 2000));
+
+    Abre();
+    EXPECT_TRUE(Janela().close());
+    EXPECT_FALSE(Janela().isVisible());
+}
+
+} // namespace
+} // namespace kvr::teste
