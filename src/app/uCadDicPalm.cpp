@@ -387,6 +387,19 @@ void TfCadDicPalm::Sair1Click()
 
 // ---------------------------------------------------------------- feature editing
 
+bool TfCadDicPalm::ExigeDicionarioSelecionado()
+{
+    if (armazem_.DicSelecionado && DicionarioSelecionado() >= 0)
+        return true;
+    if (armazem_.QtdDic > 0) {
+        Informa("Primeiro selecione um dicionário");
+        ComboBox2->setFocus();
+    } else {
+        Informa("Primeiro cadastre um dicionário");
+    }
+    return false;
+}
+
 void TfCadDicPalm::Button1Click()
 {
     incluir();
@@ -395,15 +408,8 @@ void TfCadDicPalm::Button1Click()
 void TfCadDicPalm::incluir()
 {
     const int entrada = DicionarioSelecionado();
-    if (!armazem_.DicSelecionado || entrada < 0) {
-        if (armazem_.QtdDic > 0) {
-            Informa("Primeiro selecione um dicionário");
-            ComboBox2->setFocus();
-        } else {
-            Informa("Primeiro cadastre um dicionário");
-        }
+    if (!ExigeDicionarioSelecionado())
         return;
-    }
     if (!armazem_.TabelaFeiCompleta) {
         Informa("Este dicionário não foi lido por inteiro e não pode ser alterado");
         return;

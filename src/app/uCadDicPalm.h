@@ -4,6 +4,10 @@
 #include <QMainWindow>
 #include <filesystem>
 
+#include "link/AnfitriaoLink.h"
+#include "link/LigacaoPalm.h"
+#include "link/PortaSerialQt.h"
+#include "link/RelogioReal.h"
 #include "store/Registros.h"
 
 class QAction;
@@ -20,7 +24,7 @@ class EditorNome;
 class GrupoRadio;
 class TfCadastraDicionario;
 
-class TfCadDicPalm : public QMainWindow {
+class TfCadDicPalm : public QMainWindow, public link::AnfitriaoLink {
     Q_OBJECT
 public:
     // The dictionary folder is `Dic` beside the executable.
@@ -63,6 +67,14 @@ public:
     void FechaPortaSerial(); // FormClose
     void Alterar1Click();    // "Salvar no Palm": sends the selected dictionary to the handheld
     void VaComm1RxChar();    // bytes received on the serial port
+    link::LigacaoPalm& Ligacao() { return ligacao_; }
+
+    // --- what the link asks of its host ---
+    QWidget* JanelaPai() override { return this; }
+    std::filesystem::path PastaDic() override { return armazem_.Pasta; }
+    std::optional<std::string> NomeSelecionado() override;
+    bool ExigeDicionarioSelecionado() override; // also the first check of incluir
+    void AtualizaAposRecepcao(const std::string& nome) override;
 
     // --- the window's controls, by their designer names ---
     QFrame* Panel1 = nullptr;
@@ -108,6 +120,11 @@ private:
     ArmazemDic armazem_;
     TfCadastraDicionario* fCadastraDicionario_ = nullptr;
     bool mostrada_ = false;
+
+    // The port outlives the link that talks through it.
+    link::PortaSerialQt VaComm1;
+    link::RelogioReal relogio_;
+    link::LigacaoPalm ligacao_{VaComm1, relogio_, *this};
 };
 
 } // namespace kvr

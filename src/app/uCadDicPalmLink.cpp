@@ -1,14 +1,59 @@
 // The main window's side of the serial link with the handheld.
+#include <QComboBox>
+
 #include "app/uCadDicPalm.h"
+#include "link/AberturaPorta.h"
+#include "store/Catalogo.h"
+#include "store/ArquivoDic.h"
+#include "ui/RelatorioErro.h"
+#include "ui/Texto.h"
 
 namespace kvr {
 
-void TfCadDicPalm::AbrePortaSerial() {}
+void TfCadDicPalm::AbrePortaSerial()
+{
+    connect(&VaComm1, &link::PortaSerialQt::BytesRecebidos, &ligacao_, &link::LigacaoPalm::AoReceberBytes,
+            Qt::UniqueConnection);
+    link::AbrePortaSerial(VaComm1, this);
+}
 
-void TfCadDicPalm::FechaPortaSerial() {}
+void TfCadDicPalm::FechaPortaSerial()
+{
+    link::FechaPortaSerial(VaComm1);
+}
 
-void TfCadDicPalm::Alterar1Click() {}
+void TfCadDicPalm::Alterar1Click()
+{
+    ligacao_.SalvarNoPalm();
+}
 
-void TfCadDicPalm::VaComm1RxChar() {}
+void TfCadDicPalm::VaComm1RxChar()
+{
+    ligacao_.AoReceberBytes(); // reports its own errors
+}
+
+std::optional<std::string> TfCadDicPalm::NomeSelecionado()
+{
+    const int entrada = DicionarioSelecionado();
+    if (entrada < 0 || entrada >= MaxDic || !armazem_.BufferDic[entrada].EmUso())
+        return std::nullopt;
+    return armazem_.BufferDic[entrada].Nome;
+}
+
+void TfCadDicPalm::AtualizaAposRecepcao(const std::string& nome)
+{
+    PreparaBufferFei(armazem_);
+    PreencheRegistroDic(armazem_);
+    MostraDicionarios();
+    {
+        const QSignalBlocker semEventos(ComboBox2);
+        const QString procurado = ui::DeCp1252(nome);
+        for (int i = 0; i < ComboBox2->count(); ++i)
+            if (ComboBox2->itemText(i) == procurado)
+                ComboBox2->setCurrentIndex(i);
+    }
+    LerRegistroLinha(armazem_, nome);
+    MostraFeicoes();
+}
 
 } // namespace kvr
