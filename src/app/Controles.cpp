@@ -22,6 +22,14 @@ void CaixaLista::keyPressEvent(QKeyEvent* evento)
         emit Clique();
 }
 
+void CaixaLista::focusInEvent(QFocusEvent* evento)
+{
+    QListWidget::focusInEvent(evento);
+    // Qt makes the first row current on focus, unselected; the first arrow key would then skip it.
+    if (currentItem() && !currentItem()->isSelected())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
 GrupoRadio::GrupoRadio(const QString& titulo, const QStringList& itens, int colunas, QWidget* pai)
     : QGroupBox(titulo, pai), grupo_(new QButtonGroup(this)), colunas_(std::max(1, colunas))
 {

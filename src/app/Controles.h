@@ -22,6 +22,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
+    void focusInEvent(QFocusEvent* evento) override;
 };
 
 // A titled group of radio items laid out in columns. Its click event runs whenever the chosen item

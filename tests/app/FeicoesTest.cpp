@@ -155,6 +155,9 @@ TEST_F(FeicoesTest, IncluirGravaOArquivoEListaANovaLinhaDestacada)
     EsqueceCaixas();
     ClicaBotao("Button3");
     EXPECT_EQ(Textos(), QStringList{QString::fromUtf8("Primeiro selecione uma feição")});
+    EXPECT_EQ(LinhaSelecionada(), 0); // highlighted only
+    EXPECT_FALSE(Janela().Armazem().FeiSelecionada);
+    EXPECT_EQ(Nome()->text(), "RIO_DOCE");
     EXPECT_EQ(Conteudo("AGUA"), DoisPontos + "PM,RIO_DOCE,0,\r\n");
 }
 
@@ -240,6 +243,18 @@ TEST_F(FeicoesTest, ClicarUmaLinhaCarregaOEditor)
     QTest::keyClick(Lista(), Qt::Key_Up);
     EXPECT_EQ(Nome()->text(), "BREJO");
     EXPECT_TRUE(Caixas().empty());
+}
+
+TEST_F(FeicoesTest, PrimeiraSetaNaListaSemSelecaoEscolheAPrimeiraLinha)
+{
+    Dicionario("AGUA", "PM,POSTE,3723,\r\nLC,CERCA,0,\r\n");
+    Abre();
+    ASSERT_EQ(Foco(), "ListBox1");
+    EXPECT_EQ(LinhaSelecionada(), -1);
+    QTest::keyClick(Lista(), Qt::Key_Down);
+    EXPECT_EQ(LinhaSelecionada(), 0);
+    EXPECT_EQ(Nome()->text(), "POSTE");
+    EXPECT_TRUE(Janela().Armazem().FeiSelecionada);
 }
 
 TEST_F(FeicoesTest, EditoresDeTempoEscondidosAindaSaoGravados)

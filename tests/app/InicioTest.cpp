@@ -64,6 +64,21 @@ TEST_F(InicioTest, MostraOPrimeiroDicionarioOuNadaConformeAPasta)
     }
 }
 
+TEST_F(InicioTest, PrimeiroDicionarioIlegivelEhRelatadoEAJanelaAbreMesmoAssim)
+{
+    Dicionario("AGUA", "PM,POSTE,90,\r\nLC,CERCA,x9,\r\n");
+    Dicionario("RIOS", "LC,RIO,0,\r\n");
+    Abre();
+    ASSERT_EQ(Caixas().size(), 1u);
+    EXPECT_EQ(Caixas()[0].Tipo, ui::TipoCaixa::Erro);
+    EXPECT_EQ(Caixas()[0].Titulo, "KVR - Desktop");
+    EXPECT_EQ(Caixas()[0].Icone, QMessageBox::Critical);
+    EXPECT_EQ(Caixas()[0].Texto, "'x9' is not a valid integer value.");
+    EXPECT_TRUE(Janela().isVisible());
+    EXPECT_EQ(Itens(), (QStringList{"AGUA", "RIOS"}));
+    EXPECT_EQ(Linhas(), (QStringList{"pm POSTE 00:01:30 ", "lc CERCA  "}));
+}
+
 TEST_F(InicioTest, EditorComecaVazioNoTipoPontoComOTempoVisivel)
 {
     Abre();
