@@ -22,6 +22,11 @@
 #include "app/uCadDicPalm.h"
 #include "ui/Mensagens.h"
 
+#ifndef _WIN32
+#include <pty.h>
+#include <unistd.h>
+#endif
+
 // Readable texts in failure messages.
 inline void PrintTo(const QString& texto, std::ostream* saida)
 {
@@ -44,10 +49,41 @@ inline void EscreveArquivo(const fs::path& caminho, const std::string& conteudo)
     saida << conteudo;
 }
 
+// Every window opens the serial link when first shown. The tests give it a pseudo-terminal of their own
+// through a settings folder of their own: never the machine's ports, never the user's settings.
+class PortaDeTeste {
+public:
+    PortaDeTeste()
+    {
+#ifndef _WIN32
+        int escravo = -1;
+        char nome[256] = {};
+        if (openpty(&mestre_, &escravo, nome, nullptr, nullptr) != 0)
+            return;
+        ::close(escravo);
+        qputenv("XDG_CONFIG_HOME", pastaConfig_.path().toLocal8Bit());
+        EscreveArquivo(fs::u8path(pastaConfig_.path().toStdString()) / "Lorvane.conf",
+                       std::string("[General]\nDispositivo%20Serial=") + nome + "\n");
+#endif
+    }
+    ~PortaDeTeste()
+    {
+#ifndef _WIN32
+        if (mestre_ >= 0)
+            ::close(mestre_);
+#endif
+    }
+
+private:
+    QTemporaryDir pastaConfig_;
+    int mestre_ = -1;
+};
+
 class JanelaTeste : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        static PortaDeTeste porta; // before the first window reads the settings
         ASSERT_TRUE(temporaria_.isValid());
         pasta_ = fs::u8path(temporaria_.path().toStdString()) / "Dic";
         ui::Mensagens::ModoRoteiro(true);

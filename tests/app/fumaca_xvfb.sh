@@ -20,9 +20,12 @@ cp "$programa" "$trabalho/kvr-desktop"
 mkdir "$trabalho/Dic"
 printf 'PM,POSTE,90,\r\nLC,CERCA,0,\r\nAC,LAGO_AZUL,0,\r\nPM,PONTE,3723,\r\n' >"$trabalho/Dic/AGUA.TXT"
 printf 'LC,RIO,0,\r\n' >"$trabalho/Dic/RIOS.TXT"
-# Settings and runtime files stay in the scratch folder, away from the user's.
+# Settings and runtime files stay in the scratch folder, away from the user's. The serial link opens a
+# fresh pseudo-terminal that nobody answers: no port of the machine is touched and no error box appears.
 export HOME="$trabalho" XDG_CONFIG_HOME="$trabalho/config" XDG_RUNTIME_DIR="$trabalho/run"
 mkdir -m 700 "$trabalho/run"
+mkdir "$trabalho/config"
+printf '[General]\nDispositivo%%20Serial=/dev/ptmx\n' >"$trabalho/config/Lorvane.conf"
 
 export TRABALHO="$trabalho" IMAGEM="$imagem"
 xvfb-run -a -s "-screen 0 800x600x24" bash -c '
