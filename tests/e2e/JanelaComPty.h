@@ -1,0 +1,108 @@
+#pragma once
+// The real main window on a temporary Dic folder, its serial port on a pseudo-terminal: the user's
+// settings (a temporary XDG_CONFIG_HOME holding Lorvane.conf) name the pty's slave as "Dispositivo
+// Serial", so the window's first showing opens the real QSerialPort on it. The test plays the
+// handheld on the master (Palm()), with its own bytes or a PalmSimulado, in real time.
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <chrono>
+#include <memory>
+
+#include "LadoPalm.h"
+#include "app/JanelaTeste.h"
+#include "link/uMSGProgress.h"
+
+namespace kvr::teste {
+
+using namespace std::chrono_literals;
+
+class JanelaComPty : public JanelaTeste {
+protected:
+    void SetUp() override
+    {
+        JanelaTeste::SetUp();
+        ASSERT_TRUE(config_.isValid());
+        xdgAntes_ = qgetenv("XDG_CONFIG_HOME");
+        tinhaXdg_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        lado_ = std::make_unique<LadoPalm>();
+        ApontaPortaSerial(config_.path(), lado_->Escravo());
+    }
+
+    void TearDown() override
+    {
+        JanelaTeste::TearDown(); // the window closes its port before the line goes away
+        lado_.reset();
+        if (tinhaXdg_)
+            qputenv("XDG_CONFIG_HOME", xdgAntes_);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
+
+public:
+    // The handheld's side of the line.
+    LadoPalm& Palm() { return *lado_; }
+    // The handheld is a PalmSimulado that stores uploads in PastaRecebidos().
+    void UsaPalmSimulado() { lado_->UsaPalmSimulado(PastaRecebidos()); }
+    fs::path PastaRecebidos() const { return fs::u8path(config_.path().toStdString()) / "recebidos"; }
+
+    // Creates and shows the window; its first showing opens the port on the pty.
+    TfCadDicPalm& AbreComPorta()
+    {
+        TfCadDicPalm& janela = Abre();
+        EXPECT_TRUE(janela.Ligacao().Porta().Aberta()) << "the window did not open " << lado_->Escravo().toStdString();
+        return janela;
+    }
+
+    link::EstadoLink& Estado() { return Janela().Ligacao().Estado(); }
+    // The progress dialog of the open communication, or null.
+    link::TfMSGProgress* Progresso() { return Janela().Ligacao().fMSGProgress(); }
+
+    // Runs the event loop (no busy waiting) until `pronto` holds or `prazo` passes; returns `pronto()`.
+    template <class F>
+    static bool EsperaAte(F pronto, std::chrono::milliseconds prazo = 10s)
+    {
+        if (pronto())
+            return true;
+        QEventLoop laco;
+        QTimer verifica;
+        verifica.setInterval(2);
+        QObject::connect(&verifica, &QTimer::timeout, &laco, [&] {
+            if (pronto())
+                laco.quit();
+        });
+        QTimer::singleShot(prazo, &laco, &QEventLoop::quit);
+        verifica.start();
+        laco.exec();
+        return pronto();
+    }
+    // Runs the event loop for `tempo`.
+    static void Espera(std::chrono::milliseconds tempo)
+    {
+        QEventLoop laco;
+        QTimer::singleShot(tempo, &laco, &QEventLoop::quit);
+        laco.exec();
+    }
+    // Waits until the desktop has written at least `quantos` bytes.
+    bool EsperaBytes(std::size_t quantos, std::chrono::milliseconds prazo = 10s)
+    {
+        return EsperaAte([&] { return lado_->Quantos() >= quantos; }, prazo);
+    }
+    // Waits until everything queued for the desktop was written and the window has read it all.
+    bool EsperaEntregue(std::chrono::milliseconds prazo = 10s)
+    {
+        return EsperaAte(
+            [&] { return !lado_->SaidaPendente() && Janela().Ligacao().Porta().BytesEsperando() == 0; }, prazo);
+    }
+
+    static std::string Quadro(std::uint8_t codigo) { return sim::PalmSimulado::Quadro(codigo); }
+
+private:
+    QTemporaryDir config_;
+    QByteArray xdgAntes_;
+    bool tinhaXdg_ = false;
+    std::unique_ptr<LadoPalm> lado_;
+};
+
+} // namespace kvr::teste

@@ -1,0 +1,199 @@
+#include "LadoPalm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace kvr::teste {
+
+namespace {
+// Short, so that a byte's arrival is known to within about a millisecond, yet no busy loop.
+constexpr int EsperaMs = 1;
+} // namespace
+
+LadoPalm::LadoPalm()
+{
+    mestre_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (mestre_ < 0 || ::grantpt(mestre_) != 0 || ::unlockpt(mestre_) != 0) {
+        const std::string erro = std::strerror(errno);
+        if (mestre_ >= 0)
+            ::close(mestre_);
+        throw std::runtime_error("pseudo-terminal: " + erro);
+    }
+    escravo_ = QString::fromLocal8Bit(::ptsname(mestre_));
+    fio_ = std::thread([this] { Serve(); });
+}
+
+LadoPalm::~LadoPalm()
+{
+    Desliga();
+}
+
+void LadoPalm::Desliga()
+{
+    parar_ = true;
+    if (fio_.joinable())
+        fio_.join();
+    if (mestre_ >= 0) {
+        ::close(mestre_);
+        mestre_ = -1;
+    }
+}
+
+void LadoPalm::Escreve(std::string_view bytes)
+{
+    const std::lock_guard<std::mutex> trava(registro_);
+    saida_.append(bytes);
+}
+
+bool LadoPalm::SaidaPendente() const
+{
+    const std::lock_guard<std::mutex> trava(registro_);
+    return !saida_.empty();
+}
+
+std::size_t LadoPalm::BytesEscritos() const
+{
+    const std::lock_guard<std::mutex> trava(registro_);
+    return escritos_;
+}
+
+RelogioE2e::time_point LadoPalm::PrimeiroEscrito() const
+{
+    const std::lock_guard<std::mutex> trava(registro_);
+    return primeiroEscrito_;
+}
+
+std::vector<ByteChegado> LadoPalm::Chegados() const
+{
+    const std::lock_guard<std::mutex> trava(registro_);
+    return chegados_;
+}
+
+std::string LadoPalm::Bytes() const
+{
+    const std::lock_guard<std::mutex> trava(registro_);
+    std::string bytes;
+    bytes.reserve(chegados_.size());
+    for (const ByteChegado& b : chegados_)
+        bytes += static_cast<char>(b.Byte);
+    return bytes;
+}
+
+std::size_t LadoPalm::Quantos() const
+{
+    const std::lock_guard<std::mutex> trava(registro_);
+    return chegados_.size();
+}
+
+void LadoPalm::EsqueceChegados()
+{
+    const std::lock_guard<std::mutex> trava(registro_);
+    chegados_.clear();
+}
+
+void LadoPalm::DefinePar(Par par)
+{
+    const std::lock_guard<std::mutex> trava(parMutex_);
+    palm_.reset();
+    par_ = std::move(par);
+}
+
+void LadoPalm::UsaPalmSimulado(const std::filesystem::path& pasta)
+{
+    const std::lock_guard<std::mutex> trava(parMutex_);
+    par_ = nullptr;
+    palm_ = std::make_unique<sim::PalmSimulado>(pasta, [this](std::string_view bytes) { Escreve(bytes); });
+}
+
+void LadoPalm::ComPalm(const std::function<void(sim::PalmSimulado&)>& acao)
+{
+    const std::lock_guard<std::mutex> trava(parMutex_);
+    if (!palm_)
+        throw std::logic_error("no PalmSimulado: call UsaPalmSimulado first");
+    acao(*palm_);
+}
+
+void LadoPalm::EscrevePendentes()
+{
+    const std::lock_guard<std::mutex> trava(registro_);
+    std::size_t feitos = 0;
+    while (feitos < saida_.size()) {
+        const ssize_t n = ::write(mestre_, saida_.data() + feitos, std::min<std::size_t>(saida_.size() - feitos, 4096));
+        if (n <= 0)
+            break; // the line is full (or not open yet): the next turn tries again
+        if (escritos_ == 0)
+            primeiroEscrito_ = RelogioE2e::now();
+        escritos_ += static_cast<std::size_t>(n);
+        feitos += static_cast<std::size_t>(n);
+    }
+    saida_.erase(0, feitos);
+}
+
+void LadoPalm::Serve()
+{
+    RelogioE2e::time_point vazioDesde = RelogioE2e::now();
+    char buffer[4096];
+    while (!parar_) {
+        EscrevePendentes();
+        const bool pendente = SaidaPendente();
+        pollfd p{mestre_, static_cast<short>(POLLIN | (pendente ? POLLOUT : 0)), 0};
+        const RelogioE2e::time_point antes = RelogioE2e::now();
+        const int r = ::poll(&p, 1, EsperaMs);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (r == 0 || !(p.revents & POLLIN)) {
+            // Nothing was readable at some moment after `antes`: whatever comes later arrived after it.
+            vazioDesde = antes;
+            if (p.revents & (POLLHUP | POLLERR))
+                std::this_thread::sleep_for(std::chrono::milliseconds(EsperaMs)); // no slave open (yet)
+            continue;
+        }
+        const ssize_t n = ::read(mestre_, buffer, sizeof buffer);
+        const RelogioE2e::time_point depois = RelogioE2e::now();
+        if (n <= 0) {
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            std::this_thread::sleep_for(std::chrono::milliseconds(EsperaMs)); // EIO: the slave is closed
+            continue;
+        }
+        const std::string_view chegou(buffer, static_cast<std::size_t>(n));
+        {
+            const std::lock_guard<std::mutex> trava(registro_);
+            for (char c : chegou)
+                chegados_.push_back({static_cast<std::uint8_t>(c), vazioDesde, depois});
+        }
+        const std::lock_guard<std::mutex> trava(parMutex_);
+        if (palm_)
+            palm_->Recebe(chegou);
+        else if (par_)
+            par_(chegou, *this);
+    }
+}
+
+void ApontaPortaSerial(const QString& pasta, const QString& dispositivo)
+{
+    QDir().mkpath(pasta);
+    QFile conf(QDir(pasta).filePath(QStringLiteral("Lorvane.conf")));
+    if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        throw std::runtime_error("cannot write " + conf.fileName().toStdString());
+    conf.write("[General]\nDispositivo Serial=" + dispositivo.toLocal8Bit() + "\n");
+    conf.close();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(pasta));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, pasta);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, pasta);
+}
+
+} // namespace kvr::teste
