@@ -161,6 +161,23 @@ TEST_F(FeicoesTest, IncluirGravaOArquivoEListaANovaLinhaDestacada)
     EXPECT_EQ(Conteudo("AGUA"), DoisPontos + "PM,RIO_DOCE,0,\r\n");
 }
 
+TEST_F(FeicoesTest, RegraDoNomeFicaNoEditorMesmoQuandoRecusado)
+{
+    Dicionario("AGUA", "PM,POSTE_1,0,\r\n");
+    Abre();
+    Tempo("00", "61", "00");
+    Inclui(QString::fromUtf8(" Poço d'água "));
+    EXPECT_EQ(Textos(), QStringList{"Valor maior que 59."});
+    EXPECT_EQ(Nome()->text(), "POCO_DAGUA");
+
+    EsqueceCaixas();
+    Tempo("00", "00", "00");
+    Inclui(" poste 1");
+    EXPECT_EQ(Textos(), QStringList{QString::fromUtf8("Esta feição já foi cadastrada")});
+    EXPECT_EQ(Nome()->text(), "POSTE_1");
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE_1,0,\r\n");
+}
+
 TEST_F(FeicoesTest, TempoETipoVaoParaOArquivo)
 {
     Dicionario("AGUA");

@@ -175,7 +175,12 @@ public:
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(editor, Qt::Key_Backspace);
         QTest::keyClick(editor, Qt::Key_Home);
-        QTest::keyClicks(editor, texto);
+        for (const QChar letra : texto) {
+            if (letra.unicode() < 128)
+                QTest::keyClick(editor, letra.toLatin1());
+            else // an accented key: the character arrives as the key's text
+                QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(letra), Qt::NoModifier);
+        }
     }
     void Tempo(const QString& hor, const QString& min, const QString& seg)
     {
