@@ -21,6 +21,7 @@
 #include "app/Versao.h"
 #include "app/uCadastraDicionario.h"
 #include "store/ArquivoDic.h"
+#include "store/GravacaoAtomica.h"
 #include "store/Catalogo.h"
 #include "store/Erros.h"
 #include "store/RegrasTexto.h"
@@ -362,6 +363,7 @@ void TfCadDicPalm::FormCreate()
 
 void TfCadDicPalm::FormShow()
 {
+    RemoveTemporariosAbandonados(armazem_.Pasta);
     ui::Protege(this, [this] {
         PreencheRegistroDic(armazem_);
         MostraDicionarios();

@@ -52,7 +52,12 @@ void TfCadDicPalm::AtualizaAposRecepcao(const std::string& nome)
             if (ComboBox2->itemText(i) == procurado)
                 ComboBox2->setCurrentIndex(i);
     }
-    LerRegistroLinha(armazem_, nome);
+    try {
+        LerRegistroLinha(armazem_, nome);
+    } catch (...) {
+        MostraFeicoes(); // what was read is listed; the table refuses edits until a full read
+        throw;
+    }
     MostraFeicoes();
 }
 

@@ -143,4 +143,21 @@ void GravacaoAtomica::Descarta()
     fs::remove(temporario_, ec);
 }
 
+int RemoveTemporariosAbandonados(const fs::path& pasta, std::chrono::seconds idade)
+{
+    int removidos = 0;
+    std::error_code ec;
+    const auto limite = fs::file_time_type::clock::now() - idade;
+    for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+        std::error_code ecArquivo;
+        const std::string nome = it->path().filename().string();
+        if (nome.compare(0, PrefixoTemporario.size(), PrefixoTemporario) != 0 || !it->is_regular_file(ecArquivo))
+            continue;
+        const auto instante = fs::last_write_time(it->path(), ecArquivo);
+        if (!ecArquivo && instante < limite && fs::remove(it->path(), ecArquivo))
+            ++removidos;
+    }
+    return removidos;
+}
+
 } // namespace kvr

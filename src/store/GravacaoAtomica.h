@@ -1,6 +1,7 @@
 #pragma once
 // A file written beside its target under a temporary name (never matching *.TXT), flushed to disk and
 // renamed over the target only when complete: a crash leaves the old content or the new, never a part.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -32,5 +33,10 @@ private:
 
 // Prefix of every temporary file the store leaves in the dictionary folder.
 constexpr std::string_view PrefixoTemporario = ".kvr-tmp-";
+
+// Removes temporary files that a killed program left in `pasta`, when they are older than `idade`
+// (a younger one may still belong to another running copy). Returns how many were removed; never throws.
+int RemoveTemporariosAbandonados(const std::filesystem::path& pasta,
+                                 std::chrono::seconds idade = std::chrono::hours(1));
 
 } // namespace kvr

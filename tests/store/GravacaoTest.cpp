@@ -10,6 +10,7 @@
 #include "store/ArquivoDic.h"
 #include "store/Catalogo.h"
 #include "store/Erros.h"
+#include "store/GravacaoAtomica.h"
 
 namespace kvr::teste {
 namespace {
@@ -226,6 +227,26 @@ TEST_F(CriaArqDicionarioTest, PastaComONomeDoArquivoTambemImpede)
     fs::create_directory(pasta_ / "NOME.TXT");
     EXPECT_THROW(CriaArqDicionario(pasta_, "NOME"), ErroES);
     EXPECT_TRUE(fs::is_directory(pasta_ / "NOME.TXT"));
+}
+
+// Temporary files a killed program left behind go at start-up; young ones may belong to a running copy.
+TEST_F(GravacaoTest, TemporariosAbandonadosSaoRemovidosSoQuandoVelhos)
+{
+    Arquivo("POCO", "PM,A,0,\r\n");
+    const fs::path velho = pasta_ / ".kvr-tmp-POCO.TXT.abc123";
+    const fs::path novo = pasta_ / ".kvr-tmp-POCO.TXT.def456";
+    const fs::path alheio = pasta_ / "notas.tmp";
+    for (const fs::path& p : {velho, novo, alheio})
+        EscreveBytes(p, "x");
+    fs::create_directory(pasta_ / ".kvr-tmp-pasta");
+    const auto duasHoras = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    fs::last_write_time(velho, duasHoras);
+    fs::last_write_time(alheio, duasHoras);
+
+    EXPECT_EQ(RemoveTemporariosAbandonados(pasta_), 1);
+    EXPECT_EQ(NomesNaPasta(pasta_),
+              (std::set<std::string>{"POCO.TXT", ".kvr-tmp-POCO.TXT.def456", "notas.tmp", ".kvr-tmp-pasta"}));
+    EXPECT_EQ(RemoveTemporariosAbandonados(raiz_ / "nao-existe"), 0);
 }
 
 TEST(DiretotioDic, PastaDicDentroDaDoProgramaCriadaComOsPais)
