@@ -9,10 +9,12 @@
 #include <QTimer>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "LadoPalm.h"
 #include "app/JanelaTeste.h"
 #include "link/uMSGProgress.h"
+#include "store/GravacaoAtomica.h"
 
 namespace kvr::teste {
 
@@ -34,6 +36,9 @@ protected:
     {
         JanelaTeste::TearDown(); // the window closes its port before the line goes away
         lado_.reset();
+        // However a transfer ended, the program leaves no temporary file behind when it ends.
+        for (const fs::path& temporario : Temporarios())
+            ADD_FAILURE() << "left behind: " << temporario;
         if (tinhaXdg_)
             qputenv("XDG_CONFIG_HOME", xdgAntes_);
         else
@@ -97,6 +102,17 @@ public:
     }
 
     static std::string Quadro(std::uint8_t codigo) { return sim::PalmSimulado::Quadro(codigo); }
+
+    // Temporary files of the store in the Dic folder (a download under way writes into one).
+    std::vector<fs::path> Temporarios() const
+    {
+        std::vector<fs::path> achados;
+        std::error_code ec;
+        for (const auto& entrada : fs::directory_iterator(Pasta(), ec))
+            if (entrada.path().filename().string().rfind(std::string(PrefixoTemporario), 0) == 0)
+                achados.push_back(entrada.path());
+        return achados;
+    }
 
 private:
     QTemporaryDir config_;

@@ -1,0 +1,79 @@
+// Serial bytes are handled while a real modal QMessageBox waits for the user: its event loop delivers
+// the port's notifications as the main loop does.
+#include <QMessageBox>
+#include <QPointer>
+
+#include "JanelaComPty.h"
+
+namespace kvr::teste {
+namespace {
+
+using RealMessageBox = JanelaComPty;
+
+TEST_F(RealMessageBox, ADownloadIsReceivedWhileTheSalvarNoPalmConfirmationIsOpen)
+{
+    const std::string conteudo = "PM,POSTE,30,\r\nLC,CERCA,0,\r\n";
+    Dicionario("REDE", "PM,MARCO,0,\r\n");
+    UsaPalmSimulado();
+    AbreComPorta();
+    ui::Mensagens::ModoRoteiro(false); // every box from here on is a real QMessageBox::exec
+
+    QPointer<QMessageBox> confirmacao;
+    bool confirmacaoVista = false, recebidoComCaixaAberta = false;
+    QStringList outrasCaixas;
+    QTimer passo;
+    passo.setInterval(5);
+    QObject::connect(&passo, &QTimer::timeout, [&] {
+        auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!caixa)
+            return;
+        if (!confirmacao) {
+            if (caixa->windowTitle() != QString::fromUtf8("Confirmação")) {
+                outrasCaixas << caixa->text();
+                caixa->close();
+                return;
+            }
+            confirmacao = caixa;
+            confirmacaoVista = true;
+            Palm().ComPalm([&](sim::PalmSimulado& p) { p.IniciaDownload("CAMPO", conteudo); });
+            return;
+        }
+        if (caixa != confirmacao) {
+            outrasCaixas << caixa->text();
+            caixa->close();
+            return;
+        }
+        // Still inside the box: the download has run to its end and the window shows it.
+        if (Progresso() == nullptr && Combo()->currentText() == QStringLiteral("CAMPO")) {
+            recebidoComCaixaAberta = true;
+            confirmacao->button(QMessageBox::No)->click();
+        }
+    });
+    // Should the download never come, the box still closes and the test fails instead of hanging.
+    QTimer guarda;
+    guarda.setSingleShot(true);
+    QObject::connect(&guarda, &QTimer::timeout, [] {
+        if (QWidget* aberta = QApplication::activeModalWidget())
+            aberta->close();
+    });
+    guarda.start(10000);
+    passo.start();
+    Janela().Alterar1->trigger(); // returns once the box has closed
+    passo.stop();
+    guarda.stop();
+
+    EXPECT_TRUE(confirmacaoVista);
+    EXPECT_TRUE(recebidoComCaixaAberta);
+    EXPECT_TRUE(outrasCaixas.empty()) << outrasCaixas.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(Conteudo("CAMPO"), conteudo);
+    EXPECT_EQ(Combo()->currentText(), QStringLiteral("CAMPO"));
+    EXPECT_EQ(Linhas().size(), 2);
+
+    // No on the box: nothing is asked of the handheld beyond the download's own answers.
+    Espera(300ms);
+    EXPECT_EQ(Palm().Bytes(), Quadro(0) + Quadro(2));
+    EXPECT_EQ(Progresso(), nullptr);
+}
+
+} // namespace
+} // namespace kvr::teste
