@@ -1,0 +1,306 @@
+// The link's fault matrix: each row is a fault on the line or a user's interruption, end to end with
+// the real window on a pty; every row then passes the same closing checks (MatrizLink::RodaLinha).
+#include <QLabel>
+
+#include "MatrizLink.h"
+
+namespace kvr::teste {
+namespace {
+
+std::string Q(std::uint8_t codigo)
+{
+    return JanelaComPty::Quadro(codigo);
+}
+
+const std::string& Inicial(const std::string& nome)
+{
+    return DicionariosIniciais().at(nome);
+}
+
+// A handheld that takes uploads as the simulator does, and does something more on the side.
+std::shared_ptr<PalmProprio> PalmComDesvio(MatrizLink& t, std::function<void(std::string_view, LadoPalm&)> desvio)
+{
+    LadoPalm& lado = t.Palm();
+    auto palm = std::make_shared<PalmProprio>(t.PastaRecebidos(), [&lado, desvio](std::string_view bytes) {
+        lado.Escreve(bytes);
+        desvio(bytes, lado);
+    });
+    lado.DefinePar([palm](std::string_view bytes, LadoPalm&) { palm->Com([&](sim::PalmSimulado& p) { p.Recebe(bytes); }); });
+    return palm;
+}
+
+// Frame 1, the desktop's code 2, then the start of a download of `nome` up to part of its content.
+void ComecaRecepcao(MatrizLink& t, const std::string& nome, const std::string& parte)
+{
+    t.Palm().DefinePar({});
+    t.Palm().Escreve(Q(1));
+    ASSERT_TRUE(t.EsperaDesktopEscrever(Q(2))) << Visivel(t.Palm().Bytes());
+    t.Palm().Escreve(Q(3) + nome + Q(4) + Q(5) + parte);
+    ASSERT_TRUE(t.EsperaTratado());
+    ASSERT_NE(t.Progresso(), nullptr);
+    EXPECT_EQ(t.Progresso()->LbMSG->text(), QString::fromStdString("Recebendo " + nome));
+}
+
+bool EsperaUploadCompleto(MatrizLink& t, PalmProprio& palm)
+{
+    return t.EsperaAte([&] {
+        return palm.Com([](sim::PalmSimulado& p) { return p.FinsRecebidos(); }) == 1 && !t.Estado().ProgressoAtivo;
+    });
+}
+
+const std::string ConteudoRecebido = "LC,RIO_NOVO,0,\r\nPM,PONTE,30,\r\n";
+
+const std::vector<LinhaMatriz> Matriz = {
+    {"PalmMudo",
+     [](MatrizLink& t) {
+         t.Palm().DefinePar({}); // reads, never answers
+         t.SalvaNoPalm(QStringLiteral("RUAS"));
+         EXPECT_TRUE(t.EsperaCaixa(caixa::TempoEsgotado, 9s));
+         EXPECT_TRUE(t.EsperaFimDaComunicacao(1s));
+         EXPECT_EQ(Visivel(t.Palm().Bytes()), Visivel(Q(0)));
+         ASSERT_FALSE(t.rotulosNasCaixas.empty());
+         EXPECT_EQ(t.rotulosNasCaixas.back(), QString::fromUtf8("Tempo de comunicação excedido!"));
+     },
+     {},
+     {caixa::TempoEsgotado}},
+
+    {"PalmRespondeMasNuncaAceita",
+     [](MatrizLink& t) {
+         auto leitor = std::make_shared<LeitorQuadros>();
+         t.Palm().DefinePar([leitor](std::string_view bytes, LadoPalm& lado) {
+             leitor->Le(bytes, [&](std::uint8_t) { lado.Escreve(Q(0)); }, [](std::uint8_t) {});
+         });
+         t.SalvaNoPalm(QStringLiteral("RUAS"));
+         EXPECT_TRUE(t.EsperaCaixa(caixa::TempoEsgotado, 9s));
+         EXPECT_TRUE(t.EsperaFimDaComunicacao(1s));
+         EXPECT_EQ(Visivel(t.Palm().Bytes()), Visivel(Q(0) + Q(1))) << "command 1 goes out once";
+     },
+     {},
+     {caixa::TempoEsgotado}},
+
+    {"PalmDesligaDuranteEnvio",
+     [](MatrizLink& t) {
+         auto desligador = std::make_shared<Desligador>(t.Palm());
+         auto leitor = std::make_shared<LeitorQuadros>();
+         auto conteudo = std::make_shared<int>(-1); // content bytes seen after frame 5
+         auto palm = PalmComDesvio(t, [](std::string_view, LadoPalm&) {});
+         t.Palm().DefinePar([=](std::string_view bytes, LadoPalm&) {
+             palm->Com([&](sim::PalmSimulado& p) { p.Recebe(bytes); });
+             leitor->Le(
+                 bytes, [&](std::uint8_t codigo) { *conteudo = codigo == 5 ? 0 : -1; },
+                 [&](std::uint8_t) {
+                     if (*conteudo >= 0 && ++*conteudo == 4)
+                         desligador->Pede(); // in the middle of the first line
+                 });
+         });
+         t.SalvaNoPalm(QStringLiteral("RUAS"));
+         EXPECT_TRUE(t.EsperaCaixa(caixa::PortaPerdida));
+         desligador->Espera();
+         EXPECT_TRUE(desligador->Feito());
+         EXPECT_EQ(palm->Com([](sim::PalmSimulado& p) { return p.Recebidos().size(); }), 0u);
+         // The upload stopped; its dialog waits for the user.
+         t.Cancela();
+     },
+     {},
+     {"Write error (*", caixa::PortaPerdida},
+     false},
+
+    {"PalmDesligaDuranteRecepcao",
+     [](MatrizLink& t) {
+         ComecaRecepcao(t, "RIOS", "LC,RIO_NOVO,0,\r\nPM,PO");
+         t.Palm().Desliga();
+         EXPECT_TRUE(t.EsperaCaixa(caixa::PortaPerdida));
+         EXPECT_EQ(Visivel(t.Conteudo("RIOS")), Visivel(Inicial("RIOS")));
+         t.Cancela();
+     },
+     {},
+     {caixa::PortaPerdida},
+     false},
+
+    {"LixoEntreTransferencias",
+     [](MatrizLink& t) {
+         t.Palm().DefinePar({});
+         const std::vector<std::string> lixo = {
+             "ruido\x01\x02\x7F",     // data of the last code (none yet)
+             "\xFF\xFFxy",            // broken prefixes
+             "\xFF\xFF\xFFz",
+             Q(7) + "lixo",           // codes the desktop does not know, with their data
+             Q(200) + "abc\x03\x05",
+             Q(0) + "q",              // an answer nobody asked for
+             Q(2) + "zz",             // an acceptance with no upload asked for
+             Q(3) + "LIXO",           // a name, never completed
+             Q(6),                    // an end of content with no content
+             Q(5) + "x",              // content with no download
+             Q(0),
+         };
+         for (const std::string& pedaco : lixo) {
+             SCOPED_TRACE(Visivel(pedaco));
+             t.Palm().Escreve(pedaco);
+             ASSERT_TRUE(t.EsperaTratado());
+             EXPECT_FALSE(t.Estado().ProgressoAtivo) << "garbage opened a communication";
+         }
+         EXPECT_EQ(Visivel(t.Palm().Bytes()), "") << "garbage made the desktop answer";
+     },
+     {},
+     {"I/O error 103.", "I/O error 105."}},
+
+    {"LixoDentroDaRecepcao",
+     [](MatrizLink& t) {
+         t.Palm().DefinePar({});
+         t.Palm().Escreve("ruido" + Q(1));
+         ASSERT_TRUE(t.EsperaDesktopEscrever(Q(2)));
+         t.Palm().Escreve(Q(0) + "zz" + Q(3) + "RUAS" + Q(4) + Q(5) + "LC,RUA_NOVA,0,\r\n"
+                          + "\xFF\xFFX"                   // a broken prefix takes the byte after it
+                          + "AC,LAGO,0,\r\n" + Q(9) + "DESCARTADO" // data of an unknown code is dropped
+                          + Q(5) + "PM,POCO,45,\r\n" + Q(0) + Q(6) + Q(0) + Q(255));
+         EXPECT_TRUE(t.EsperaAte([&] { return t.Combo()->currentText() == "RUAS" && !t.Estado().ProgressoAtivo; }));
+         EXPECT_EQ(t.Linhas(), (QStringList{"lc RUA_NOVA  ", "ac LAGO  ", "pm POCO 00:00:45 "}));
+     },
+     {{"RUAS", "LC,RUA_NOVA,0,\r\nAC,LAGO,0,\r\nPM,POCO,45,\r\n"}},
+     {}},
+
+    {"LixoDuranteEnvio",
+     [](MatrizLink& t) {
+         // Around its answer and after its acceptance the handheld sends more than it should; what
+         // comes during the upload is read after it.
+         auto palm = PalmComDesvio(t, [](std::string_view bytes, LadoPalm& lado) {
+             if (bytes == Q(0))
+                 lado.Escreve("\xFF\xFF!ruido");
+             if (bytes == Q(2))
+                 lado.Escreve(Q(2) + "zz" + Q(0) + "\xFF\xFF\xFFq" + Q(2));
+         });
+         t.SalvaNoPalm(QStringLiteral("RUAS"));
+         ASSERT_TRUE(EsperaUploadCompleto(t, *palm));
+         ASSERT_TRUE(t.EsperaTratado());
+         palm->Com([](sim::PalmSimulado& p) {
+             ASSERT_EQ(p.Recebidos().size(), 1u);
+             EXPECT_EQ(p.Recebidos()[0].Nome, "RUAS");
+             EXPECT_EQ(Visivel(p.Recebidos()[0].Conteudo), Visivel(Inicial("RUAS")));
+         });
+         const std::string escrito = t.Palm().Bytes();
+         EXPECT_EQ(escrito.find(Q(3)), escrito.rfind(Q(3))) << "a second upload began";
+     },
+     {},
+     {}},
+
+    {"Nome16Recebido",
+     [](MatrizLink& t) {
+         EXPECT_TRUE(t.RecebeDoSimulado("ESTRADAS_NOVAS16", ConteudoRecebido));
+         EXPECT_EQ(t.Linhas(), (QStringList{"lc RIO_NOVO  ", "pm PONTE 00:00:30 "}));
+     },
+     {{"ESTRADAS_NOVAS16", ConteudoRecebido}},
+     {}},
+
+    {"Nome40Recebido",
+     [](MatrizLink& t) {
+         EXPECT_TRUE(t.RecebeDoSimulado("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789WXYZ", ConteudoRecebido));
+         EXPECT_EQ(t.Linhas(), (QStringList{"lc RIO_NOVO  ", "pm PONTE 00:00:30 "}));
+     },
+     {{"ABCDEFGHIJKLMNOP", ConteudoRecebido}},
+     {}},
+
+    {"Nome16Enviado",
+     [](MatrizLink& t) {
+         auto palm = PalmComDesvio(t, [](std::string_view, LadoPalm&) {});
+         t.SalvaNoPalm(QStringLiteral("ESTRADAS_RURAIS1"));
+         ASSERT_TRUE(EsperaUploadCompleto(t, *palm));
+         palm->Com([](sim::PalmSimulado& p) {
+             ASSERT_EQ(p.Recebidos().size(), 1u);
+             EXPECT_EQ(p.Recebidos()[0].Nome, "ESTRADAS_RURAIS1");
+             EXPECT_EQ(Visivel(p.Recebidos()[0].Conteudo), Visivel(Inicial("ESTRADAS_RURAIS1")));
+         });
+     },
+     {},
+     {}},
+
+    {"Bytes5e26Recebidos",
+     [](MatrizLink& t) {
+         EXPECT_TRUE(t.RecebeDoSimulado("MARCOS", "PM,A\x05" "B,0,\r\nLC,C,0,\r\n\x1APM,D,0,\r\n"));
+         EXPECT_EQ(t.Linhas(), (QStringList{"pm AB  ", "lc C  "})); // a byte 26 ends a text file
+     },
+     {{"MARCOS", "PM,AB,0,\r\nLC,C,0,\r\n\x1APM,D,0,\r\n"}}, // a content byte 5 is never written
+     {}},
+
+    {"Bytes5e26Enviados",
+     [](MatrizLink& t) {
+         auto palm = PalmComDesvio(t, [](std::string_view, LadoPalm&) {});
+         t.SalvaNoPalm(QStringLiteral("CONTROLE"));
+         ASSERT_TRUE(EsperaUploadCompleto(t, *palm));
+         palm->Com([](sim::PalmSimulado& p) {
+             ASSERT_EQ(p.Recebidos().size(), 1u);
+             // The byte 5 travels as data; the byte 26 ends the file, so the line after it stays home.
+             EXPECT_EQ(Visivel(p.Recebidos()[0].Conteudo), Visivel("PM,A\x05" "B,0,\r\nLC,C,0,\r\n"));
+         });
+     },
+     {},
+     {}},
+
+    {"Codigo255SemNome",
+     [](MatrizLink& t) {
+         t.Palm().DefinePar({});
+         const QStringList itens = t.Itens();
+         t.Palm().Escreve(Q(255));
+         EXPECT_TRUE(t.EsperaCaixa("File not found"));
+         ASSERT_TRUE(t.EsperaTratado());
+         EXPECT_EQ(t.Itens(), itens);
+     },
+     {},
+     {"File not found."}},
+
+    {"DoisDownloadsSeguidos",
+     [](MatrizLink& t) {
+         EXPECT_TRUE(t.RecebeDoSimulado("NOVO_A", "PM,A1,1,\r\n"));
+         EXPECT_TRUE(t.RecebeDoSimulado("RIOS", ConteudoRecebido));
+         EXPECT_EQ(t.Linhas(), (QStringList{"lc RIO_NOVO  ", "pm PONTE 00:00:30 "}));
+     },
+     {{"NOVO_A", "PM,A1,1,\r\n"}, {"RIOS", ConteudoRecebido}},
+     {}},
+
+    {"DoisDownloadsColados",
+     [](MatrizLink& t) {
+         // The second offer follows the first end of exchange at once, in the same burst.
+         t.Palm().DefinePar({});
+         t.Palm().Escreve(Q(1) + Q(3) + "NOVO_C" + Q(4) + Q(5) + "PM,C1,1,\r\n" + Q(6) + Q(255) + Q(1) + Q(3)
+                          + "NOVO_D" + Q(4) + Q(5) + "LC,D1,0,\r\n" + Q(6) + Q(255));
+         EXPECT_TRUE(t.EsperaAte([&] { return t.Combo()->currentText() == "NOVO_D" && !t.Estado().ProgressoAtivo; }));
+         ASSERT_TRUE(t.EsperaTratado());
+         EXPECT_EQ(Visivel(t.Palm().Bytes()), Visivel(Q(0) + Q(2) + Q(0) + Q(2)));
+         EXPECT_EQ(t.Linhas(), QStringList{"lc D1  "});
+     },
+     {{"NOVO_C", "PM,C1,1,\r\n"}, {"NOVO_D", "LC,D1,0,\r\n"}},
+     {}},
+
+    {"CancelarDuranteRecepcao",
+     [](MatrizLink& t) {
+         ComecaRecepcao(t, "RIOS", "LC,RIO_NOVO,0,\r\n");
+         t.Cancela();
+         EXPECT_FALSE(t.Estado().ProgressoAtivo);
+         EXPECT_EQ(Visivel(t.Conteudo("RIOS")), Visivel(Inicial("RIOS")));
+         // Cancelar closes the dialog only: what the handheld sends next is still taken.
+         t.Palm().Escreve("PM,PONTE,30,\r\n" + Q(6) + Q(255));
+         EXPECT_TRUE(t.EsperaAte([&] { return t.Linhas() == QStringList{"lc RIO_NOVO  ", "pm PONTE 00:00:30 "}; }));
+         EXPECT_EQ(t.Combo()->currentText(), "RIOS");
+     },
+     {{"RIOS", ConteudoRecebido}},
+     {}},
+
+    {"CancelarDuranteRecepcaoSemFim",
+     [](MatrizLink& t) {
+         ComecaRecepcao(t, "RIOS", "LC,RIO_NOVO,0,\r\n");
+         t.Cancela();
+         // The handheld never finishes: the stored dictionary stays as it was.
+     },
+     {},
+     {}},
+};
+
+TEST_P(MatrizLink, TerminaComAJanelaUtilEOsDicionariosIntactos)
+{
+    RodaLinha(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Falhas, MatrizLink, ::testing::ValuesIn(Matriz),
+                         [](const ::testing::TestParamInfo<LinhaMatriz>& info) { return std::string(info.param.Nome); });
+
+} // namespace
+} // namespace kvr::teste
