@@ -3,15 +3,13 @@
 // settings (a temporary XDG_CONFIG_HOME holding Lorvane.conf) name the pty's slave as "Dispositivo
 // Serial", so the window's first showing opens the real QSerialPort on it. The test plays the
 // handheld on the master (Palm()), with its own bytes or a PalmSimulado, in real time.
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <chrono>
 #include <memory>
 #include <vector>
 
 #include "LadoPalm.h"
+#include "Laco.h"
 #include "app/JanelaTeste.h"
 #include "link/uMSGProgress.h"
 #include "store/GravacaoAtomica.h"
@@ -68,33 +66,16 @@ public:
     template <class F>
     static bool EsperaAte(F pronto, std::chrono::milliseconds prazo = 10s)
     {
-        if (pronto())
-            return true;
-        QEventLoop laco;
-        QTimer verifica;
-        verifica.setInterval(2);
-        QObject::connect(&verifica, &QTimer::timeout, &laco, [&] {
-            if (pronto())
-                laco.quit();
-        });
-        QTimer::singleShot(prazo, &laco, &QEventLoop::quit);
-        verifica.start();
-        laco.exec();
-        return pronto();
+        return teste::EsperaAte(std::move(pronto), prazo);
     }
-    // Runs the event loop for `tempo`.
-    static void Espera(std::chrono::milliseconds tempo)
-    {
-        QEventLoop laco;
-        QTimer::singleShot(tempo, &laco, &QEventLoop::quit);
-        laco.exec();
-    }
+    static void Espera(std::chrono::milliseconds tempo) { teste::Espera(tempo); }
     // Waits until the desktop has written at least `quantos` bytes.
     bool EsperaBytes(std::size_t quantos, std::chrono::milliseconds prazo = 10s)
     {
         return EsperaAte([&] { return lado_->Quantos() >= quantos; }, prazo);
     }
-    // Waits until everything queued for the desktop was written and the window has read it all.
+    // Waits until everything queued for the desktop was written and the window has read what reached
+    // its QSerialPort (bytes still in the kernel's pty buffer are not seen: wait on a protocol fact too).
     bool EsperaEntregue(std::chrono::milliseconds prazo = 10s)
     {
         return EsperaAte(
