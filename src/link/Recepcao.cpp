@@ -74,6 +74,11 @@ void LigacaoPalm::EsvaziaBuf(int count)
             EnviaComando(2);
             break;
         case 2: { // the handheld accepts an upload
+            // Outside a communication there is nothing to accept; a stray code 2 (say, an acceptance
+            // repeated during the upload) would leave the next communication believing it accepted,
+            // so it would never ask the handheld and would time out.
+            if (!estado_.ProgressoAtivo)
+                break;
             estado_.ContagemParada = true;
             // Only the dictionary selected now, and only for an upload the user asked for and confirmed.
             const std::optional<std::string> nome = anfitriao_.NomeSelecionado();

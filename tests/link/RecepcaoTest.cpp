@@ -77,9 +77,9 @@ TEST_F(Recepcao, Code2UploadsOnlyASelectedDictionaryTheUserAskedFor)
         Chega(Q(2));
         const bool enviou = porta.Saida().find(Q(3)) != std::string::npos;
         EXPECT_EQ(enviou, caso.envia);
-        if (!caso.envia) {
-            EXPECT_TRUE(estado().ContagemParada);
-        }
+        // Only an open communication is marked accepted (an upload that ran has closed its own);
+        // outside one, a code 2 leaves no trace for the next.
+        EXPECT_EQ(estado().ContagemParada, caso.dialogo && !caso.envia);
     }
 }
 
