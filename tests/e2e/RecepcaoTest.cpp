@@ -56,6 +56,11 @@ struct Corte {
     bool Desliga;
 };
 
+void PrintTo(const Corte& corte, std::ostream* saida)
+{
+    *saida << corte.Nome;
+}
+
 class DownloadCutOff : public JanelaComPty, public ::testing::WithParamInterface<Corte> {};
 
 TEST_P(DownloadCutOff, LeavesTheStoredDictionaryAsItWas)
