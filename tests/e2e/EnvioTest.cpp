@@ -116,5 +116,35 @@ TEST_F(Upload, SalvarNoPalmSendsTheSelectedDictionaryByteForByteWithItsPauses)
     EXPECT_EQ(Conteudo("REDE_1"), arquivo);
 }
 
+TEST_F(Upload, AnOfferFromTheHandheldDuringTheUploadWaitsForItsEndAndIsThenTaken)
+{
+    const std::vector<std::string> linhas = {"PM,POSTE,30,", "LC,CERCA,0,"};
+    Dicionario("REDE_1", "PM,POSTE,30,\r\nLC,CERCA,0,\r\n");
+    const std::string oferecido = "AC,LAGO,0,\r\n";
+    // A simulated handheld that offers a dictionary of its own as soon as the upload's lines begin.
+    auto palm = std::make_shared<sim::PalmSimulado>(PastaRecebidos(), [lado = &Palm()](std::string_view bytes) {
+        lado->Escreve(bytes);
+    });
+    auto visto = std::make_shared<std::string>();
+    Palm().DefinePar([palm, visto, oferecido](std::string_view bytes, LadoPalm&) {
+        palm->Recebe(bytes);
+        const bool antes = visto->find(Quadro(5)) != std::string::npos;
+        visto->append(bytes);
+        if (!antes && visto->find(Quadro(5)) != std::string::npos)
+            palm->IniciaDownload("CAMPO", oferecido);
+    });
+    AbreComPorta();
+
+    ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
+    Janela().Alterar1->trigger();
+    ASSERT_TRUE(EsperaAte([&] { return Combo()->currentText() == QStringLiteral("CAMPO") && Progresso() == nullptr; }))
+        << "desktop wrote " << Palm().Quantos() << " bytes";
+
+    // The whole upload first, untouched by the offer; then the offer's answers from a new dialog.
+    EXPECT_EQ(Palm().Bytes(), EnvioEsperado("REDE_1", linhas).Bytes + Quadro(0) + Quadro(2));
+    EXPECT_EQ(Conteudo("CAMPO"), oferecido);
+    EXPECT_TRUE(Caixas().size() == 1u) << Textos().join(QStringLiteral(" | ")).toStdString();
+}
+
 } // namespace
 } // namespace kvr::teste
