@@ -22,14 +22,15 @@ constexpr int EsperaMs = 1;
 
 LadoPalm::LadoPalm()
 {
-    mestre_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (mestre_ < 0 || ::grantpt(mestre_) != 0 || ::unlockpt(mestre_) != 0) {
+    const int fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0 || ::grantpt(fd) != 0 || ::unlockpt(fd) != 0) {
         const std::string erro = std::strerror(errno);
-        if (mestre_ >= 0)
-            ::close(mestre_);
+        if (fd >= 0)
+            ::close(fd);
         throw std::runtime_error("pseudo-terminal: " + erro);
     }
-    escravo_ = QString::fromLocal8Bit(::ptsname(mestre_));
+    escravo_ = QString::fromLocal8Bit(::ptsname(fd));
+    mestre_ = fd;
     fio_ = std::thread([this] { Serve(); });
 }
 
@@ -41,12 +42,18 @@ LadoPalm::~LadoPalm()
 void LadoPalm::Desliga()
 {
     parar_ = true;
+    if (std::this_thread::get_id() == fio_.get_id())
+        return; // the peer's own call: Serve closes the line when it returns
     if (fio_.joinable())
         fio_.join();
-    if (mestre_ >= 0) {
-        ::close(mestre_);
-        mestre_ = -1;
-    }
+    Fecha();
+}
+
+void LadoPalm::Fecha()
+{
+    const int fd = mestre_.exchange(-1);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 void LadoPalm::Escreve(std::string_view bytes)
@@ -123,12 +130,12 @@ void LadoPalm::ComPalm(const std::function<void(sim::PalmSimulado&)>& acao)
     acao(*palm_);
 }
 
-void LadoPalm::EscrevePendentes()
+void LadoPalm::EscrevePendentes(int fd)
 {
     const std::lock_guard<std::mutex> trava(registro_);
     std::size_t feitos = 0;
     while (feitos < saida_.size()) {
-        const ssize_t n = ::write(mestre_, saida_.data() + feitos, std::min<std::size_t>(saida_.size() - feitos, 4096));
+        const ssize_t n = ::write(fd, saida_.data() + feitos, std::min<std::size_t>(saida_.size() - feitos, 4096));
         if (n <= 0)
             break; // the line is full (or not open yet): the next turn tries again
         if (escritos_ == 0)
@@ -141,12 +148,13 @@ void LadoPalm::EscrevePendentes()
 
 void LadoPalm::Serve()
 {
+    const int fd = mestre_;
     RelogioE2e::time_point vazioDesde = RelogioE2e::now();
     char buffer[4096];
     while (!parar_) {
-        EscrevePendentes();
+        EscrevePendentes(fd);
         const bool pendente = SaidaPendente();
-        pollfd p{mestre_, static_cast<short>(POLLIN | (pendente ? POLLOUT : 0)), 0};
+        pollfd p{fd, static_cast<short>(POLLIN | (pendente ? POLLOUT : 0)), 0};
         const RelogioE2e::time_point antes = RelogioE2e::now();
         const int r = ::poll(&p, 1, EsperaMs);
         if (r < 0) {
@@ -161,7 +169,7 @@ void LadoPalm::Serve()
                 std::this_thread::sleep_for(std::chrono::milliseconds(EsperaMs)); // no slave open (yet)
             continue;
         }
-        const ssize_t n = ::read(mestre_, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         const RelogioE2e::time_point depois = RelogioE2e::now();
         if (n <= 0) {
             if (n < 0 && (errno == EAGAIN || errno == EINTR))
@@ -181,6 +189,7 @@ void LadoPalm::Serve()
         else if (par_)
             par_(chegou, *this);
     }
+    Fecha();
 }
 
 void ApontaPortaSerial(const QString& pasta, const QString& dispositivo)

@@ -70,14 +70,16 @@ public:
     // Runs `acao` on the PalmSimulado with no chunk being handed to it meanwhile.
     void ComPalm(const std::function<void(sim::PalmSimulado&)>& acao);
 
-    // Hangs up: the thread stops and the master is closed; queued bytes are dropped.
+    // Hangs up: the thread stops and the master is closed; queued bytes are dropped. A peer may call
+    // it from the handheld's thread: the line then closes as soon as the peer returns.
     void Desliga();
 
 private:
     void Serve();
-    void EscrevePendentes();
+    void EscrevePendentes(int fd);
+    void Fecha();
 
-    int mestre_ = -1;
+    std::atomic<int> mestre_{-1};
     QString escravo_;
     std::thread fio_;
     std::atomic<bool> parar_{false};
