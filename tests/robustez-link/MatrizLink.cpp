@@ -64,8 +64,7 @@ void MatrizLink::SetUp()
 
 void MatrizLink::TearDown()
 {
-    JanelaComPty::TearDown(); // the window is gone: an unfinished download must have been dropped
-    EXPECT_EQ(Temporarios(), std::vector<std::string>{}) << "temporary files left in Dic";
+    JanelaComPty::TearDown(); // also fails on a temporary file that outlived the window
     if (!::testing::Test::HasFailure())
         ++contagem().aprovadas;
 }
@@ -79,17 +78,6 @@ MatrizLink::FotoDic MatrizLink::Fotografa() const
             foto[nome] = LeArquivo(entrada.path());
     }
     return foto;
-}
-
-std::vector<std::string> MatrizLink::Temporarios() const
-{
-    std::vector<std::string> nomes;
-    for (const auto& entrada : fs::directory_iterator(Pasta())) {
-        const std::string nome = entrada.path().filename().u8string();
-        if (nome.rfind(PrefixoTemporario, 0) == 0)
-            nomes.push_back(nome);
-    }
-    return nomes;
 }
 
 void MatrizLink::Seleciona(const QString& nome)

@@ -157,7 +157,6 @@ public:
     // --- the Dic folder ---
     using FotoDic = std::map<std::string, std::string>; // file name -> bytes, temporary files aside
     FotoDic Fotografa() const;
-    std::vector<std::string> Temporarios() const;
 
     // --- what the user does ---
     void Seleciona(const QString& nome); // picks a dictionary in ComboBox2 with the keyboard
@@ -167,7 +166,8 @@ public:
     // --- waiting ---
     bool EsperaFimDaComunicacao(std::chrono::milliseconds prazo = 10s);
     bool EsperaCaixa(const std::string& inicio, std::chrono::milliseconds prazo = 10s);
-    // Waits until what the handheld wrote has been read and handled by the window.
+    // Waits until what the handheld wrote has most likely been read and handled by the window; where
+    // a row depends on it, it waits on a visible effect as well.
     bool EsperaTratado();
     bool EsperaDesktopEscrever(const std::string& bytes, std::chrono::milliseconds prazo = 5s);
     // A download offered by a PalmSimulado, up to the window showing the received dictionary.

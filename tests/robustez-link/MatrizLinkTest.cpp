@@ -36,9 +36,9 @@ void ComecaRecepcao(MatrizLink& t, const std::string& nome, const std::string& p
     t.Palm().Escreve(Q(1));
     ASSERT_TRUE(t.EsperaDesktopEscrever(Q(2))) << Visivel(t.Palm().Bytes());
     t.Palm().Escreve(Q(3) + nome + Q(4) + Q(5) + parte);
+    const QString recebendo = QString::fromStdString("Recebendo " + nome);
+    ASSERT_TRUE(t.EsperaAte([&] { return t.Progresso() && t.Progresso()->LbMSG->text() == recebendo; }));
     ASSERT_TRUE(t.EsperaTratado());
-    ASSERT_NE(t.Progresso(), nullptr);
-    EXPECT_EQ(t.Progresso()->LbMSG->text(), QString::fromStdString("Recebendo " + nome));
 }
 
 bool EsperaUploadCompleto(MatrizLink& t, PalmProprio& palm)
@@ -78,6 +78,25 @@ const std::vector<LinhaMatriz> Matriz = {
      {},
      {caixa::TempoEsgotado}},
 
+    {"CancelarAntesDaAceitacao",
+     [](MatrizLink& t) {
+         // The handheld answers, but its acceptance comes only after the user gave up.
+         auto leitor = std::make_shared<LeitorQuadros>();
+         t.Palm().DefinePar([leitor](std::string_view bytes, LadoPalm& lado) {
+             leitor->Le(
+                 bytes, [&](std::uint8_t codigo) { if (codigo == 0) lado.Escreve(Q(0)); }, [](std::uint8_t) {});
+         });
+         t.SalvaNoPalm(QStringLiteral("RUAS"));
+         ASSERT_TRUE(t.EsperaDesktopEscrever(Q(0) + Q(1)));
+         t.Cancela();
+         EXPECT_FALSE(t.Estado().ProgressoAtivo);
+         t.Palm().Escreve(Q(2) + "z");
+         ASSERT_TRUE(t.EsperaTratado());
+         EXPECT_EQ(Visivel(t.Palm().Bytes()), Visivel(Q(0) + Q(1))) << "a late acceptance started an upload";
+     },
+     {},
+     {}},
+
     {"PalmDesligaDuranteEnvio",
      [](MatrizLink& t) {
          auto desligador = std::make_shared<Desligador>(t.Palm());
@@ -98,6 +117,9 @@ const std::vector<LinhaMatriz> Matriz = {
          desligador->Espera();
          EXPECT_TRUE(desligador->Feito());
          EXPECT_EQ(palm->Com([](sim::PalmSimulado& p) { return p.Recebidos().size(); }), 0u);
+         const std::string escrito = t.Palm().Bytes(); // up to the hang-up
+         EXPECT_NE(escrito.find(Q(5)), std::string::npos);
+         EXPECT_EQ(escrito.find(Q(6)), std::string::npos) << "the hang-up came after the content";
          // The upload stopped; its dialog waits for the user.
          t.Cancela();
      },
@@ -120,22 +142,25 @@ const std::vector<LinhaMatriz> Matriz = {
     {"LixoEntreTransferencias",
      [](MatrizLink& t) {
          t.Palm().DefinePar({});
-         const std::vector<std::string> lixo = {
-             "ruido\x01\x02\x7F",     // data of the last code (none yet)
-             "\xFF\xFFxy",            // broken prefixes
-             "\xFF\xFF\xFFz",
-             Q(7) + "lixo",           // codes the desktop does not know, with their data
-             Q(200) + "abc\x03\x05",
-             Q(0) + "q",              // an answer nobody asked for
-             Q(2) + "zz",             // an acceptance with no upload asked for
-             Q(3) + "LIXO",           // a name, never completed
-             Q(6),                    // an end of content with no content
-             Q(5) + "x",              // content with no download
-             Q(0),
+         // An error drops the rest of its portion, so a piece that fails is waited for by its box.
+         const std::vector<std::pair<std::string, const char*>> lixo = {
+             {"ruido\x01\x02\x7F", nullptr}, // data of the last code (none yet)
+             {"\xFF\xFFxy", nullptr},         // broken prefixes
+             {"\xFF\xFF\xFFz", nullptr},
+             {Q(7) + "lixo", nullptr},        // codes the desktop does not know, with their data
+             {Q(200) + "abc\x03\x05", nullptr},
+             {Q(0) + "q", nullptr},           // an answer nobody asked for
+             {Q(2) + "zz", nullptr},          // an acceptance with no upload asked for
+             {Q(3) + "LIXO", nullptr},        // a name, never completed
+             {Q(6), "I/O error 103."},        // an end of content with no content
+             {Q(5) + "x", "I/O error 105."},  // content with no download
+             {Q(0), nullptr},
          };
-         for (const std::string& pedaco : lixo) {
+         for (const auto& [pedaco, caixa] : lixo) {
              SCOPED_TRACE(Visivel(pedaco));
              t.Palm().Escreve(pedaco);
+             if (caixa)
+                 EXPECT_TRUE(t.EsperaCaixa(caixa));
              ASSERT_TRUE(t.EsperaTratado());
              EXPECT_FALSE(t.Estado().ProgressoAtivo) << "garbage opened a communication";
          }
