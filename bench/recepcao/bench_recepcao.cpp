@@ -142,17 +142,17 @@ int main(int argc, char** argv)
             return 1;
         }
         const double segundos = std::chrono::duration<double>(vigia.Momento - inicio).count();
-        const Relogio::time_point antesDaJanela = Relogio::now();
+        // The refresh after the code 255 runs on the GUI thread, so this wait sees it done.
         kvr::teste::EsperaAte(
             [&] {
                 return !janela.Ligacao().fMSGProgress() && janela.ComboBox2->currentText() == QString::fromStdString(nome);
             },
             30s);
-        const double atualizacao = std::chrono::duration<double, std::milli>(Relogio::now() - antesDaJanela).count();
+        const double atualizacao = std::chrono::duration<double, std::milli>(Relogio::now() - vigia.Momento).count();
         const bool igual = LeArquivo(arquivo) == conteudo;
         const double taxa = static_cast<double>(bytes) / segundos;
         taxas.push_back(taxa);
-        std::printf("  run %d: %zu bytes in %.3f s = %.0f bytes/s (ratio %.1f); file %s; window refreshed %.1f ms later\n",
+        std::printf("  run %d: %zu bytes in %.3f s = %.0f bytes/s (ratio %.1f); file %s; window showing it %.1f ms after the file was in place\n",
                     r + 1, bytes, segundos, taxa, taxa / TaxaDaLinha, igual ? "identical" : "DIFFERENT", atualizacao);
         for (const auto& caixa : kvr::ui::Mensagens::Mostradas())
             std::printf("    message shown: %s\n", caixa.Texto.section(QLatin1Char('\r'), 0, 0).toLocal8Bit().constData());
