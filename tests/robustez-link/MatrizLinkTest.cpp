@@ -25,7 +25,9 @@ std::shared_ptr<PalmProprio> PalmComDesvio(MatrizLink& t, std::function<void(std
         lado.Escreve(bytes);
         desvio(bytes, lado);
     });
-    lado.DefinePar([palm](std::string_view bytes, LadoPalm&) { palm->Com([&](sim::PalmSimulado& p) { p.Recebe(bytes); }); });
+    lado.DefinePar([palm](std::string_view bytes, LadoPalm&) {
+        palm->Com([&](sim::PalmSimulado& p) { p.Recebe(bytes); });
+    });
     return palm;
 }
 
@@ -325,7 +327,9 @@ TEST_P(MatrizLink, TerminaComAJanelaUtilEOsDicionariosIntactos)
 }
 
 INSTANTIATE_TEST_SUITE_P(Falhas, MatrizLink, ::testing::ValuesIn(Matriz),
-                         [](const ::testing::TestParamInfo<LinhaMatriz>& info) { return std::string(info.param.Nome); });
+                         [](const ::testing::TestParamInfo<LinhaMatriz>& info) {
+                             return std::string(info.param.Nome);
+                         });
 
 } // namespace
 } // namespace kvr::teste
