@@ -177,6 +177,9 @@ void LerRegistroLinha(ArmazemDic& armazem, const std::string& nome)
         if (lidos < 2 || registro.Oculto() || !Apara(std::string_view(linha).substr(inicio)).empty())
             completa = false;
     }
+    // Bytes behind a byte 26 are never read, so a table written back would lose them.
+    if (completa && leitor.HaBytesAposFim())
+        completa = false;
     armazem.TabelaFeiCompleta = completa;
 }
 

@@ -51,6 +51,14 @@ bool LeitorTexto::Fim()
     return c == EOF || c == FimDeArquivo;
 }
 
+bool LeitorTexto::HaBytesAposFim()
+{
+    if (Espia() != FimDeArquivo)
+        return false;
+    Le();
+    return Espia() != EOF;
+}
+
 void LeitorTexto::PulaBrancos()
 {
     for (int c = Espia(); c != EOF && c != FimDeArquivo && c <= 32; c = Espia())

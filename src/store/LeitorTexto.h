@@ -16,6 +16,7 @@ public:
     LeitorTexto& operator=(const LeitorTexto&) = delete;
 
     bool Fim();                             // at the physical end or at a byte 26
+    bool HaBytesAposFim();                  // at a byte 26 with more bytes behind it
     void PulaBrancos();                     // skips every byte <= 32, across line ends
     std::string LeLinha();                  // up to the next CR, whole; then past the CR and one LF
     std::string LeLinha(std::size_t maximo, bool* cortada); // keeps at most `maximo` bytes

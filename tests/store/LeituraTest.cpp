@@ -56,9 +56,10 @@ const CasoLeitura CasosLeitura[] = {
     {"tabs and control characters before lines", "\t \x01PM,A,1,\r\n\r\n\t\r\n\x1FLC,B,2,\r\n",
      {{TipoPM, "A", 1}, {TipoLC, "B", 2}}, true},
     {"blanks inside the name and after the last comma", "PM, PO STE ,90,  \t\r\n", {{TipoPM, " PO STE ", 90}}, true},
-    {"byte 26 ends the file", "PM,A,1,\r\n\x1ALC,B,2,\r\n", {{TipoPM, "A", 1}}, true},
-    {"byte 26 first", "\x1APM,A,1,\r\n", {}, true},
-    {"byte 26 after blanks", "PM,A,1,\r\n  \x1A  LC,B,2,\r\n", {{TipoPM, "A", 1}}, true},
+    {"byte 26 ends the file", "PM,A,1,\r\n\x1ALC,B,2,\r\n", {{TipoPM, "A", 1}}, false},
+    {"byte 26 as the last byte", "PM,A,1,\r\n\x1A", {{TipoPM, "A", 1}}, true},
+    {"byte 26 first", "\x1APM,A,1,\r\n", {}, false},
+    {"byte 26 after blanks", "PM,A,1,\r\n  \x1A  LC,B,2,\r\n", {{TipoPM, "A", 1}}, false},
     {"byte 26 within a line cuts it", "PM,A,1,\r\nLC,B\x1A,2,\r\n", {{TipoPM, "A", 1}, {TipoLC, "*", 0}}, false},
     {"empty file", "", {}, true},
     {"blanks only", " \r\n\t\r\n\r", {}, true},
@@ -115,11 +116,22 @@ protected:
 
 TEST_F(LerRegistroLinhaTest, CemLinhasEnchemATabela)
 {
-    Arquivo("CEM", Linhas(100) + "\r\n  \r\n\x1A" "PM,DEPOIS,1,\r\n");
+    Arquivo("CEM", Linhas(100) + "\r\n  \r\n\x1A");
     PreparaBufferFei(armazem_);
     LerRegistroLinha(armazem_, "CEM");
     EXPECT_EQ(armazem_.BufferFei[99].Nome, "F99");
     EXPECT_TRUE(armazem_.TabelaFeiCompleta);
+}
+
+// What stands behind a byte 26 is never read, so the table cannot be written back without losing it.
+TEST_F(LerRegistroLinhaTest, BytesAposOByte26DeixamATabelaIncompleta)
+{
+    Arquivo("CEM", Linhas(100) + "\x1A" "PM,DEPOIS,1,\r\n");
+    PreparaBufferFei(armazem_);
+    LerRegistroLinha(armazem_, "CEM");
+    EXPECT_EQ(armazem_.BufferFei[99].Nome, "F99");
+    EXPECT_FALSE(armazem_.TabelaFeiCompleta);
+    EXPECT_THROW(GravaArqDicionario(armazem_, "CEM"), ErroTabelaIncompleta);
 }
 
 TEST_F(LerRegistroLinhaTest, ACentesimaPrimeiraLinhaNaoCabe)
