@@ -1,5 +1,6 @@
 #include "link/PortaSerialQt.h"
 
+#include <QScopedValueRollback>
 #include <QDeadlineTimer>
 #include <QTimer>
 #include <cerrno>
@@ -13,16 +14,6 @@ namespace {
 constexpr int EsperaEscritaMs = 1000;
 constexpr int TamanhoFilaSaida = 2048;
 
-class Marca {
-public:
-    explicit Marca(bool& marca) : marca_(marca) { marca_ = true; }
-    ~Marca() { marca_ = false; }
-    Marca(const Marca&) = delete;
-    Marca& operator=(const Marca&) = delete;
-
-private:
-    bool& marca_;
-};
 } // namespace
 
 PortaSerialQt::PortaSerialQt(QObject* pai) : QObject(pai)
@@ -87,7 +78,7 @@ void PortaSerialQt::VerificaEscrita() const
 int PortaSerialQt::EscreveBloco(const std::uint8_t* dados, int n)
 {
     VerificaEscrita();
-    Marca marca(escrevendo_);
+    const QScopedValueRollback<bool> marca(escrevendo_, true);
     const qint64 aceitos = porta_.write(reinterpret_cast<const char*>(dados), n);
     if (aceitos < 0)
         throw ErroLink::Escrita(static_cast<int>(porta_.error()), porta_.errorString().toStdString());

@@ -1,4 +1,5 @@
 // The receive side: the receive event and the dispatcher of the handheld's codes, with the download.
+#include <QScopedValueRollback>
 #include <QLabel>
 #include <QProgressBar>
 #include <algorithm>
@@ -13,17 +14,6 @@
 namespace kvr::link {
 
 namespace {
-class Reentrada {
-public:
-    explicit Reentrada(bool& emCurso) : emCurso_(emCurso) { emCurso_ = true; }
-    ~Reentrada() { emCurso_ = false; }
-    Reentrada(const Reentrada&) = delete;
-    Reentrada& operator=(const Reentrada&) = delete;
-
-private:
-    bool& emCurso_;
-};
-
 // A received name must not lead out of the dictionary folder.
 bool CaracterDeCaminho(std::uint8_t byte)
 {
@@ -35,7 +25,7 @@ void LigacaoPalm::VaComm1RxChar()
 {
     if (recebendo_)
         return;
-    Reentrada reentrada(recebendo_);
+    const QScopedValueRollback<bool> reentrada(recebendo_, true);
     // A waiting timer tick, Cancelar or menu command runs before these bytes are handled.
     if (processaMensagens_)
         processaMensagens_();

@@ -161,8 +161,9 @@ const std::vector<LinhaMatriz> Matriz = {
          for (const auto& [pedaco, caixa] : lixo) {
              SCOPED_TRACE(Visivel(pedaco));
              t.Palm().Escreve(pedaco);
-             if (caixa)
+             if (caixa) {
                  EXPECT_TRUE(t.EsperaCaixa(caixa));
+             }
              ASSERT_TRUE(t.EsperaTratado());
              EXPECT_FALSE(t.Estado().ProgressoAtivo) << "garbage opened a communication";
          }
