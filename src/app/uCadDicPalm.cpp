@@ -345,14 +345,6 @@ void TfCadDicPalm::LimpaEditor()
         editor->setText(QStringLiteral("00"));
 }
 
-int TfCadDicPalm::RegistrosEmUso() const
-{
-    int emUso = 0;
-    while (emUso < MaxFei && armazem_.BufferFei[emUso].Tipo != TipoNenhum)
-        ++emUso;
-    return emUso;
-}
-
 // ---------------------------------------------------------------- window
 
 void TfCadDicPalm::FormCreate()
@@ -452,7 +444,7 @@ void TfCadDicPalm::incluir()
         Edit1->setFocus();
         return;
     }
-    const int livre = RegistrosEmUso();
+    const int livre = armazem_.QtdFei; // the lookup left the first free record here
     if (livre >= MaxFei) {
         Informa("Este dicionário já tem 100 feições, o máximo permitido");
         return;

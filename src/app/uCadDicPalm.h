@@ -115,7 +115,6 @@ private:
     // Runs a handler through the general error report: no exception reaches Qt's event loop.
     void Executa(void (TfCadDicPalm::*manipulador)());
     void Informa(const char* textoUtf8);
-    int RegistrosEmUso() const;
 
     ArmazemDic armazem_;
     TfCadastraDicionario* fCadastraDicionario_ = nullptr;

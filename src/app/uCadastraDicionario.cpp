@@ -117,9 +117,7 @@ void TfCadastraDicionario::Button1Click()
         return;
     }
     // The catalogue holds 31 dictionaries; a 32nd file would never be listed. Count what the folder holds now.
-    ArmazemDic contagem(armazem.Pasta);
-    PreencheRegistroDic(contagem);
-    if (contagem.QtdDic >= MaxDic) {
+    if (ContaArqDicionarios(armazem.Pasta) >= MaxDic) {
         Recusa("Já existem 31 dicionários cadastrados.");
         return;
     }

@@ -58,25 +58,13 @@ struct ArquivoListado {
     std::string nome;  // Windows-1252
     fs::path caminho;
 };
-} // namespace
 
-void PreparaBufferDic(ArmazemDic& armazem)
+// The folder's regular *.TXT files (any letter case), in name order.
+std::vector<ArquivoListado> ListaArquivosDic(const fs::path& pasta)
 {
-    armazem.BufferDic.fill(RegistroDic{});
-}
-
-void PreparaBufferFei(ArmazemDic& armazem)
-{
-    armazem.BufferFei.fill(RegistroFei{});
-    armazem.TabelaFeiCompleta = false; // a reset table holds no file
-}
-
-void PreencheRegistroDic(ArmazemDic& armazem)
-{
-    armazem.QtdDic = 0;
     std::vector<ArquivoListado> arquivos;
     std::error_code ec;
-    for (fs::directory_iterator it(armazem.Pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+    for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
         std::error_code ecTipo;
         const std::string nome = it->path().filename().u8string();
         // Regular files only: a folder named X.TXT is no dictionary.
@@ -90,8 +78,30 @@ void PreencheRegistroDic(ArmazemDic& armazem)
     std::sort(arquivos.begin(), arquivos.end(), [](const ArquivoListado& a, const ArquivoListado& b) {
         return a.chave != b.chave ? a.chave < b.chave : a.nome < b.nome;
     });
+    return arquivos;
+}
+} // namespace
 
-    for (const ArquivoListado& arquivo : arquivos) {
+void PreparaBufferDic(ArmazemDic& armazem)
+{
+    armazem.BufferDic.fill(RegistroDic{});
+}
+
+void PreparaBufferFei(ArmazemDic& armazem)
+{
+    armazem.BufferFei.fill(RegistroFei{});
+    armazem.TabelaFeiCompleta = false; // a reset table holds no file
+}
+
+int ContaArqDicionarios(const fs::path& pasta)
+{
+    return static_cast<int>(ListaArquivosDic(pasta).size());
+}
+
+void PreencheRegistroDic(ArmazemDic& armazem)
+{
+    armazem.QtdDic = 0;
+    for (const ArquivoListado& arquivo : ListaArquivosDic(armazem.Pasta)) {
         if (armazem.QtdDic >= MaxDic)
             break;
         RegistroDic& entrada = armazem.BufferDic[armazem.QtdDic];

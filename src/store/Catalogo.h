@@ -2,6 +2,7 @@
 // The catalogue (BufferDic) and the feature table (BufferFei): resets, fill, lookups and the texts of
 // the two views. Each shown row or item keeps the index of the record or entry it shows.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ void PreparaBufferFei(ArmazemDic& armazem);
 // Fills the catalogue from the folder's regular *.TXT files (any letter case), in name order,
 // at most 31. A missing folder gives an empty catalogue.
 void PreencheRegistroDic(ArmazemDic& armazem);
+// How many dictionary files the folder holds, listed or not (past 31 they are not catalogued).
+int ContaArqDicionarios(const std::filesystem::path& pasta);
 
 std::uint8_t LocalizarNoBufferDic(ArmazemDic& armazem, const std::string& nome);
 std::uint8_t LocalizarNoBufferFei(ArmazemDic& armazem, const std::string& nome);
