@@ -21,6 +21,7 @@
 #include "link/LigacaoPalm.h"
 #include "link/PortaSerial.h"
 #include "link/Relogio.h"
+#include "support/Falsos.h"
 #include "store/ArquivoDic.h"
 #include "store/Catalogo.h"
 #include "store/Cp1252.h"
@@ -49,45 +50,6 @@ const std::map<std::string, Bytes>& Originais()
 }
 
 Bytes Quadro(std::uint8_t codigo) { return Bytes(4, '\xFF') + static_cast<char>(codigo); }
-
-class PortaFalsa : public link::PortaSerial {
-public:
-    void Chega(const Bytes& bytes) { entrada.insert(entrada.end(), bytes.begin(), bytes.end()); }
-    bool Aberta() const override { return true; }
-    int EscreveBloco(const std::uint8_t* dados, int n) override
-    {
-        saida.append(reinterpret_cast<const char*>(dados), n);
-        return n;
-    }
-    bool EscreveByte(std::uint8_t byte) override
-    {
-        saida += static_cast<char>(byte);
-        return true;
-    }
-    int Le(std::uint8_t* destino, int n) override
-    {
-        int lidos = 0;
-        for (; lidos < n && !entrada.empty(); ++lidos) {
-            destino[lidos] = static_cast<std::uint8_t>(entrada.front());
-            entrada.pop_front();
-        }
-        return lidos;
-    }
-    int BytesEsperando() const override { return static_cast<int>(entrada.size()); }
-    int EspacoLivreSaida() override { return 4096; }
-
-    std::deque<char> entrada;
-    Bytes saida;
-};
-
-class RelogioFalso : public link::Relogio {
-public:
-    void Pausa(int ms) override { agora_ += std::chrono::milliseconds(ms); }
-    std::chrono::nanoseconds Agora() const override { return agora_; }
-
-private:
-    std::chrono::nanoseconds agora_{0};
-};
 
 // The window's side, doing what the main window does after a code 255 with the real store; store
 // errors there are what the error report would show, so they are taken here.
@@ -328,8 +290,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     }
     modelo.Recebe(chegadas);
 
-    PortaFalsa porta;
-    RelogioFalso relogio;
+    teste::RelogioFalso relogio;
+    teste::PortaFalsa porta(relogio);
     AnfitriaoFalso anfitriao(pasta, selecionado);
     int errosLink = 0, errosES = 0;
     {
@@ -359,7 +321,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
 
     KVR_EXIGE(errosLink == modelo.errosLink);
     KVR_EXIGE(errosES == modelo.errosES);
-    KVR_EXIGE(porta.saida == modelo.saida);
+    KVR_EXIGE(porta.Saida() == modelo.saida);
     KVR_EXIGE(anfitriao.atualizacoes == modelo.atualizacoes);
 
     // The folder holds exactly the model's files: nothing lost, nothing half-written, no temporary file.

@@ -20,6 +20,8 @@
 #include "app/Controles.h"
 #include "app/Versao.h"
 #include "app/uCadastraDicionario.h"
+#include "link/PortaSerialQt.h"
+#include "link/RelogioReal.h"
 #include "store/ArquivoDic.h"
 #include "store/GravacaoAtomica.h"
 #include "store/Catalogo.h"
@@ -108,10 +110,14 @@ constexpr std::int32_t MaiorTempo = 65535; // 18:12:15, the most a feature's tim
 
 } // namespace
 
-TfCadDicPalm::TfCadDicPalm(QWidget* pai) : TfCadDicPalm(PastaDicPadrao(), pai) {}
+TfCadDicPalm::TfCadDicPalm(QWidget* pai) : TfCadDicPalm(PastaDicPadrao(), {}, pai) {}
 
-TfCadDicPalm::TfCadDicPalm(std::filesystem::path pastaDic, QWidget* pai)
-    : QMainWindow(pai), armazem_(std::move(pastaDic))
+TfCadDicPalm::TfCadDicPalm(std::filesystem::path pastaDic, DependenciasJanela dependencias, QWidget* pai)
+    : QMainWindow(pai), armazem_(std::move(pastaDic)),
+      portaPropria_(dependencias.porta ? nullptr : std::make_unique<link::PortaSerialQt>()),
+      relogioProprio_(dependencias.relogio ? nullptr : std::make_unique<link::RelogioReal>()),
+      VaComm1(dependencias.porta ? *dependencias.porta : *portaPropria_),
+      relogio_(dependencias.relogio ? *dependencias.relogio : *relogioProprio_)
 {
     setObjectName(QStringLiteral("fCadDicPalm"));
     setWindowTitle(QStringLiteral("KVR Desktop " KVR_VERSAO));

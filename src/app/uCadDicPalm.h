@@ -3,11 +3,12 @@
 // dictionary commands. It owns the dictionary store's state and is the home of the program's logic.
 #include <QMainWindow>
 #include <filesystem>
+#include <memory>
 
 #include "link/AnfitriaoLink.h"
 #include "link/LigacaoPalm.h"
-#include "link/PortaSerialQt.h"
-#include "link/RelogioReal.h"
+#include "link/PortaSerial.h"
+#include "link/Relogio.h"
 #include "store/Registros.h"
 
 class QAction;
@@ -24,13 +25,20 @@ class EditorNome;
 class GrupoRadio;
 class TfCadastraDicionario;
 
+// What the window talks through; tests put fakes here. Null: the machine's serial port, the real clock.
+struct DependenciasJanela {
+    link::PortaSerial* porta = nullptr;
+    link::Relogio* relogio = nullptr;
+};
+
 class TfCadDicPalm : public QMainWindow, public link::AnfitriaoLink {
     Q_OBJECT
 public:
     // The dictionary folder is `Dic` beside the executable.
     explicit TfCadDicPalm(QWidget* pai = nullptr);
     // Any dictionary folder (tests use a temporary one).
-    explicit TfCadDicPalm(std::filesystem::path pastaDic, QWidget* pai = nullptr);
+    explicit TfCadDicPalm(std::filesystem::path pastaDic, DependenciasJanela dependencias = {},
+                          QWidget* pai = nullptr);
     ~TfCadDicPalm() override;
 
     ArmazemDic& Armazem() { return armazem_; }
@@ -120,9 +128,11 @@ private:
     TfCadastraDicionario* fCadastraDicionario_ = nullptr;
     bool mostrada_ = false;
 
-    // The port outlives the link that talks through it.
-    link::PortaSerialQt VaComm1;
-    link::RelogioReal relogio_;
+    // The port and the clock outlive the link that talks through them.
+    std::unique_ptr<link::PortaSerial> portaPropria_;
+    std::unique_ptr<link::Relogio> relogioProprio_;
+    link::PortaSerial& VaComm1;
+    link::Relogio& relogio_;
     link::LigacaoPalm ligacao_{VaComm1, relogio_, *this};
 };
 

@@ -12,7 +12,7 @@ namespace kvr {
 
 void TfCadDicPalm::AbrePortaSerial()
 {
-    connect(&VaComm1, &link::PortaSerialQt::BytesRecebidos, &ligacao_, &link::LigacaoPalm::AoReceberBytes,
+    connect(&VaComm1, &link::PortaSerial::BytesRecebidos, &ligacao_, &link::LigacaoPalm::AoReceberBytes,
             Qt::UniqueConnection);
     link::AbrePortaSerial(VaComm1, this);
 }

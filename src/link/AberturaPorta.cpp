@@ -5,18 +5,18 @@
 #include <exception>
 
 #include "link/ConfiguracaoSerial.h"
-#include "link/PortaSerialQt.h"
+#include "link/PortaSerial.h"
 #include "ui/Mensagens.h"
 
 namespace kvr::link {
 
-bool AbrePortaSerial(PortaSerialQt& porta, QWidget* pai)
+bool AbrePortaSerial(PortaSerial& porta, QWidget* pai)
 {
     const std::unique_ptr<QSettings> settings = SettingsDoUsuario();
     return AbrePortaSerial(porta, pai, *settings);
 }
 
-bool AbrePortaSerial(PortaSerialQt& porta, QWidget* pai, QSettings& settings)
+bool AbrePortaSerial(PortaSerial& porta, QWidget* pai, QSettings& settings)
 {
     const ConfiguracaoSerial config = LeConfiguracaoSerial(settings);
     if (porta.Aberta())
@@ -30,7 +30,7 @@ bool AbrePortaSerial(PortaSerialQt& porta, QWidget* pai, QSettings& settings)
                                                 "existe outro aplicatico usando a porta."));
         return false;
     }
-    QObject::connect(&porta, &PortaSerialQt::PortaPerdida, pai ? static_cast<QObject*>(pai) : &porta, [pai] {
+    QObject::connect(&porta, &PortaSerial::PortaPerdida, pai ? static_cast<QObject*>(pai) : &porta, [pai] {
         ui::Mensagens::Tipada(pai, QMessageBox::Critical,
                               QString::fromUtf8("Conexão com a porta serial perdida !\r\nVerifique o cabo ou o "
                                                 "adaptador e reinicie o programa."));
@@ -38,7 +38,7 @@ bool AbrePortaSerial(PortaSerialQt& porta, QWidget* pai, QSettings& settings)
     return true;
 }
 
-void FechaPortaSerial(PortaSerialQt& porta)
+void FechaPortaSerial(PortaSerial& porta)
 {
     if (porta.Aberta())
         porta.Fecha();

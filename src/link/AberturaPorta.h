@@ -5,16 +5,16 @@ class QWidget;
 
 namespace kvr::link {
 
-class PortaSerialQt;
+class PortaSerial;
 
 // Opens the port that the user's settings name. On failure beeps and shows "Erro abrindo porta
 // serial !..." (typed error box); the program then goes on without the port. Once open, a port that
 // is lost later (the other side hangs up, the adapter is pulled) is reported once, in a typed error
 // box. Returns whether the port is open. Call once, when the main window is first shown.
-bool AbrePortaSerial(PortaSerialQt& porta, QWidget* pai);
-bool AbrePortaSerial(PortaSerialQt& porta, QWidget* pai, QSettings& settings);
+bool AbrePortaSerial(PortaSerial& porta, QWidget* pai);
+bool AbrePortaSerial(PortaSerial& porta, QWidget* pai, QSettings& settings);
 
 // Closes the port when it is open.
-void FechaPortaSerial(PortaSerialQt& porta);
+void FechaPortaSerial(PortaSerial& porta);
 
 } // namespace kvr::link

@@ -1,13 +1,22 @@
 #pragma once
 // What the link needs of a serial port. The program uses a QSerialPort behind it; tests use a fake
 // that records every byte with the time it was written.
+#include <QObject>
+#include <QString>
 #include <cstdint>
 
 namespace kvr::link {
 
-class PortaSerial {
+class PortaSerial : public QObject {
+    Q_OBJECT
 public:
-    virtual ~PortaSerial() = default;
+    using QObject::QObject;
+
+    // Opens `dispositivo` (a name such as COM3 or a path such as /dev/ttyUSB0). Throws ErroLink with
+    // the reason on failure, and then the port is closed.
+    virtual void Abre(const QString& dispositivo) = 0;
+    virtual void Fecha() = 0;
+    virtual QString Dispositivo() const = 0; // as given to Abre
 
     virtual bool Aberta() const = 0;
     // Writes `n` bytes and waits up to 1000 ms for them to go out; returns how many went out (0 when
@@ -21,6 +30,12 @@ public:
     virtual int BytesEsperando() const = 0;
     // Free space of the output queue; 0 when the port is closed.
     virtual int EspacoLivreSaida() = 0;
+
+signals:
+    // Bytes are waiting. Never raised from inside one of this port's own writes.
+    void BytesRecebidos();
+    // The other side hung up or the adapter was pulled: the port has been closed. Raised once per open.
+    void PortaPerdida(const QString& motivo);
 };
 
 } // namespace kvr::link

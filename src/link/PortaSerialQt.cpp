@@ -16,7 +16,7 @@ constexpr int TamanhoFilaSaida = 2048;
 
 } // namespace
 
-PortaSerialQt::PortaSerialQt(QObject* pai) : QObject(pai)
+PortaSerialQt::PortaSerialQt(QObject* pai) : PortaSerial(pai)
 {
     porta_.setBaudRate(QSerialPort::Baud115200);
     porta_.setDataBits(QSerialPort::Data8);

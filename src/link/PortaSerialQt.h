@@ -9,17 +9,15 @@
 
 namespace kvr::link {
 
-class PortaSerialQt : public QObject, public PortaSerial {
+class PortaSerialQt : public PortaSerial {
     Q_OBJECT
 public:
     explicit PortaSerialQt(QObject* pai = nullptr);
     ~PortaSerialQt() override;
 
-    // Opens `dispositivo` (a name such as COM3 or a path such as /dev/ttyUSB0). Throws ErroLink with
-    // Qt's text on failure, and then the port is closed.
-    void Abre(const QString& dispositivo);
-    void Fecha();
-    QString Dispositivo() const { return dispositivo_; } // as given to Abre
+    void Abre(const QString& dispositivo) override;
+    void Fecha() override;
+    QString Dispositivo() const override { return dispositivo_; }
 
     bool Aberta() const override;
     int EscreveBloco(const std::uint8_t* dados, int n) override;
@@ -27,12 +25,6 @@ public:
     int Le(std::uint8_t* destino, int n) override;
     int BytesEsperando() const override;
     int EspacoLivreSaida() override;
-
-signals:
-    // Bytes are waiting. Never raised from inside one of this port's own writes.
-    void BytesRecebidos();
-    // The other side hung up or the adapter was pulled: the port has been closed. Raised once per open.
-    void PortaPerdida(const QString& motivo);
 
 private slots:
     void AoProntoParaLer();

@@ -1,8 +1,19 @@
 #pragma once
-// The link's pauses and its sense of time. The program sleeps for real; tests advance a fake clock.
+// The link's pauses, its sense of time and its periodic tick. The program sleeps for real and ticks
+// with a Qt timer; tests move a fake clock by hand, so a 6 s time-out takes no real time.
 #include <chrono>
+#include <functional>
+#include <memory>
 
 namespace kvr::link {
+
+// A running periodic tick; destroying it stops it.
+class Tique {
+public:
+    virtual ~Tique() = default;
+    virtual void Para() = 0;
+    virtual bool Ativo() const = 0;
+};
 
 class Relogio {
 public:
@@ -11,6 +22,9 @@ public:
     virtual void Pausa(int ms) = 0;
     // Monotonic time.
     virtual std::chrono::nanoseconds Agora() const = 0;
+    // Calls `aoTique` every `ms` milliseconds from the GUI thread's event loop (so never while that
+    // thread is busy, and a tick that falls due meanwhile is not made up).
+    virtual std::unique_ptr<Tique> Periodico(int ms, std::function<void()> aoTique) = 0;
 };
 
 } // namespace kvr::link

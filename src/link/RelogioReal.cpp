@@ -1,5 +1,6 @@
 #include "link/RelogioReal.h"
 
+#include <QTimer>
 #include <thread>
 
 #ifdef _WIN32
@@ -10,6 +11,23 @@
 namespace kvr::link {
 
 using Base = std::chrono::steady_clock;
+
+namespace {
+class TiqueQt : public Tique {
+public:
+    TiqueQt(int ms, std::function<void()> aoTique)
+    {
+        timer_.setInterval(ms);
+        QObject::connect(&timer_, &QTimer::timeout, std::move(aoTique));
+        timer_.start();
+    }
+    void Para() override { timer_.stop(); }
+    bool Ativo() const override { return timer_.isActive(); }
+
+private:
+    QTimer timer_;
+};
+} // namespace
 
 RelogioReal::RelogioReal()
 {
@@ -38,6 +56,11 @@ void RelogioReal::Pausa(int ms)
 std::chrono::nanoseconds RelogioReal::Agora() const
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Base::now().time_since_epoch());
+}
+
+std::unique_ptr<Tique> RelogioReal::Periodico(int ms, std::function<void()> aoTique)
+{
+    return std::make_unique<TiqueQt>(ms, std::move(aoTique));
 }
 
 } // namespace kvr::link

@@ -1,5 +1,5 @@
 #pragma once
-// Plain sleeps of the calling thread, accurate to a fraction of a millisecond.
+// Plain sleeps of the calling thread, accurate to a fraction of a millisecond, and Qt timers.
 #include "link/Relogio.h"
 
 namespace kvr::link {
@@ -13,6 +13,7 @@ public:
 
     void Pausa(int ms) override;
     std::chrono::nanoseconds Agora() const override;
+    std::unique_ptr<Tique> Periodico(int ms, std::function<void()> aoTique) override;
 };
 
 } // namespace kvr::link

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <algorithm>
 
 #include "link/LigacaoPalm.h"
@@ -61,11 +60,7 @@ TfMSGProgress::TfMSGProgress(LigacaoPalm& ligacao, QWidget* pai)
     Button1->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, &TfMSGProgress::Button1Click);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(200);
-    connect(Timer1, &QTimer::timeout, this, &TfMSGProgress::Timer1Timer);
-    Timer1->start();
+    Timer1 = ligacao.Clock().Periodico(200, [this] { Timer1Timer(); });
 }
 
 TfMSGProgress::~TfMSGProgress() = default;
@@ -74,7 +69,7 @@ void TfMSGProgress::Desliga()
 {
     ligacao_ = nullptr;
     fechado_ = true;
-    Timer1->stop();
+    Timer1->Para();
 }
 
 void TfMSGProgress::FormShow()
@@ -119,7 +114,7 @@ void TfMSGProgress::Timer1Timer()
             return;
 
         ligacao_->Porta().EspacoLivreSaida(); // the answer does not matter; the query clears line errors
-        Timer1->stop();
+        Timer1->Para();
         estado.TicksOcioso = 0;
         LbMSG->setText(QString::fromUtf8("Tempo de comunicação excedido!"));
         // The box runs an event loop: bytes may be handled, and may even close this dialog, meanwhile.
@@ -142,7 +137,7 @@ void TfMSGProgress::closeEvent(QCloseEvent* evento)
 void TfMSGProgress::FormClose()
 {
     fechado_ = true;
-    Timer1->stop();
+    Timer1->Para();
     if (ligacao_) {
         EstadoLink& estado = ligacao_->Estado();
         estado.PalmRespondeu = false;

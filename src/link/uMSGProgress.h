@@ -3,12 +3,14 @@
 // dialog: showing it opens the communication, closing it (Cancelar, the idle time-out, the end of an
 // upload, the handheld's code 255) returns every link flag to its initial value.
 #include <QDialog>
+#include <memory>
+
+#include "link/Relogio.h"
 
 class QCloseEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 
 namespace kvr::link {
 
@@ -23,7 +25,7 @@ public:
     QLabel* LbMSG;
     QProgressBar* ProgressBar1;
     QPushButton* Button1;
-    QTimer* Timer1;
+    std::unique_ptr<Tique> Timer1; // 200 ms, from the link's clock
 
     // Opens the communication: ProgressoAtivo set, PalmRespondeu cleared, command 0 sent (may throw).
     void FormShow();

@@ -5,6 +5,7 @@
 #include <limits>
 #include <system_error>
 
+#include "store/AcessoArquivo.h"
 #include "store/Cp1252.h"
 #include "store/Erros.h"
 #include "store/LeitorTexto.h"
@@ -93,7 +94,7 @@ void CriaArqDicionario(const fs::path& pasta, const std::string& nome)
     // Creating never empties: an existing file in any letter case is left alone and reported.
     if (ExisteArqDicionario(pasta, nome))
         throw ErroES::DeCodigo(80);
-    std::FILE* arquivo = std::fopen(CaminhoExato(pasta, nome).c_str(), "wbx");
+    std::FILE* arquivo = AbreArquivo(CaminhoExato(pasta, nome), "wbx");
     if (!arquivo)
         throw ErroES::DeErrno(errno);
     if (std::fclose(arquivo) != 0)
@@ -187,10 +188,15 @@ std::int32_t NumFeicoesArq(const fs::path& caminho)
 {
     LeitorTexto leitor(caminho);
     std::int32_t contagem = 0;
+    // Streamed: a file of one endless line must not be built up in memory.
     while (!leitor.Fim()) {
-        const std::string linha = leitor.LeLinha();
-        if (linha.find("PM") != std::string::npos || linha.find("LC") != std::string::npos
-            || linha.find("AC") != std::string::npos)
+        char anterior = 0;
+        bool conta = false;
+        leitor.PercorreLinha([&](char c) {
+            conta = conta || (anterior == 'P' && c == 'M') || (anterior == 'L' && c == 'C') || (anterior == 'A' && c == 'C');
+            anterior = c;
+        });
+        if (conta)
             ++contagem;
     }
     return contagem;
@@ -202,7 +208,7 @@ std::int32_t TamanhoArq(const fs::path& caminho)
     std::error_code ec;
     if (!fs::is_regular_file(caminho, ec))
         throw falha();
-    std::FILE* arquivo = std::fopen(caminho.c_str(), "rb");
+    std::FILE* arquivo = AbreArquivo(caminho, "rb");
     if (!arquivo)
         throw falha();
     const std::uintmax_t tamanho = fs::file_size(caminho, ec);

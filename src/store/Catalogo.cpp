@@ -6,6 +6,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "store/AcessoArquivo.h"
 #include "store/ArquivoDic.h"
 #include "store/Cp1252.h"
 #include "store/RegrasTexto.h"
@@ -63,6 +64,7 @@ struct ArquivoListado {
 std::vector<ArquivoListado> ListaArquivosDic(const fs::path& pasta)
 {
     std::vector<ArquivoListado> arquivos;
+    PontoDeFalha(OperacaoArquivo::Listar, pasta);
     std::error_code ec;
     for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
         std::error_code ecTipo;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include "store/AcessoArquivo.h"
 #include "store/Erros.h"
 
 namespace kvr {
@@ -48,6 +49,7 @@ GravacaoAtomica::GravacaoAtomica(fs::path destino) : destino_(std::move(destino)
     std::string modelo = (pasta / (std::string(PrefixoTemporario) + destino_.filename().string() + ".")).string();
 #ifndef _WIN32
     modelo += "XXXXXX";
+    PontoDeFalha(OperacaoArquivo::Abrir, modelo);
     const int fd = ::mkstemp(modelo.data());
     if (fd < 0)
         throw ErroES::DeErrno(errno);
@@ -100,6 +102,7 @@ void GravacaoAtomica::Grava(std::string_view bytes)
 {
     if (!arquivo_)
         throw ErroES::DeCodigo(105); // not open for output
+    PontoDeFalha(OperacaoArquivo::Escrever, temporario_);
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), arquivo_) != bytes.size())
         throw ErroES::DeErrno(errno ? errno : EIO);
 }
@@ -108,8 +111,8 @@ void GravacaoAtomica::Conclui()
 {
     if (!arquivo_)
         throw ErroES::DeCodigo(103); // not open
-    int erro = 0;
-    if (std::fflush(arquivo_) != 0)
+    int erro = FalhaInjetada(OperacaoArquivo::Escrever, temporario_);
+    if (!erro && std::fflush(arquivo_) != 0)
         erro = errno;
 #ifndef _WIN32
     if (!erro && ::fsync(::fileno(arquivo_)) != 0)
@@ -119,14 +122,15 @@ void GravacaoAtomica::Conclui()
         erro = errno;
     arquivo_ = nullptr;
     std::error_code ec;
-    if (!erro) {
-        fs::rename(temporario_, destino_, ec);
-        if (ec)
-            erro = ec.value();
-    }
     if (erro) {
         fs::remove(temporario_, ec);
         throw ErroES::DeErrno(erro);
+    }
+    try {
+        Renomeia(temporario_, destino_);
+    } catch (...) {
+        fs::remove(temporario_, ec);
+        throw;
     }
 #ifndef _WIN32
     SincronizaPasta(destino_.parent_path());

@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <system_error>
 
+#include "store/AcessoArquivo.h"
 #include "store/Erros.h"
 
 namespace kvr {
 
 namespace {
-constexpr int FimDeArquivo = 26; // a byte 26 ends a text file for every reader
 constexpr int CR = 13;
 constexpr int LF = 10;
 } // namespace
@@ -18,7 +18,7 @@ LeitorTexto::LeitorTexto(const std::filesystem::path& caminho) : caminho_(caminh
     std::error_code ec;
     if (std::filesystem::is_directory(caminho, ec))
         throw ErroES::DeCodigo(5);
-    arquivo_ = std::fopen(caminho.c_str(), "rb");
+    arquivo_ = AbreArquivo(caminho, "rb");
     if (!arquivo_)
         throw ErroES::DeErrno(errno);
 }
@@ -29,40 +29,50 @@ LeitorTexto::~LeitorTexto()
         std::fclose(arquivo_);
 }
 
-int LeitorTexto::Le()
-{
-    const int c = std::getc(arquivo_);
-    if (c == EOF && std::ferror(arquivo_))
-        throw ErroES::DeErrno(errno ? errno : EIO);
-    return c;
-}
-
 int LeitorTexto::Espia()
 {
-    const int c = Le();
-    if (c != EOF)
-        std::ungetc(c, arquivo_);
-    return c;
+    if (posicao_ == tamanho_) {
+        tamanho_ = LeBloco(arquivo_, bloco_.data(), bloco_.size(), caminho_);
+        posicao_ = 0;
+        if (tamanho_ == 0)
+            return FimDeArquivo;
+    }
+    return static_cast<unsigned char>(bloco_[posicao_]);
+}
+
+void LeitorTexto::Avanca()
+{
+    if (posicao_ < tamanho_)
+        ++posicao_;
+}
+
+bool LeitorTexto::FimDeLinha(int c)
+{
+    if (c != CR)
+        return false;
+    if (Espia() == LF)
+        Avanca();
+    return true;
 }
 
 bool LeitorTexto::Fim()
 {
     const int c = Espia();
-    return c == EOF || c == FimDeArquivo;
+    return c == FimDeArquivo || c == ByteFimDeTexto;
 }
 
 bool LeitorTexto::HaBytesAposFim()
 {
-    if (Espia() != FimDeArquivo)
+    if (Espia() != ByteFimDeTexto)
         return false;
-    Le();
-    return Espia() != EOF;
+    Avanca();
+    return Espia() != FimDeArquivo;
 }
 
 void LeitorTexto::PulaBrancos()
 {
-    for (int c = Espia(); c != EOF && c != FimDeArquivo && c <= 32; c = Espia())
-        Le();
+    for (int c = Espia(); c != FimDeArquivo && c != ByteFimDeTexto && c <= 32; c = Espia())
+        Avanca();
 }
 
 std::string LeitorTexto::LeLinha()
@@ -74,18 +84,12 @@ std::string LeitorTexto::LeLinha(std::size_t maximo, bool* cortada)
 {
     std::string linha;
     bool cortou = false;
-    for (int c = Espia(); c != EOF && c != FimDeArquivo; c = Espia()) {
-        Le();
-        if (c == CR) {
-            if (Espia() == LF)
-                Le();
-            break;
-        }
+    PercorreLinha([&](char c) {
         if (linha.size() < maximo)
-            linha += static_cast<char>(c);
+            linha += c;
         else
             cortou = true;
-    }
+    });
     if (cortada)
         *cortada = cortou;
     return linha;

@@ -1,6 +1,8 @@
 #pragma once
 // Reads a Windows-1252 text file by lines: only CR ends a line (an LF right after it goes with it,
-// a lone LF is an ordinary character) and a byte 26 ends the file.
+// a lone LF is an ordinary character) and a byte 26 ends the file. Reads in blocks, so a file of any
+// size streams through a small buffer.
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,12 +22,33 @@ public:
     void PulaBrancos();                     // skips every byte <= 32, across line ends
     std::string LeLinha();                  // up to the next CR, whole; then past the CR and one LF
     std::string LeLinha(std::size_t maximo, bool* cortada); // keeps at most `maximo` bytes
+    // Passes the next line's bytes to `aoByte` one by one without keeping them, then moves past its end.
+    template <class F>
+    void PercorreLinha(F&& aoByte);
 
 private:
-    int Espia();
-    int Le();
+    static constexpr int FimDeArquivo = -1;
+    static constexpr int ByteFimDeTexto = 26; // ends a text file for every reader
+    int Espia();   // the next byte, or FimDeArquivo at the physical end
+    void Avanca(); // past the byte Espia gave
+    bool FimDeLinha(int c); // consumes the line end that begins with `c`, if it is one
+
     std::FILE* arquivo_ = nullptr;
     std::filesystem::path caminho_;
+    std::array<char, 64 * 1024> bloco_{};
+    std::size_t posicao_ = 0;
+    std::size_t tamanho_ = 0;
 };
+
+template <class F>
+void LeitorTexto::PercorreLinha(F&& aoByte)
+{
+    for (int c = Espia(); c != FimDeArquivo && c != ByteFimDeTexto; c = Espia()) {
+        Avanca();
+        if (FimDeLinha(c))
+            return;
+        aoByte(static_cast<char>(c));
+    }
+}
 
 } // namespace kvr

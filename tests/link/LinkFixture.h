@@ -8,7 +8,7 @@
 #include <iterator>
 #include <memory>
 
-#include "Falsos.h"
+#include "support/Falsos.h"
 #include "link/LigacaoPalm.h"
 #include "link/uMSGProgress.h"
 #include "ui/Mensagens.h"

@@ -40,8 +40,7 @@ TEST_F(Progresso, LooksAsDesigned)
     EXPECT_EQ(d->Button1->objectName(), QStringLiteral("Button1"));
     EXPECT_EQ(d->Button1->geometry(), QRect(100, 91, 75, 25));
     EXPECT_EQ(d->Button1->text(), QStringLiteral("Cancelar"));
-    EXPECT_EQ(d->Timer1->interval(), 200);
-    EXPECT_TRUE(d->Timer1->isActive());
+    EXPECT_TRUE(d->Timer1->Ativo());
 }
 
 TEST_F(Progresso, ShowingOpensTheCommunicationWithCommand0)
@@ -63,6 +62,21 @@ TEST_F(Progresso, WithThePortClosedCommand0FailsAndTheDialogTimesOutLater)
     for (int i = 0; i < link::TicksTempoEsgotado; ++i)
         d->Timer1Timer();
     EXPECT_FALSE(estado().ProgressoAtivo);
+}
+
+TEST_F(Progresso, TicksEvery200MsOnTheLinksClockAndTimesOutAfter6Seconds)
+{
+    link::TfMSGProgress* d = ligacao->AbreProgresso();
+    relogio.Avanca(199);
+    EXPECT_EQ(d->ProgressBar1->value(), 30);
+    relogio.Avanca(1);
+    EXPECT_EQ(d->ProgressBar1->value(), 29);
+    relogio.Avanca(5600);
+    EXPECT_TRUE(estado().ProgressoAtivo);
+    relogio.Avanca(200);
+    EXPECT_FALSE(estado().ProgressoAtivo);
+    EXPECT_EQ(ui::Mensagens::Mostradas().size(), 1u);
+    EXPECT_EQ(relogio.TiquesAtivos(), 0);
 }
 
 TEST_F(Progresso, TheBarCountsDownUntilTheHandheldAccepts)
@@ -119,7 +133,7 @@ TEST_F(Progresso, ThirtyIdleTicksEndTheCommunication)
     QString rotuloDuranteACaixa;
     ui::Mensagens::AoAbrir([&](const ui::CaixaMostrada&) {
         rotuloDuranteACaixa = d->LbMSG->text();
-        EXPECT_FALSE(d->Timer1->isActive());
+        EXPECT_FALSE(d->Timer1->Ativo());
         EXPECT_EQ(estado().TicksOcioso, 0);
         EXPECT_TRUE(estado().ProgressoAtivo); // still open while the box shows
     });
@@ -166,7 +180,7 @@ TEST_F(Progresso, CancelarClosesAndResetsEveryFlag)
     e.ComandoAtual = 5;
     d->Button1->click();
     EXPECT_TRUE(d->isHidden());
-    EXPECT_FALSE(d->Timer1->isActive());
+    EXPECT_FALSE(d->Timer1->Ativo());
     EXPECT_FALSE(e.ProgressoAtivo || e.EnvioSolicitado || e.InicioEnviado || e.PalmRespondeu || e.ContagemParada
                  || e.Enviando);
     EXPECT_EQ(e.TicksOcioso, 0);

@@ -1,7 +1,7 @@
 // Frame writing and the receive classifier.
 #include <gtest/gtest.h>
 
-#include "Falsos.h"
+#include "support/Falsos.h"
 #include "link/Quadros.h"
 
 namespace kvr::teste {

@@ -1,11 +1,14 @@
 #pragma once
-// Fakes for the link's seams: a clock that only moves when the link pauses, a port that records every
-// write with the fake time it happened at, and a host window that records what the link asked of it.
+// Fakes for the link's seams: a clock that only moves when the link pauses or the test advances it, a
+// port that records every write with the fake time it happened at, and a host window that records what
+// the link asked of it.
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +20,8 @@
 
 namespace kvr::teste {
 
+// Time moves only by the link's pauses and by Avanca; periodic ticks fire only inside Avanca, as the
+// GUI thread's timers fire only when it is idle. A tick that fell due during a pause fires once.
 class RelogioFalso : public link::Relogio {
 public:
     void Pausa(int ms) override
@@ -27,8 +32,64 @@ public:
     std::chrono::nanoseconds Agora() const override { return agora; }
     double AgoraMs() const { return std::chrono::duration<double, std::milli>(agora).count(); }
 
+    std::unique_ptr<link::Tique> Periodico(int ms, std::function<void()> aoTique) override
+    {
+        auto tique = std::make_shared<Periodo>();
+        tique->intervalo = std::chrono::milliseconds(ms);
+        tique->proximo = agora + tique->intervalo;
+        tique->acao = std::move(aoTique);
+        periodos_.push_back(tique);
+        return std::make_unique<TiqueFalso>(tique);
+    }
+
+    // Moves time on by `ms`, firing every tick that falls due, in time order.
+    void Avanca(int ms)
+    {
+        const std::chrono::nanoseconds fim = agora + std::chrono::milliseconds(ms);
+        for (;;) {
+            periodos_.erase(std::remove_if(periodos_.begin(), periodos_.end(),
+                                           [](const std::shared_ptr<Periodo>& p) { return !p->ativo; }),
+                            periodos_.end());
+            std::shared_ptr<Periodo> proximo;
+            for (const auto& p : periodos_)
+                if (p->proximo <= fim && (!proximo || p->proximo < proximo->proximo))
+                    proximo = p;
+            if (!proximo)
+                break;
+            agora = std::max(agora, proximo->proximo);
+            proximo->proximo = agora + proximo->intervalo;
+            const std::function<void()> acao = proximo->acao; // the tick may stop or destroy itself
+            acao();
+        }
+        agora = std::max(agora, fim);
+    }
+    int TiquesAtivos() const
+    {
+        return static_cast<int>(std::count_if(periodos_.begin(), periodos_.end(),
+                                              [](const std::shared_ptr<Periodo>& p) { return p->ativo; }));
+    }
+
     std::chrono::nanoseconds agora{0};
     std::vector<int> pausas;
+
+private:
+    struct Periodo {
+        std::chrono::nanoseconds intervalo{};
+        std::chrono::nanoseconds proximo{};
+        std::function<void()> acao;
+        bool ativo = true;
+    };
+    class TiqueFalso : public link::Tique {
+    public:
+        explicit TiqueFalso(std::shared_ptr<Periodo> periodo) : periodo_(std::move(periodo)) {}
+        ~TiqueFalso() override { periodo_->ativo = false; }
+        void Para() override { periodo_->ativo = false; }
+        bool Ativo() const override { return periodo_->ativo; }
+
+    private:
+        std::shared_ptr<Periodo> periodo_;
+    };
+    std::vector<std::shared_ptr<Periodo>> periodos_;
 };
 
 struct Escrita {
@@ -41,6 +102,15 @@ class PortaFalsa : public link::PortaSerial {
 public:
     explicit PortaFalsa(RelogioFalso& relogio) : relogio_(relogio) {}
 
+    void Abre(const QString& nome) override
+    {
+        if (!falhaAoAbrir.empty())
+            throw link::ErroLink(falhaAoAbrir);
+        dispositivo = nome;
+        aberta = true;
+    }
+    void Fecha() override { aberta = false; }
+    QString Dispositivo() const override { return dispositivo; }
     bool Aberta() const override { return aberta; }
     int EscreveBloco(const std::uint8_t* dados, int n) override { return Escreve(dados, n, false); }
     bool EscreveByte(std::uint8_t byte) override { return Escreve(&byte, 1, true) == 1; }
@@ -73,6 +143,8 @@ public:
     }
 
     bool aberta = true;
+    QString dispositivo;
+    std::string falhaAoAbrir; // Abre throws this text when set
     std::deque<std::uint8_t> entrada;
     std::vector<Escrita> escritas;
     std::vector<int> leituras;

@@ -1,0 +1,92 @@
+#include "store/AcessoArquivo.h"
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "store/Erros.h"
+
+namespace kvr {
+
+namespace fs = std::filesystem;
+
+namespace {
+InjetorFalhas& Injetor()
+{
+    static InjetorFalhas injetor;
+    return injetor;
+}
+} // namespace
+
+int FalhaInjetada(OperacaoArquivo operacao, const fs::path& caminho)
+{
+    const InjetorFalhas& injetor = Injetor();
+    return injetor ? injetor(operacao, caminho) : 0;
+}
+
+void DefineInjetorFalhas(InjetorFalhas injetor)
+{
+    Injetor() = std::move(injetor);
+}
+
+void PontoDeFalha(OperacaoArquivo operacao, const fs::path& caminho)
+{
+    if (const int erro = FalhaInjetada(operacao, caminho))
+        throw ErroES::DeErrno(erro);
+}
+
+std::FILE* AbreArquivo(const fs::path& caminho, const char* modo)
+{
+    if (const int erro = FalhaInjetada(OperacaoArquivo::Abrir, caminho)) {
+        errno = erro;
+        return nullptr;
+    }
+#ifdef _WIN32
+    // The narrow API would take the path in the ANSI code page and lose what it cannot hold.
+    wchar_t modoLargo[8] = {};
+    for (int i = 0; i < 7 && modo[i]; ++i)
+        modoLargo[i] = static_cast<wchar_t>(modo[i]);
+    return ::_wfopen(caminho.c_str(), modoLargo);
+#else
+    return std::fopen(caminho.c_str(), modo);
+#endif
+}
+
+std::size_t LeBloco(std::FILE* arquivo, char* destino, std::size_t n, const fs::path& caminho)
+{
+    PontoDeFalha(OperacaoArquivo::Ler, caminho);
+    const std::size_t lidos = std::fread(destino, 1, n, arquivo);
+    if (lidos < n && std::ferror(arquivo))
+        throw ErroES::DeErrno(errno ? errno : EIO);
+    return lidos;
+}
+
+void Renomeia(const fs::path& de, const fs::path& para)
+{
+    PontoDeFalha(OperacaoArquivo::Renomear, para);
+#ifdef _WIN32
+    if (!::MoveFileExW(de.c_str(), para.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw ErroES::DeCodigo(static_cast<int>(::GetLastError()));
+#else
+    std::error_code ec;
+    fs::rename(de, para, ec);
+    if (ec)
+        throw ErroES::DeErrno(ec.value());
+#endif
+}
+
+void RemoveArquivo(const fs::path& caminho)
+{
+    PontoDeFalha(OperacaoArquivo::Remover, caminho);
+    std::error_code ec;
+    if (!fs::remove(caminho, ec) && !ec)
+        ec = std::make_error_code(std::errc::no_such_file_or_directory);
+    if (ec)
+        throw ErroES::DeErrno(ec.value());
+}
+
+} // namespace kvr

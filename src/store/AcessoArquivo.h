@@ -1,0 +1,32 @@
+#pragma once
+// The store's door to the file system: every call that can fail goes through here. It is the one
+// place for Windows' wide-character paths, and a seam where tests make the Nth call of a kind fail
+// (CI runs as root, where permissions cannot make a file unreadable). The program sets no injector.
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+namespace kvr {
+
+enum class OperacaoArquivo { Abrir, Ler, Escrever, Renomear, Remover, Listar };
+
+// Gives the errno value a call must fail with, or 0 to let it run.
+using InjetorFalhas = std::function<int(OperacaoArquivo, const std::filesystem::path&)>;
+void DefineInjetorFalhas(InjetorFalhas injetor); // an empty one: no failures
+
+// The errno value an injector wants this call to fail with, or 0.
+int FalhaInjetada(OperacaoArquivo operacao, const std::filesystem::path& caminho);
+// Throws ErroES when an injector wants this call to fail.
+void PontoDeFalha(OperacaoArquivo operacao, const std::filesystem::path& caminho);
+
+// std::fopen for any path; nullptr with errno set on failure (injected failures included).
+std::FILE* AbreArquivo(const std::filesystem::path& caminho, const char* modo);
+// Up to `n` bytes; fewer only at the end of the file. Throws ErroES on a read error.
+std::size_t LeBloco(std::FILE* arquivo, char* destino, std::size_t n, const std::filesystem::path& caminho);
+// Moves `de` over `para`, replacing it in one step. Throws ErroES.
+void Renomeia(const std::filesystem::path& de, const std::filesystem::path& para);
+// Removes a file (or a link, never what it points to). Throws ErroES.
+void RemoveArquivo(const std::filesystem::path& caminho);
+
+} // namespace kvr
