@@ -27,6 +27,11 @@ public:
     // every item equal to `nome` (exact, without running the drop-down's change handler), read that
     // dictionary into the feature table and show the list again. Errors go up to the caller.
     virtual void AtualizaAposRecepcao(const std::string& nome) = 0;
+    // The handheld's code 6 has just replaced (or created) the file of dictionary `nome`: a table
+    // read from that file is stale from now on.
+    virtual void ArquivoRecebido(const std::string& nome) { (void)nome; }
+    // How the last transfer ended, for the user to see without a click (UTF-8).
+    virtual void MostraSituacao(const std::string& textoUtf8) { (void)textoUtf8; }
 };
 
 } // namespace kvr::link

@@ -8,6 +8,7 @@
 #include "link/LigacaoPalm.h"
 #include "link/Quadros.h"
 #include "link/uMSGProgress.h"
+#include "link/RegistroLink.h"
 #include "store/ArquivoDic.h"
 #include "store/Cp1252.h"
 #include "store/LeitorTexto.h"
@@ -102,6 +103,7 @@ void LigacaoPalm::EnviaPCtoPalm(const std::string& nome)
 
     if (dialogo && progresso_)
         dialogo->close();
+    anfitriao_.MostraSituacao(SituacaoComHora("Dicionário " + Cp1252ParaUtf8(nome) + " enviado ao Palm"));
 }
 
 } // namespace kvr::link

@@ -8,7 +8,9 @@
 #include "link/LigacaoPalm.h"
 #include "link/Quadros.h"
 #include "link/uMSGProgress.h"
+#include "link/RegistroLink.h"
 #include "store/ArquivoDic.h"
+#include "store/Cp1252.h"
 #include "ui/Texto.h"
 
 namespace kvr::link {
@@ -95,11 +97,14 @@ void LigacaoPalm::EsvaziaBuf(int count)
             break;
         case 6: // the content is complete: it now replaces the dictionary's file
             estado_.ArqDicionario.Conclui(); // "I/O error 103" when none is open
+            anfitriao_.ArquivoRecebido(estado_.NomeRecebidoTexto());
             break;
         case 255: // end of the exchange
             if (estado_.ProgressoAtivo && progresso_)
                 progresso_->close();
             anfitriao_.AtualizaAposRecepcao(estado_.NomeRecebidoTexto());
+            anfitriao_.MostraSituacao(SituacaoComHora("Dicionário " + Cp1252ParaUtf8(estado_.NomeRecebidoTexto())
+                                                      + " recebido do Palm"));
             break;
         default: // unknown codes, their data, and the inner bytes of a prefix
             break;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "link/LigacaoPalm.h"
+#include "link/RegistroLink.h"
 #include "ui/Mensagens.h"
 #include "ui/RelatorioErro.h"
 
@@ -118,6 +119,7 @@ void TfMSGProgress::Timer1Timer()
         estado.TicksOcioso = 0;
         LbMSG->setText(QString::fromUtf8("Tempo de comunicação excedido!"));
         // The box runs an event loop: bytes may be handled, and may even close this dialog, meanwhile.
+        ligacao_->Anfitriao().MostraSituacao(SituacaoComHora("Comunicação com o Palm encerrada: tempo excedido"));
         ui::Mensagens::Tipada(this, QMessageBox::Information,
                               QString::fromUtf8("Tempo de comunicação excedido!\r\n"
                                                 "Verifique a conexão com o Palm e se o KVR-3 está ativo."));
