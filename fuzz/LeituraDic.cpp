@@ -80,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     KVR_EXIGE(static_cast<std::size_t>(contagem) <= tamanho);
 
     if (armazem.TabelaFeiCompleta) {
+        armazem.OrigemFei.reset(); // written to another file, as a table built by hand
         GravaArqDicionario(armazem, "COPIA");
         const std::string escrito = kvr::fuzz::LeBytes(pasta / "COPIA.TXT");
         ArmazemDic copia(pasta);

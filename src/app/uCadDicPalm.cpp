@@ -12,7 +12,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QShowEvent>
+#include <QStandardItemModel>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <system_error>
@@ -22,6 +26,7 @@
 #include "app/uCadastraDicionario.h"
 #include "link/PortaSerialQt.h"
 #include "link/RelogioReal.h"
+#include "store/AcessoArquivo.h"
 #include "store/ArquivoDic.h"
 #include "store/GravacaoAtomica.h"
 #include "store/Catalogo.h"
@@ -113,7 +118,7 @@ constexpr std::int32_t MaiorTempo = 65535; // 18:12:15, the most a feature's tim
 TfCadDicPalm::TfCadDicPalm(QWidget* pai) : TfCadDicPalm(PastaDicPadrao(), {}, pai) {}
 
 TfCadDicPalm::TfCadDicPalm(std::filesystem::path pastaDic, DependenciasJanela dependencias, QWidget* pai)
-    : QMainWindow(pai), armazem_(std::move(pastaDic)),
+    : QMainWindow(pai), armazem_(std::move(pastaDic)), donoDaPasta_(dependencias.donoDaPasta),
       portaPropria_(dependencias.porta ? nullptr : std::make_unique<link::PortaSerialQt>()),
       relogioProprio_(dependencias.relogio ? nullptr : std::make_unique<link::RelogioReal>()),
       VaComm1(dependencias.porta ? *dependencias.porta : *portaPropria_),
@@ -296,8 +301,18 @@ void TfCadDicPalm::MostraDicionarios()
 {
     const QSignalBlocker semEventos(ComboBox2);
     ComboBox2->clear();
-    for (const ItemVista& item : AtualizaListDic(armazem_))
+    for (const ItemVista& item : AtualizaListDic(armazem_)) {
         ComboBox2->addItem(ui::DeCp1252(item.Texto), item.Indice);
+        const RegistroDic& entrada = armazem_.BufferDic[item.Indice];
+        if (!entrada.Legivel()) {
+            // Listed, so the user sees it is there, but never opened.
+            auto* modelo = qobject_cast<QStandardItemModel*>(ComboBox2->model());
+            if (QStandardItem* linha = modelo ? modelo->item(ComboBox2->count() - 1) : nullptr) {
+                linha->setEnabled(false);
+                linha->setToolTip(ui::DeCp1252(entrada.Problema));
+            }
+        }
+    }
     ComboBox2->setCurrentIndex(-1);
 }
 
@@ -328,20 +343,107 @@ void TfCadDicPalm::MostraFeicoes()
 
 int TfCadDicPalm::FeicaoSelecionada() const
 {
-    const QListWidgetItem* item = ListBox1->currentItem();
-    return item && item->isSelected() ? item->data(Qt::UserRole).toInt() : -1;
+    // The selected row, not the current one: while the keyboard moves the selection, Qt announces the
+    // new selection before it moves the current row.
+    const QList<QListWidgetItem*> selecionados = ListBox1->selectedItems();
+    return selecionados.isEmpty() ? -1 : selecionados.front()->data(Qt::UserRole).toInt();
 }
 
 void TfCadDicPalm::CarregaDicionario(int entrada)
 {
+    const RegistroDic& registro = armazem_.BufferDic.at(entrada);
     PreparaBufferFei(armazem_);
+    nomeCarregado_ = registro.Nome;
+    SelecionaDicionario(entrada);
     try {
-        LerRegistroLinha(armazem_, armazem_.BufferDic.at(entrada).Nome);
+        if (!registro.Legivel())
+            throw ErroStore(registro.Problema);
+        LerRegistroLinha(armazem_, registro.Nome);
     } catch (...) {
         MostraFeicoes(); // the list shows what the table holds; edits are refused until a full read
         throw;
     }
     MostraFeicoes();
+}
+
+void TfCadDicPalm::DescarregaDicionario()
+{
+    PreparaBufferFei(armazem_);
+    nomeCarregado_.reset();
+    SelecionaDicionario(-1);
+    MostraFeicoes();
+    armazem_.DicSelecionado = false;
+    armazem_.FeiSelecionada = false;
+}
+
+int TfCadDicPalm::EntradaDoNome(const std::string& nome) const
+{
+    int semCaixa = -1;
+    for (int i = 0; i < armazem_.QtdDic && i < MaxDic; ++i) {
+        const RegistroDic& entrada = armazem_.BufferDic[i];
+        if (!entrada.EmUso())
+            break;
+        if (entrada.Nome == nome)
+            return i;
+        if (semCaixa < 0 && IguaisSemCaixa(entrada.Nome, nome))
+            semCaixa = i;
+    }
+    return semCaixa;
+}
+
+void TfCadDicPalm::RecarregaCatalogo(const std::optional<std::string>& manter)
+{
+    const bool mantem = manter && nomeCarregado_ && *manter == *nomeCarregado_;
+    {
+        // Whatever the fill leaves, even after an error part way, the views are tied to it again
+        // before anything else runs.
+        const auto reata = qScopeGuard([&] {
+            MostraDicionarios();
+            const int entrada = mantem ? EntradaDoNome(*nomeCarregado_) : -1;
+            if (entrada >= 0 && armazem_.BufferDic[entrada].Legivel()
+                && armazem_.BufferDic[entrada].Nome == *nomeCarregado_)
+                SelecionaDicionario(entrada);
+            else
+                DescarregaDicionario();
+        });
+        PreparaBufferDic(armazem_);
+        PreencheRegistroDic(armazem_);
+    }
+    AvisaIlegiveis();
+}
+
+void TfCadDicPalm::AvisaIlegiveis()
+{
+    std::vector<std::string> ilegiveis;
+    QString lista;
+    for (int i = 0; i < MaxDic && armazem_.BufferDic[i].EmUso(); ++i) {
+        const RegistroDic& entrada = armazem_.BufferDic[i];
+        // A file far larger than a dictionary is marked in the list, not an error.
+        if (entrada.Legivel() || entrada.Problema.find("grande demais") != std::string::npos)
+            continue;
+        ilegiveis.push_back(entrada.Nome);
+        lista += QStringLiteral("\n") + ui::DeCp1252(entrada.Nome) + QStringLiteral(": ")
+                 + ui::DeCp1252(entrada.Problema);
+    }
+    // One report per new problem, not one per refill.
+    const bool novo = std::any_of(ilegiveis.begin(), ilegiveis.end(), [&](const std::string& nome) {
+        return std::find(ilegiveisAvisados_.begin(), ilegiveisAvisados_.end(), nome) == ilegiveisAvisados_.end();
+    });
+    ilegiveisAvisados_ = ilegiveis;
+    if (novo)
+        ui::Mensagens::Erro(this, QString::fromUtf8("Não foi possível ler estes dicionários; eles aparecem na lista, "
+                                                    "mas não podem ser abertos:")
+                                      + lista);
+}
+
+void TfCadDicPalm::MostraNovoDicionario(const std::string& nome)
+{
+    RecarregaCatalogo(std::nullopt);
+    const int entrada = EntradaDoNome(nome);
+    if (entrada >= 0 && armazem_.BufferDic[entrada].Nome == nome)
+        CarregaDicionario(entrada);
+    LimpaEditor();
+    Edit1->setFocus();
 }
 
 void TfCadDicPalm::LimpaEditor()
@@ -361,14 +463,16 @@ void TfCadDicPalm::FormCreate()
 
 void TfCadDicPalm::FormShow()
 {
-    RemoveTemporariosAbandonados(armazem_.Pasta);
+    // Only the copy that holds the folder's lock may take a young temporary file for abandoned.
+    RemoveTemporariosAbandonados(armazem_.Pasta, donoDaPasta_ ? std::chrono::seconds(0) : std::chrono::hours(1));
     ui::Protege(this, [this] {
-        PreencheRegistroDic(armazem_);
-        MostraDicionarios();
-        if (armazem_.QtdDic > 0) {
-            const int entrada = ComboBox2->itemData(0).toInt();
-            SelecionaDicionario(entrada);
-            CarregaDicionario(entrada);
+        RecarregaCatalogo(std::nullopt);
+        for (int i = 0; i < ComboBox2->count(); ++i) {
+            const int entrada = ComboBox2->itemData(i).toInt();
+            if (armazem_.BufferDic[entrada].Legivel()) {
+                CarregaDicionario(entrada);
+                break;
+            }
         }
     });
     // The link opens even when the first dictionary could not be read.
@@ -400,6 +504,26 @@ bool TfCadDicPalm::ExigeDicionarioSelecionado()
     return false;
 }
 
+bool TfCadDicPalm::RecusaTabelaIncompleta()
+{
+    if (armazem_.TabelaFeiCompleta)
+        return false;
+    QString texto = QString::fromUtf8("Este dicionário não foi lido por inteiro e não pode ser alterado");
+    if (!armazem_.MotivoIncompleta.empty())
+        texto += QStringLiteral("\n(") + ui::DeCp1252(armazem_.MotivoIncompleta) + QStringLiteral(")");
+    ui::Mensagens::Informacao(this, texto);
+    return true;
+}
+
+void TfCadDicPalm::RecarregaAposMudancaExterna()
+{
+    const std::optional<std::string> nome = nomeCarregado_;
+    RecarregaCatalogo(nome);
+    const int entrada = nome ? EntradaDoNome(*nome) : -1;
+    if (entrada >= 0 && armazem_.BufferDic[entrada].Legivel() && armazem_.BufferDic[entrada].Nome == *nome)
+        CarregaDicionario(entrada);
+}
+
 void TfCadDicPalm::Button1Click()
 {
     incluir();
@@ -410,10 +534,8 @@ void TfCadDicPalm::incluir()
     const int entrada = DicionarioSelecionado();
     if (!ExigeDicionarioSelecionado())
         return;
-    if (!armazem_.TabelaFeiCompleta) {
-        Informa("Este dicionário não foi lido por inteiro e não pode ser alterado");
+    if (RecusaTabelaIncompleta())
         return;
-    }
 
     const std::string aparado = Apara(ui::ParaCp1252(Edit1->text()));
     Edit1->DefineTexto(ui::DeCp1252(aparado));
@@ -470,6 +592,10 @@ void TfCadDicPalm::incluir()
     RegistroDic& dicionario = armazem_.BufferDic[entrada];
     try {
         GravaArqDicionario(armazem_, dicionario.Nome);
+    } catch (const ErroTabelaDesatualizada&) {
+        registro = RegistroFei{};
+        RecarregaAposMudancaExterna();
+        throw;
     } catch (...) {
         // The table goes back to what the file holds; the error report tells the user.
         registro = RegistroFei{};
@@ -516,10 +642,8 @@ void TfCadDicPalm::Button3Click()
         }
         return;
     }
-    if (!armazem_.TabelaFeiCompleta) {
-        Informa("Este dicionário não foi lido por inteiro e não pode ser alterado");
+    if (RecusaTabelaIncompleta())
         return;
-    }
     if (ui::Mensagens::Pergunta(this, QString::fromUtf8("Comfirmação"), QString::fromUtf8("Deseja excluir a feição"))
         != ui::Resposta::Sim)
         return;
@@ -527,7 +651,7 @@ void TfCadDicPalm::Button3Click()
     // The box's event loop may have let a download replace the tables: take the selections anew.
     const int indice = FeicaoSelecionada();
     const int entrada = DicionarioSelecionado();
-    if (indice < 0 || entrada < 0 || !armazem_.TabelaFeiCompleta)
+    if (!armazem_.FeiSelecionada || indice < 0 || entrada < 0 || !armazem_.TabelaFeiCompleta)
         return;
 
     armazem_.FeiSelecionada = false;
@@ -538,17 +662,17 @@ void TfCadDicPalm::Button3Click()
     registro.Nome = "*";
     try {
         GravaArqDicionario(armazem_, nomeDic);
+    } catch (const ErroTabelaDesatualizada&) {
+        registro.Nome = nomeFeicao;
+        RecarregaAposMudancaExterna();
+        throw;
     } catch (...) {
         registro.Nome = nomeFeicao; // the file still holds it, so the table does too
+        MostraFeicoes();
         throw;
     }
     CarregaDicionario(entrada);
-    PreparaBufferDic(armazem_);
-    PreencheRegistroDic(armazem_);
-    // The catalogue was read anew: tie the drop-down to it again, on the same dictionary.
-    MostraDicionarios();
-    const std::uint8_t achada = LocalizarNoBufferDic(armazem_, nomeDic);
-    SelecionaDicionario(achada < NaoEncontrado ? achada : -1);
+    RecarregaCatalogo(nomeDic);
 }
 
 void TfCadDicPalm::RadioGroup1Click()
@@ -580,28 +704,22 @@ void TfCadDicPalm::Excluir1Click()
         != ui::Resposta::Sim)
         return;
 
+    // The box's event loop may have let a download change the selection: delete what is shown now.
     const int entrada = DicionarioSelecionado();
     if (entrada >= 0) {
         const std::filesystem::path arquivo = CaminhoArqDicionario(armazem_.Pasta, armazem_.BufferDic[entrada].Nome);
-        std::error_code erro;
-        std::filesystem::remove(arquivo, erro);
-        // A file that stays is reported, and the window keeps showing it.
-        if (erro)
+        try {
+            RemoveArquivo(arquivo);
+        } catch (const ErroES& erro) {
+            // A file that stays is reported, and the window keeps showing it.
             throw ErroES(ui::ParaCp1252(QString::fromUtf8("Não foi possível excluir o arquivo %1: %2")
-                                            .arg(QString::fromStdString(arquivo.u8string()),
-                                                 QString::fromLocal8Bit(erro.message().c_str()))),
-                         erro.value());
+                                            .arg(QString::fromStdString(arquivo.u8string()), ui::DeCp1252(erro.what()))),
+                         erro.codigo());
+        }
     }
 
     Label2->setText(ui::DeCp1252(TextoTotal(0)));
-    PreparaBufferDic(armazem_);
-    PreencheRegistroDic(armazem_);
-    MostraDicionarios();
-    SelecionaDicionario(-1);
-    PreparaBufferFei(armazem_);
-    MostraFeicoes();
-    armazem_.DicSelecionado = false;
-    armazem_.FeiSelecionada = false;
+    RecarregaCatalogo(std::nullopt);
 }
 
 } // namespace kvr

@@ -4,6 +4,9 @@
 #include <QMainWindow>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "link/AnfitriaoLink.h"
 #include "link/LigacaoPalm.h"
@@ -29,6 +32,8 @@ class TfCadastraDicionario;
 struct DependenciasJanela {
     link::PortaSerial* porta = nullptr;
     link::Relogio* relogio = nullptr;
+    // This program holds the Dic folder's single-copy lock, so no other copy can be writing there.
+    bool donoDaPasta = false;
 };
 
 class TfCadDicPalm : public QMainWindow, public link::AnfitriaoLink {
@@ -45,14 +50,29 @@ public:
     TfCadastraDicionario& fCadastraDicionario() { return *fCadastraDicionario_; }
 
     // --- views, shared with the name dialog and the serial link ---
+    // The drop-down always stands on the dictionary whose table is loaded (or on nothing, with the
+    // table and the list empty), and the list shows that table: no command can act on an entry that
+    // is not the one shown, whatever failed before.
     void MostraDicionarios();            // ComboBox2 refilled from the catalogue, nothing selected
     void SelecionaDicionario(int entrada); // ComboBox2 on that catalogue entry (-1: none); no change event
     int DicionarioSelecionado() const;   // catalogue entry of ComboBox2's item, or -1
     void MostraFeicoes();                // ListBox1 and Label2 refilled from the feature table
     int FeicaoSelecionada() const;       // feature record of ListBox1's selected row, or -1
-    // Reads the dictionary of a catalogue entry into the feature table and lists it. When the read
-    // fails part way, what was read is listed (and the table refuses edits) before the error goes on.
+    // Reads the dictionary of a catalogue entry into the feature table, selects it and lists it. When
+    // the read fails part way, what was read is listed (and the table refuses edits) before the error
+    // goes on.
     void CarregaDicionario(int entrada);
+    // Empties the feature table and the list and selects no dictionary.
+    void DescarregaDicionario();
+    // Refills the catalogue and the drop-down from the folder. The loaded dictionary stays loaded and
+    // selected when `manter` names it and it is still listed and readable; otherwise nothing is.
+    // Dictionaries that cannot be read are reported once. A fill that fails leaves the views on what
+    // was read before its error goes on.
+    void RecarregaCatalogo(const std::optional<std::string>& manter);
+    // The catalogue entry of `nome`: exactly, else equal but for letter case; -1 when none.
+    int EntradaDoNome(const std::string& nome) const;
+    // After the name dialog created `nome`: the catalogue refilled, the new dictionary loaded.
+    void MostraNovoDicionario(const std::string& nome);
     void LimpaEditor();                  // Edit1 emptied, the time editors at "00"
 
     // --- event handlers ---
@@ -83,6 +103,7 @@ public:
     std::optional<std::string> NomeSelecionado() override;
     bool ExigeDicionarioSelecionado() override; // also the first check of incluir
     void AtualizaAposRecepcao(const std::string& nome) override;
+    void ArquivoRecebido(const std::string& nome) override;
 
     // --- the window's controls, by their designer names ---
     QFrame* Panel1 = nullptr;
@@ -123,10 +144,18 @@ private:
     // Runs a handler through the general error report: no exception reaches Qt's event loop.
     void Executa(void (TfCadDicPalm::*manipulador)());
     void Informa(const char* textoUtf8);
+    bool RecusaTabelaIncompleta(); // tells why the loaded dictionary cannot be changed
+    // The table's file changed since it was read: reload it so the list shows the file, then let the
+    // error tell the user that nothing was written.
+    void RecarregaAposMudancaExterna();
+    void AvisaIlegiveis();
 
     ArmazemDic armazem_;
     TfCadastraDicionario* fCadastraDicionario_ = nullptr;
     bool mostrada_ = false;
+    bool donoDaPasta_ = false;
+    std::optional<std::string> nomeCarregado_; // the dictionary whose table is loaded
+    std::vector<std::string> ilegiveisAvisados_; // the unreadable dictionaries last reported
 
     // The port and the clock outlive the link that talks through them.
     std::unique_ptr<link::PortaSerial> portaPropria_;

@@ -42,23 +42,26 @@ std::optional<std::string> TfCadDicPalm::NomeSelecionado()
 
 void TfCadDicPalm::AtualizaAposRecepcao(const std::string& nome)
 {
-    PreparaBufferFei(armazem_);
-    PreencheRegistroDic(armazem_);
-    MostraDicionarios();
-    {
-        const QSignalBlocker semEventos(ComboBox2);
-        const QString procurado = ui::DeCp1252(nome);
-        for (int i = 0; i < ComboBox2->count(); ++i)
-            if (ComboBox2->itemText(i) == procurado)
-                ComboBox2->setCurrentIndex(i);
+    // An end of exchange that named no dictionary changed none: the user's choice stays.
+    if (nome.empty()) {
+        RecarregaCatalogo(nomeCarregado_);
+        return;
     }
-    try {
-        LerRegistroLinha(armazem_, nome);
-    } catch (...) {
-        MostraFeicoes(); // what was read is listed; the table refuses edits until a full read
-        throw;
-    }
-    MostraFeicoes();
+    RecarregaCatalogo(std::nullopt);
+    // The received dictionary is shown only where an item of the drop-down stands for its file.
+    const int entrada = EntradaDoNome(nome);
+    if (entrada >= 0 && armazem_.BufferDic[entrada].Legivel())
+        CarregaDicionario(entrada);
+}
+
+void TfCadDicPalm::ArquivoRecebido(const std::string& nome)
+{
+    // A download may have replaced the very file whose table is loaded: that table no longer stands
+    // for the file, so it is read again (and a new dictionary is listed at once).
+    if (nomeCarregado_ && IguaisSemCaixa(*nomeCarregado_, nome))
+        RecarregaAposMudancaExterna();
+    else
+        RecarregaCatalogo(nomeCarregado_);
 }
 
 } // namespace kvr

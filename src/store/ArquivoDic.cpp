@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include "store/AcessoArquivo.h"
@@ -27,6 +28,8 @@ char Maiuscula(char c)
     return c;
 }
 
+} // namespace
+
 bool IguaisSemCaixa(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
@@ -37,6 +40,7 @@ bool IguaisSemCaixa(std::string_view a, std::string_view b)
     return true;
 }
 
+namespace {
 fs::path CaminhoExato(const fs::path& pasta, const std::string& nome)
 {
     return pasta / fs::u8path(Cp1252ParaUtf8(nome) + Extensao);
@@ -101,10 +105,36 @@ void CriaArqDicionario(const fs::path& pasta, const std::string& nome)
         throw ErroES::DeErrno(errno);
 }
 
+namespace {
+// The file at `caminho` as it is now; none when it is gone.
+std::optional<OrigemTabela> OrigemAtual(const fs::path& caminho)
+{
+    try {
+        LeitorTexto leitor(caminho);
+        return OrigemTabela{caminho, leitor.TamanhoTotal(), leitor.ResumoTotal()};
+    } catch (const ErroES& erro) {
+        if (erro.codigo() == 2)
+            return std::nullopt;
+        throw;
+    }
+}
+
+std::string Linha(int numero)
+{
+    return "linha " + std::to_string(numero) + ": ";
+}
+} // namespace
+
 void GravaArqDicionario(ArmazemDic& armazem, const std::string& nome)
 {
     if (!armazem.TabelaFeiCompleta)
-        throw ErroTabelaIncompleta();
+        throw ErroTabelaIncompleta(armazem.MotivoIncompleta);
+    GarantePasta(armazem.Pasta);
+    const fs::path destino = CaminhoArqDicionario(armazem.Pasta, nome);
+    // Only over the file the table came from, and only while that file is as it was read.
+    if (armazem.OrigemFei && !(OrigemAtual(destino) == armazem.OrigemFei))
+        throw ErroTabelaDesatualizada(nome);
+
     std::string conteudo;
     for (const RegistroFei& registro : armazem.BufferFei) {
         if (registro.Tipo == TipoNenhum)
@@ -119,69 +149,94 @@ void GravaArqDicionario(ArmazemDic& armazem, const std::string& nome)
         conteudo += std::to_string(registro.Tempo);
         conteudo += ",\r\n";
     }
-    GarantePasta(armazem.Pasta);
-    GravacaoAtomica gravacao(CaminhoArqDicionario(armazem.Pasta, nome));
+    GravacaoAtomica gravacao(destino);
     gravacao.Grava(conteudo);
     gravacao.Conclui();
+    armazem.OrigemFei = OrigemTabela{destino, conteudo.size(), AcumulaResumo(ResumoInicial, conteudo)};
 }
 
 void LerRegistroLinha(ArmazemDic& armazem, const std::string& nome)
 {
     armazem.TabelaFeiCompleta = false;
+    armazem.MotivoIncompleta.clear();
+    armazem.OrigemFei.reset();
+    // The first reason the table cannot stand for the whole file; the user is told it.
+    auto incompleta = [&](const std::string& motivo) {
+        if (armazem.MotivoIncompleta.empty())
+            armazem.MotivoIncompleta = motivo;
+    };
     GarantePasta(armazem.Pasta);
-    LeitorTexto leitor(CaminhoArqDicionario(armazem.Pasta, nome));
-    bool completa = true;
+    const fs::path caminho = CaminhoArqDicionario(armazem.Pasta, nome);
+    LeitorTexto leitor(caminho);
     int k = 0;
-    for (;;) {
-        leitor.PulaBrancos();
-        if (leitor.Fim())
-            break;
-        if (k == MaxFei) { // a 101st line: the table cannot hold the file
-            completa = false;
-            break;
-        }
-        bool cortada = false;
-        const std::string linha = leitor.LeLinha(MaxLinha, &cortada);
-        if (cortada)
-            completa = false;
+    try {
+        for (;;) {
+            leitor.PulaBrancos();
+            if (leitor.Fim())
+                break;
+            const int numero = leitor.Linha();
+            if (k == MaxFei) { // a 101st line: the table cannot hold the file
+                incompleta(Linha(numero) + "mais de 100 fei\xE7\xF5" "es");
+                break;
+            }
+            bool cortada = false;
+            const std::string linha = leitor.LeLinha(MaxLinha, &cortada);
+            if (cortada)
+                incompleta(Linha(numero) + "mais de 255 caracteres");
 
-        // Fields count only once their closing comma is read.
-        std::string campos[3];
-        int lidos = 0;
-        std::size_t inicio = 0;
-        for (std::size_t virgula; lidos < 3 && (virgula = linha.find(',', inicio)) != std::string::npos; inicio = virgula + 1)
-            campos[lidos++] = linha.substr(inicio, virgula - inicio);
+            // Fields count only once their closing comma is read.
+            std::string campos[3];
+            int lidos = 0;
+            std::size_t inicio = 0;
+            for (std::size_t virgula; lidos < 3 && (virgula = linha.find(',', inicio)) != std::string::npos; inicio = virgula + 1)
+                campos[lidos++] = linha.substr(inicio, virgula - inicio);
 
-        const std::uint8_t tipo = lidos >= 1 ? TipoDeTexto(campos[0]) : std::uint8_t{TipoNenhum};
-        if (tipo == TipoNenhum) {
-            // No known type: the line takes no record, so it hides none after it; the table no longer
-            // holds the whole file.
-            completa = false;
-            continue;
+            const std::uint8_t tipo = lidos >= 1 ? TipoDeTexto(campos[0]) : std::uint8_t{TipoNenhum};
+            if (tipo == TipoNenhum) {
+                // No known type: the line takes no record, so it hides none after it; the table no longer
+                // holds the whole file.
+                incompleta(Linha(numero) + "tipo desconhecido (os tipos s\xE3o PM, LC, AC e MA)");
+                continue;
+            }
+            RegistroFei& registro = armazem.BufferFei[k++];
+            registro.Tipo = tipo;
+            if (lidos >= 2) {
+                if (campos[1].size() > LarguraNomeFei)
+                    incompleta(Linha(numero) + "nome com mais de 60 caracteres");
+                registro.Nome = campos[1].substr(0, LarguraNomeFei);
+            }
+            if (lidos >= 3) {
+                std::int32_t tempo = 0;
+                try {
+                    tempo = StrToInt(campos[2]);
+                } catch (const ErroConversao&) {
+                    incompleta(Linha(numero) + "o tempo \"" + campos[2] + "\" n\xE3o \xE9 um n\xFAmero");
+                    throw;
+                }
+                registro.Tempo = static_cast<std::uint16_t>(tempo);
+                if (tempo < 0 || tempo > 65535)
+                    incompleta(Linha(numero) + "tempo fora de 0 a 65535 segundos");
+            }
+            // Writing the table back would lose what it cannot hold: a line without its name (a hidden
+            // record), a name marked as deleted, the text of an unclosed time, or anything after the
+            // third comma.
+            if (lidos < 2)
+                incompleta(Linha(numero) + "falta a v\xEDrgula depois do nome");
+            else if (registro.Oculto())
+                incompleta(Linha(numero) + "nome come\xE7" "a com \"*\"");
+            else if (!Apara(std::string_view(linha).substr(inicio)).empty())
+                incompleta(Linha(numero) + (lidos < 3 ? "falta a v\xEDrgula depois do tempo"
+                                                      : "texto depois da terceira v\xEDrgula"));
         }
-        RegistroFei& registro = armazem.BufferFei[k++];
-        registro.Tipo = tipo;
-        if (lidos >= 2) {
-            if (campos[1].size() > LarguraNomeFei)
-                completa = false;
-            registro.Nome = campos[1].substr(0, LarguraNomeFei);
-        }
-        if (lidos >= 3) {
-            const std::int32_t tempo = StrToInt(campos[2]);
-            registro.Tempo = static_cast<std::uint16_t>(tempo);
-            if (tempo < 0 || tempo > 65535)
-                completa = false;
-        }
-        // Writing the table back would lose what it cannot hold: a line without its name (a hidden
-        // record), a name marked as deleted, the text of an unclosed time, or anything after the third
-        // comma, such as the other lines of a file whose lines end in LF alone.
-        if (lidos < 2 || registro.Oculto() || !Apara(std::string_view(linha).substr(inicio)).empty())
-            completa = false;
+        // Bytes behind a byte 26 are never read, so a table written back would lose them.
+        if (leitor.HaBytesAposFim())
+            incompleta("h\xE1 bytes depois do caractere 26 (fim de texto)");
+        armazem.TabelaFeiCompleta = armazem.MotivoIncompleta.empty();
+        armazem.OrigemFei = OrigemTabela{caminho, leitor.TamanhoTotal(), leitor.ResumoTotal()};
+    } catch (const ErroStore& erro) {
+        incompleta(erro.what());
+        throw;
     }
-    // Bytes behind a byte 26 are never read, so a table written back would lose them.
-    if (completa && leitor.HaBytesAposFim())
-        completa = false;
-    armazem.TabelaFeiCompleta = completa;
 }
 
 std::int32_t NumFeicoesArq(const fs::path& caminho)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "store/GravacaoAtomica.h"
 #include "store/Registros.h"
@@ -14,6 +15,10 @@ namespace kvr {
 std::filesystem::path DiretotioDic(const std::filesystem::path& pastaPrograma);
 // Creates `pasta` with its parents when missing; never throws.
 void GarantePasta(const std::filesystem::path& pasta);
+
+// Two Windows-1252 names equal but for letter case (accented letters included), as a file system that
+// ignores letter case compares them.
+bool IguaisSemCaixa(std::string_view a, std::string_view b);
 
 // The file of dictionary `nome` (Windows-1252): an existing NOME.TXT whose extension is in any letter
 // case, else pasta/NOME.TXT.

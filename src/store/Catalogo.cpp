@@ -9,6 +9,7 @@
 #include "store/AcessoArquivo.h"
 #include "store/ArquivoDic.h"
 #include "store/Cp1252.h"
+#include "store/Erros.h"
 #include "store/RegrasTexto.h"
 
 namespace kvr {
@@ -92,7 +93,10 @@ void PreparaBufferDic(ArmazemDic& armazem)
 void PreparaBufferFei(ArmazemDic& armazem)
 {
     armazem.BufferFei.fill(RegistroFei{});
-    armazem.TabelaFeiCompleta = false; // a reset table holds no file
+    // A reset table holds no file.
+    armazem.TabelaFeiCompleta = false;
+    armazem.MotivoIncompleta.clear();
+    armazem.OrigemFei.reset();
 }
 
 int ContaArqDicionarios(const fs::path& pasta)
@@ -112,9 +116,25 @@ void PreencheRegistroDic(ArmazemDic& armazem)
         const std::tm tm = HoraLocal(ecData ? fs::file_time_type{} : instante);
         DefineCampo(entrada.Data, Formata(tm, "%d/%m/%Y"), LarguraData);
         DefineCampo(entrada.Hora, Formata(tm, "%H:%M:%S"), LarguraHora);
-        DefineCampo(entrada.Tamanho, std::to_string(TamanhoArq(arquivo.caminho)), LarguraTamanho);
         DefineCampo(entrada.Nome, arquivo.nome.substr(0, arquivo.nome.size() - 4), LarguraNomeDic);
-        DefineCampo(entrada.NumFeicoes, std::to_string(NumFeicoesArq(arquivo.caminho)), LarguraNumFeicoes);
+        entrada.Problema.clear();
+        // One file that cannot be read hides no other: it is listed with what is wrong with it.
+        try {
+            const std::int32_t tamanho = TamanhoArq(arquivo.caminho);
+            DefineCampo(entrada.Tamanho, std::to_string(tamanho), LarguraTamanho);
+            if (static_cast<std::uintmax_t>(tamanho) > MaiorArquivoDic) {
+                entrada.Problema = "arquivo de " + std::to_string(tamanho) + " bytes, grande demais para um dicion\xE1rio";
+                DefineCampo(entrada.NumFeicoes, "0", LarguraNumFeicoes);
+            } else {
+                DefineCampo(entrada.NumFeicoes, std::to_string(NumFeicoesArq(arquivo.caminho)), LarguraNumFeicoes);
+            }
+        } catch (const ErroStore& erro) {
+            entrada.Problema = erro.what();
+            DefineCampo(entrada.NumFeicoes, "0", LarguraNumFeicoes);
+        }
+        // A name cut to the field's width names no file: it could never be opened.
+        if (entrada.Legivel() && arquivo.nome.size() - 4 > LarguraNomeDic)
+            entrada.Problema = "nome com mais de 16 caracteres";
         ++armazem.QtdDic;
     }
 }

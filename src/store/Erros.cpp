@@ -37,8 +37,15 @@ ErroES ErroES::DeErrno(int numero)
 ErroConversao::ErroConversao(const std::string& texto) : ErroStore("'" + texto + "' is not a valid integer value") {}
 
 // Windows-1252, like every store text.
-ErroTabelaIncompleta::ErroTabelaIncompleta()
-    : ErroStore("O dicion\xE1rio n\xE3o foi lido por inteiro e n\xE3o pode ser gravado sem perder fei\xE7\xF5" "es")
+ErroTabelaIncompleta::ErroTabelaIncompleta(const std::string& motivo)
+    : ErroStore("O dicion\xE1rio n\xE3o foi lido por inteiro e n\xE3o pode ser gravado sem perder fei\xE7\xF5" "es"
+                + (motivo.empty() ? std::string() : " (" + motivo + ")"))
+{
+}
+
+ErroTabelaDesatualizada::ErroTabelaDesatualizada(const std::string& nome)
+    : ErroStore("O arquivo do dicion\xE1rio " + nome
+                + " mudou depois de lido (outro programa ou o Palm o gravou); nada foi gravado")
 {
 }
 

@@ -30,10 +30,18 @@ public:
     explicit ErroConversao(const std::string& texto);
 };
 
-// The feature table does not hold the whole file, so writing it would lose features.
+// The feature table does not hold the whole file, so writing it would lose features. `motivo` says why
+// (Windows-1252, may be empty).
 class ErroTabelaIncompleta : public ErroStore {
 public:
-    ErroTabelaIncompleta();
+    explicit ErroTabelaIncompleta(const std::string& motivo = {});
+};
+
+// The dictionary's file is no longer what the feature table was read from (another program, or a
+// download, changed it), or the table came from another file: writing would lose what is there now.
+class ErroTabelaDesatualizada : public ErroStore {
+public:
+    explicit ErroTabelaDesatualizada(const std::string& nome);
 };
 
 } // namespace kvr

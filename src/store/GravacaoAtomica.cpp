@@ -40,9 +40,24 @@ void SincronizaPasta(const fs::path& pasta)
     }
 }
 #endif
+// The file a chain of symbolic links ends at: a dictionary that is a link is written through it, in
+// its target's folder, rather than replaced by a regular file that leaves the target behind.
+fs::path AlvoFinal(fs::path caminho)
+{
+    std::error_code ec;
+    for (int passo = 0; fs::is_symlink(caminho, ec); ++passo) {
+        if (passo == 40)
+            throw ErroES::DeErrno(ELOOP);
+        const fs::path alvo = fs::read_symlink(caminho, ec);
+        if (ec)
+            throw ErroES::DeErrno(ec.value());
+        caminho = alvo.is_absolute() ? alvo : caminho.parent_path() / alvo;
+    }
+    return caminho.lexically_normal();
+}
 } // namespace
 
-GravacaoAtomica::GravacaoAtomica(fs::path destino) : destino_(std::move(destino))
+GravacaoAtomica::GravacaoAtomica(fs::path destino) : destino_(AlvoFinal(std::move(destino)))
 {
     const fs::path pasta = destino_.parent_path();
     // The temporary name ends in random letters, never in .TXT, so no catalogue fill can list it.

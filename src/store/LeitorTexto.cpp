@@ -34,6 +34,8 @@ int LeitorTexto::Espia()
     if (posicao_ == tamanho_) {
         tamanho_ = LeBloco(arquivo_, bloco_.data(), bloco_.size(), caminho_);
         posicao_ = 0;
+        lidos_ += tamanho_;
+        resumo_ = AcumulaResumo(resumo_, std::string_view(bloco_.data(), tamanho_));
         if (tamanho_ == 0)
             return FimDeArquivo;
     }
@@ -48,10 +50,15 @@ void LeitorTexto::Avanca()
 
 bool LeitorTexto::FimDeLinha(int c)
 {
+    if (c == LF) {
+        ++linha_;
+        return true;
+    }
     if (c != CR)
         return false;
     if (Espia() == LF)
         Avanca();
+    ++linha_;
     return true;
 }
 
@@ -71,8 +78,10 @@ bool LeitorTexto::HaBytesAposFim()
 
 void LeitorTexto::PulaBrancos()
 {
-    for (int c = Espia(); c != FimDeArquivo && c != ByteFimDeTexto && c <= 32; c = Espia())
+    for (int c = Espia(); c != FimDeArquivo && c != ByteFimDeTexto && c <= 32; c = Espia()) {
         Avanca();
+        FimDeLinha(c);
+    }
 }
 
 std::string LeitorTexto::LeLinha()
@@ -93,6 +102,24 @@ std::string LeitorTexto::LeLinha(std::size_t maximo, bool* cortada)
     if (cortada)
         *cortada = cortou;
     return linha;
+}
+
+void LeitorTexto::LeAteOFim()
+{
+    while (Espia() != FimDeArquivo)
+        posicao_ = tamanho_;
+}
+
+std::uintmax_t LeitorTexto::TamanhoTotal()
+{
+    LeAteOFim();
+    return lidos_;
+}
+
+std::uint64_t LeitorTexto::ResumoTotal()
+{
+    LeAteOFim();
+    return resumo_;
 }
 
 } // namespace kvr

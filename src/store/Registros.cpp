@@ -7,6 +7,13 @@ void DefineCampo(std::string& campo, std::string_view valor, std::size_t largura
     campo.assign(valor.substr(0, largura));
 }
 
+std::uint64_t AcumulaResumo(std::uint64_t resumo, std::string_view bytes)
+{
+    for (const char c : bytes)
+        resumo = (resumo ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return resumo;
+}
+
 const char* TextoTipo(std::uint8_t tipo)
 {
     switch (tipo) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,13 +26,20 @@ constexpr std::size_t LarguraNumFeicoes = 1;
 // Writes at most `largura` bytes of `valor` into `campo`.
 void DefineCampo(std::string& campo, std::string_view valor, std::size_t largura);
 
+// Larger than any dictionary can be (100 lines of at most 255 characters): such a file is listed but
+// never read.
+constexpr std::uintmax_t MaiorArquivoDic = 1024 * 1024;
+
 struct RegistroDic {
     std::string Nome = "*";
     std::string Data = "*";
     std::string Hora = "*";
     std::string Tamanho = "0";
     std::string NumFeicoes = "0";
+    // Why this dictionary cannot be opened (unreadable, far too large); empty when it can (Windows-1252).
+    std::string Problema;
     bool EmUso() const { return Data.empty() || Data[0] != '*'; }
+    bool Legivel() const { return Problema.empty(); }
 };
 
 struct RegistroFei {
@@ -40,6 +48,22 @@ struct RegistroFei {
     std::uint16_t Tempo = 0;
     bool Oculto() const { return !Nome.empty() && Nome[0] == '*'; }
 };
+
+// The file a feature table was read from, as it was then. The table is written back only to that
+// file, and only while it still holds those bytes: another program or a download may have changed it.
+struct OrigemTabela {
+    std::filesystem::path Caminho;
+    std::uintmax_t Tamanho = 0;
+    std::uint64_t Resumo = 0; // FNV-1a of every byte
+    bool operator==(const OrigemTabela& outra) const
+    {
+        return Caminho == outra.Caminho && Tamanho == outra.Tamanho && Resumo == outra.Resumo;
+    }
+};
+
+// FNV-1a, the digest of OrigemTabela: `resumo` carried over the bytes.
+constexpr std::uint64_t ResumoInicial = 14695981039346656037ull;
+std::uint64_t AcumulaResumo(std::uint64_t resumo, std::string_view bytes);
 
 // Everything the store keeps in memory. One instance runs the program; tests make their own.
 struct ArmazemDic {
@@ -54,6 +78,10 @@ struct ArmazemDic {
     bool FeiSelecionada = false;
     // True only after a read that took the whole file into BufferFei: nothing cut, nothing failed.
     bool TabelaFeiCompleta = false;
+    // After a read that was not whole: the first thing that kept it so ("linha 7: ...", Windows-1252).
+    std::string MotivoIncompleta;
+    // Set by a read and by each write; a table without one was built by hand.
+    std::optional<OrigemTabela> OrigemFei;
 };
 
 // Type code <-> the two letters of the file ("PM", ...) and the list prefix ("pm ", ...).

@@ -247,7 +247,9 @@ TEST_F(DicionariosTest, DicionarioIlegivelEhRelatadoEProtegido)
 
     EsqueceCaixas();
     Inclui("NOVO");
-    EXPECT_EQ(Textos(), QStringList{QString::fromUtf8("Este dicionário não foi lido por inteiro e não pode ser alterado")});
+    // It says which line keeps the dictionary read-only, and why.
+    EXPECT_EQ(Textos(), QStringList{QString::fromUtf8("Este dicionário não foi lido por inteiro e não pode ser alterado\n"
+                                                      "(linha 2: o tempo \"abc\" não é um número)")});
     EXPECT_EQ(Conteudo("RIOS"), "LC,RIO,0,\r\nPM,FONTE,abc,\r\nAC,LAGO,0,\r\n");
 
     // Back to a sound dictionary, editing works again.

@@ -90,11 +90,12 @@ TEST_F(FeicoesTest, RecusasDeIncluirEExcluir)
         {"incluir em tabela incompleta (101 linhas)",
          [](FeicoesTest& t) { t.Dicionario("AGUA", CemLinhas() + "LC,SOBRA,0,\r\n"); },
          [](FeicoesTest& t) { t.Inclui("OUTRO"); },
-         "Este dicionário não foi lido por inteiro e não pode ser alterado", "Button1"},
+         "Este dicionário não foi lido por inteiro e não pode ser alterado\n(linha 101: mais de 100 feições)", "Button1"},
         {"incluir em tabela incompleta (nome de 61)",
          [](FeicoesTest& t) { t.Dicionario("AGUA", "LC," + std::string(61, 'X') + ",0,\r\n"); },
          [](FeicoesTest& t) { t.Inclui("OUTRO"); },
-         "Este dicionário não foi lido por inteiro e não pode ser alterado", "Button1"},
+         "Este dicionário não foi lido por inteiro e não pode ser alterado\n(linha 1: nome com mais de 60 caracteres)",
+         "Button1"},
         {"excluir sem linha clicada", [](FeicoesTest& t) { t.Dicionario("AGUA", DoisPontos); },
          [](FeicoesTest& t) { t.ClicaBotao("Button3"); }, "Primeiro selecione uma feição", "Button3"},
         {"excluir sem feicoes", [](FeicoesTest& t) { t.Dicionario("AGUA"); },
@@ -107,7 +108,8 @@ TEST_F(FeicoesTest, RecusasDeIncluirEExcluir)
              t.ClicaLinha(3);
              t.ClicaBotao("Button3");
          },
-         "Este dicionário não foi lido por inteiro e não pode ser alterado", "Button3"},
+         "Este dicionário não foi lido por inteiro e não pode ser alterado\n(linha 101: mais de 100 feições)",
+         "Button3"},
     };
     for (const CasoRecusa& caso : casos) {
         SCOPED_TRACE(caso.descricao);

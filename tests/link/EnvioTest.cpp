@@ -73,7 +73,8 @@ TEST_F(Envio, BytesAndPausesForEachKindOfFile)
         {"empty file", "", {}},
         {"blank lines", "PM,A,0,\r\n\r\n\r\nLC,B,0,\r\n", {"PM,A,0,", "", "", "LC,B,0,"}},
         {"no final CR LF", "PM,POSTE,90,\r\nAC,LAGO,0,", {"PM,POSTE,90,", "AC,LAGO,0,"}},
-        {"lines ended by CR alone, a lone LF inside", "PM,A,0,\rLC,B\n,0,\r", {"PM,A,0,", "LC,B\n,0,"}},
+        {"lines ended by CR alone", "PM,A,0,\rLC,B,0,\r", {"PM,A,0,", "LC,B,0,"}},
+        {"lines ended by LF alone, as a Linux editor writes", "PM,A,0,\nLC,B,0,\n", {"PM,A,0,", "LC,B,0,"}},
         {"byte 26 ends the file", "PM,A,0,\r\n\x1A" "LC,B,0,\r\n", {"PM,A,0,"}},
     };
     for (const Caso& caso : casos) {

@@ -267,13 +267,15 @@ const std::vector<LinhaMatriz> Matriz = {
      [](MatrizLink& t) {
          t.Palm().DefinePar({});
          const QStringList itens = t.Itens();
+         const int selecionado = t.Janela().DicionarioSelecionado();
          t.Palm().Escreve(Q(255));
-         EXPECT_TRUE(t.EsperaCaixa("File not found"));
          ASSERT_TRUE(t.EsperaTratado());
+         // No dictionary was named, so none changed: the user's choice and list stay.
          EXPECT_EQ(t.Itens(), itens);
+         EXPECT_EQ(t.Janela().DicionarioSelecionado(), selecionado);
      },
      {},
-     {"File not found."}},
+     {}},
 
     {"DoisDownloadsSeguidos",
      [](MatrizLink& t) {

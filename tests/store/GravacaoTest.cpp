@@ -25,13 +25,14 @@ std::string LinhaDoArquivo(const RegistroFei& r)
 class GravacaoTest : public PastaDicTest {
 protected:
     // Puts `registros` into a table that counts as read whole, as after reading an empty file.
+    // DIC.TXT empty, and a table built by hand: whole, and tied to no file it was read from.
     void Tabela(const std::vector<RegistroFei>& registros)
     {
         Arquivo("DIC", "");
         PreparaBufferFei(armazem_);
-        LerRegistroLinha(armazem_, "DIC");
         ASSERT_LE(registros.size(), armazem_.BufferFei.size());
         std::copy(registros.begin(), registros.end(), armazem_.BufferFei.begin());
+        armazem_.TabelaFeiCompleta = true;
     }
 
     void ConfereIdaEVolta(const std::vector<RegistroFei>& registros)
@@ -60,16 +61,16 @@ TEST_F(GravacaoTest, IdaEVoltaDeExemplos)
 {
     ConfereIdaEVolta({{TipoPM, "POSTE", 90}, {TipoLC, "CERCA", 0}});
     ConfereIdaEVolta({{TipoPM, "", 0}, {TipoAC, std::string(60, 'Z'), 65535}, {TipoMA, "A\xC7\xC3O \xBA", 1}});
-    ConfereIdaEVolta({{TipoPM, " BRANCO ", 59}, {TipoLC, "A\nB", 60}, {TipoAC, "\x01\xFF", 3600}});
+    ConfereIdaEVolta({{TipoPM, " BRANCO ", 59}, {TipoLC, "A\tB", 60}, {TipoAC, "\x01\xFF", 3600}});
     ConfereIdaEVolta({});
 }
 
 TEST_F(GravacaoTest, IdaEVoltaDeCemRegistrosAleatorios)
 {
-    // Any byte but the comma, CR and byte 26 may stand in a name; a name never begins with "*".
+    // Any byte but the comma, the line ends and byte 26 may stand in a name; a name never begins with "*".
     std::vector<char> permitidos;
     for (int b = 0; b < 256; ++b)
-        if (b != ',' && b != '\r' && b != 26)
+        if (b != ',' && b != '\r' && b != '\n' && b != 26)
             permitidos.push_back(static_cast<char>(b));
     std::mt19937 aleatorio(20240611);
     for (int rodada = 0; rodada < 20; ++rodada) {
@@ -144,6 +145,7 @@ TEST_F(GravacaoTest, NaoDeixaTemporarioNemArquivoAberto)
     Tabela({{TipoPM, "A", 1}});
     for (int i = 0; i < 3; ++i)
         GravaArqDicionario(armazem_, "DIC");
+    armazem_.OrigemFei.reset(); // as a table built by hand, it may go to another file
     GravaArqDicionario(armazem_, "NOVO");
     EXPECT_EQ(NomesNaPasta(pasta_), (std::set<std::string>{"DIC.TXT", "NOVO.TXT"}));
     EXPECT_EQ(ArquivosAbertosEm(pasta_), 0);
@@ -269,6 +271,73 @@ TEST(CaminhoArqDicionario, ArquivoQueExisteOuONomeExato)
     EXPECT_EQ(CaminhoArqDicionario(raiz, "baixa"), raiz / "baixa.TXT");
     fs::remove_all(raiz);
 }
+
+// A table goes back only to the file it was read from, and only while that file holds what was read:
+// another program, a download or a second copy of this one may have written it since.
+TEST_F(GravacaoTest, SoRegravaOArquivoDeOndeATabelaVeioEComoEstava)
+{
+    Arquivo("DIC", "PM,A,1,\r\n");
+    Arquivo("OUTRO", "LC,B,2,\r\n");
+    PreparaBufferFei(armazem_);
+    LerRegistroLinha(armazem_, "DIC");
+    armazem_.BufferFei[1] = {TipoAC, "NOVA", 0};
+
+    EXPECT_THROW(GravaArqDicionario(armazem_, "OUTRO"), ErroTabelaDesatualizada);
+    EXPECT_EQ(Conteudo("OUTRO"), "LC,B,2,\r\n");
+
+    const struct {
+        const char* situacao;
+        std::string agora; // what another writer left in DIC
+    } mudancas[] = {
+        {"another feature added", "PM,A,1,\r\nLC,DELE,0,\r\n"},
+        {"same size, other bytes", "PM,B,1,\r\n"},
+        {"emptied", ""},
+    };
+    for (const auto& mudanca : mudancas) {
+        Arquivo("DIC", mudanca.agora);
+        EXPECT_THROW(GravaArqDicionario(armazem_, "DIC"), ErroTabelaDesatualizada) << mudanca.situacao;
+        EXPECT_EQ(Conteudo("DIC"), mudanca.agora) << mudanca.situacao;
+    }
+    fs::remove(pasta_ / "DIC.TXT");
+    EXPECT_THROW(GravaArqDicionario(armazem_, "DIC"), ErroTabelaDesatualizada) << "deleted";
+    EXPECT_FALSE(fs::exists(pasta_ / "DIC.TXT"));
+
+    // Read again, the table is the file's, and each write it makes keeps it so.
+    Arquivo("DIC", "PM,A,1,\r\n");
+    PreparaBufferFei(armazem_);
+    LerRegistroLinha(armazem_, "DIC");
+    armazem_.BufferFei[1] = {TipoAC, "NOVA", 0};
+    GravaArqDicionario(armazem_, "DIC");
+    armazem_.BufferFei[2] = {TipoLC, "OUTRA", 0};
+    GravaArqDicionario(armazem_, "DIC");
+    EXPECT_EQ(Conteudo("DIC"), "PM,A,1,\r\nAC,NOVA,0,\r\nLC,OUTRA,0,\r\n");
+}
+
+#ifndef _WIN32
+// A dictionary that is a symbolic link is written through it: the file it points to takes the new
+// content, and the link stays a link.
+TEST_F(GravacaoTest, EscreveAtravesDeUmaLigacaoSimbolica)
+{
+    const fs::path fora = raiz_ / "em-outro-lugar";
+    fs::create_directory(fora);
+    EscreveBytes(fora / "REAL.TXT", "PM,A,1,\r\n");
+    fs::create_symlink("../em-outro-lugar/REAL.TXT", pasta_ / "LIGADO.TXT");
+    fs::create_symlink(pasta_ / "LIGADO.TXT", pasta_ / "DUPLO.TXT"); // a link to the link
+
+    for (const char* nome : {"LIGADO", "DUPLO"}) {
+        PreparaBufferFei(armazem_);
+        LerRegistroLinha(armazem_, nome);
+        ASSERT_TRUE(armazem_.TabelaFeiCompleta) << nome;
+        LocalizarNoBufferFei(armazem_, "X");
+        armazem_.BufferFei[armazem_.QtdFei] = {TipoLC, nome, 0};
+        GravaArqDicionario(armazem_, nome);
+        EXPECT_TRUE(fs::is_symlink(pasta_ / (std::string(nome) + ".TXT"))) << nome;
+    }
+    EXPECT_EQ(LeBytes(fora / "REAL.TXT"), "PM,A,1,\r\nLC,LIGADO,0,\r\nLC,DUPLO,0,\r\n");
+    EXPECT_EQ(NomesNaPasta(fora), std::set<std::string>{"REAL.TXT"}); // no temporary file left there
+    EXPECT_EQ(NomesNaPasta(pasta_), (std::set<std::string>{"DUPLO.TXT", "LIGADO.TXT"}));
+}
+#endif
 
 } // namespace
 } // namespace kvr::teste

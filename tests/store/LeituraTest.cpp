@@ -48,10 +48,11 @@ const CasoLeitura CasosLeitura[] = {
     {"CR alone", "PM,POSTE,90,\rLC,CERCA,0,\r", {{TipoPM, "POSTE", 90}, {TipoLC, "CERCA", 0}}, true},
     {"no line end after the last line", "PM,POSTE,90,\r\nLC,CERCA,0,", {{TipoPM, "POSTE", 90}, {TipoLC, "CERCA", 0}}, true},
     {"CR CR LF", "PM,A,1,\r\r\nLC,B,2,\r\n", {{TipoPM, "A", 1}, {TipoLC, "B", 2}}, true},
-    {"LF CR: the LF stays in the first line", "PM,A,1,\n\rLC,B,2,", {{TipoPM, "A", 1}, {TipoLC, "B", 2}}, true},
+    {"LF CR: two line ends, the blank line between them skipped", "PM,A,1,\n\rLC,B,2,", {{TipoPM, "A", 1}, {TipoLC, "B", 2}}, true},
     {"one line ended by LF alone", "PM,POSTE,90,\n", {{TipoPM, "POSTE", 90}}, true},
-    // Only CR ends a line: the second feature sits after the third comma of the first line.
-    {"LF alone", "PM,POSTE,90,\nLC,CERCA,0,\n", {{TipoPM, "POSTE", 90}}, false},
+    {"LF alone, as a Linux editor writes", "PM,POSTE,90,\nLC,CERCA,0,\n", {{TipoPM, "POSTE", 90}, {TipoLC, "CERCA", 0}}, true},
+    {"LF alone, last line without one", "PM,POSTE,90,\nLC,CERCA,0,", {{TipoPM, "POSTE", 90}, {TipoLC, "CERCA", 0}}, true},
+    {"CR LF, CR and LF mixed", "PM,A,1,\r\nLC,B,2,\rAC,C,3,\nMA,D,4,\r\n", {{TipoPM, "A", 1}, {TipoLC, "B", 2}, {TipoAC, "C", 3}, {TipoMA, "D", 4}}, true},
     {"blank lines and leading blanks", "\r\n\r\n  PM,POSTE,90,\r\n", {{TipoPM, "POSTE", 90}}, true},
     {"tabs and control characters before lines", "\t \x01PM,A,1,\r\n\r\n\t\r\n\x1FLC,B,2,\r\n",
      {{TipoPM, "A", 1}, {TipoLC, "B", 2}}, true},
@@ -72,7 +73,8 @@ const CasoLeitura CasosLeitura[] = {
     {"name of 60", "AC," + Nome60 + ",7,\r\n", {{TipoAC, Nome60, 7}}, true},
     {"name of 61 is cut to 60", "AC," + Nome60 + "X,7,\r\n", {{TipoAC, Nome60, 7}}, false},
     {"a name beginning with * is hidden", "PM,*A,1,\r\nLC,B,2,\r\n", {{TipoPM, "*A", 1}, {TipoLC, "B", 2}}, false},
-    {"LF and high bytes inside a name", "MA,A\nB\xC7\xFF,3,\r\n", {{TipoMA, "A\nB\xC7\xFF", 3}}, true},
+    {"a tab and high bytes inside a name", "MA,A\tB\xC7\xFF,3,\r\n", {{TipoMA, "A\tB\xC7\xFF", 3}}, true},
+    {"an LF inside a name ends its line", "MA,A\nB,3,\r\n", {{TipoMA, "*", 0}}, false},
     {"all four types", "LC,A,1,\r\nAC,B,2,\r\nMA,C,3,\r\nPM,D,4,\r\n",
      {{TipoLC, "A", 1}, {TipoAC, "B", 2}, {TipoMA, "C", 3}, {TipoPM, "D", 4}}, true},
     {"only the first two letters of the type count", "PMX,A,1,\r\nMAC ,B,2,\r\n", {{TipoPM, "A", 1}, {TipoMA, "B", 2}}, true},
@@ -102,6 +104,44 @@ TEST_P(LeituraTest, PreencheATabelaEDizSeEstaCompleta)
 }
 
 INSTANTIATE_TEST_SUITE_P(Regras, LeituraTest, ::testing::ValuesIn(CasosLeitura));
+
+// A table that is not whole says where and why, counting lines as an editor does (blank ones too).
+TEST_F(PastaDicTest, MotivoDaTabelaIncompletaDizALinhaEARegra)
+{
+    const struct {
+        std::string bytes;
+        std::string motivo; // Windows-1252
+    } casos[] = {
+        {"PM,A,1,\r\n\r\nXX,B,2,\r\n", "linha 3: tipo desconhecido (os tipos s\xE3o PM, LC, AC e MA)"},
+        {"PM,A,1,\nLC,B,2,extra\n", "linha 2: texto depois da terceira v\xEDrgula"},
+        {"PM,A,1\r\n", "linha 1: falta a v\xEDrgula depois do tempo"},
+        {"PM,A\r\n", "linha 1: falta a v\xEDrgula depois do nome"},
+        {"\r\n\r\nPM,*A,1,\r\n", "linha 3: nome come\xE7" "a com \"*\""},
+        {"PM,A,70000,\r\n", "linha 1: tempo fora de 0 a 65535 segundos"},
+        {"AC," + std::string(61, 'N') + ",7,\r\n", "linha 1: nome com mais de 60 caracteres"},
+        {"PM,A," + std::string(260, ' ') + "1,\r\n", "linha 1: mais de 255 caracteres"},
+        {"PM,A,1,\r\n\x1A" "LC,B,2,\r\n", "h\xE1 bytes depois do caractere 26 (fim de texto)"},
+        {"PM,A,x,\r\n", "linha 1: o tempo \"x\" n\xE3o \xE9 um n\xFAmero"},
+    };
+    for (const auto& caso : casos) {
+        Arquivo("DIC", caso.bytes);
+        PreparaBufferFei(armazem_);
+        try {
+            LerRegistroLinha(armazem_, "DIC");
+        } catch (const ErroConversao&) {
+        }
+        EXPECT_FALSE(armazem_.TabelaFeiCompleta) << caso.bytes;
+        EXPECT_EQ(armazem_.MotivoIncompleta, caso.motivo) << caso.bytes;
+        EXPECT_THROW(GravaArqDicionario(armazem_, "DIC"), ErroTabelaIncompleta) << caso.bytes;
+    }
+    std::string cento1;
+    for (int i = 0; i < 101; ++i)
+        cento1 += "PM,F" + std::to_string(i) + ",1,\r\n";
+    Arquivo("DIC", cento1);
+    PreparaBufferFei(armazem_);
+    LerRegistroLinha(armazem_, "DIC");
+    EXPECT_EQ(armazem_.MotivoIncompleta, "linha 101: mais de 100 fei\xE7\xF5" "es");
+}
 
 class LerRegistroLinhaTest : public PastaDicTest {
 protected:
