@@ -11,15 +11,22 @@ namespace kvr {
 CaixaLista::CaixaLista(QWidget* pai) : QListWidget(pai)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QListWidget::clicked, this, &CaixaLista::Clique);
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        selecaoMudouNoClique_ = true;
+        if (!selectedItems().isEmpty())
+            emit Clique();
+    });
+    // A click that selected nothing new still loads its row again, as a click on a list does.
+    connect(this, &QListWidget::clicked, this, [this] {
+        if (!selecaoMudouNoClique_ && !selectedItems().isEmpty())
+            emit Clique();
+    });
 }
 
-void CaixaLista::keyPressEvent(QKeyEvent* evento)
+void CaixaLista::mousePressEvent(QMouseEvent* evento)
 {
-    const int antes = currentRow();
-    QListWidget::keyPressEvent(evento);
-    if (currentRow() != antes && currentItem() && currentItem()->isSelected())
-        emit Clique();
+    selecaoMudouNoClique_ = false;
+    QListWidget::mousePressEvent(evento);
 }
 
 void CaixaLista::focusInEvent(QFocusEvent* evento)

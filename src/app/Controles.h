@@ -10,8 +10,9 @@ class QRadioButton;
 
 namespace kvr {
 
-// A list whose click event runs only for the user's choice (mouse or keyboard), never when code
-// selects a row.
+// A list whose click event runs for every row the user selects, however (a click, a drag across rows,
+// the keyboard), and for a click on the row already selected; never when code selects a row (code does
+// so with the list's signals blocked). So the row shown selected is always the one that was loaded.
 class CaixaLista : public QListWidget {
     Q_OBJECT
 public:
@@ -21,8 +22,11 @@ signals:
     void Clique();
 
 protected:
-    void keyPressEvent(QKeyEvent* evento) override;
+    void mousePressEvent(QMouseEvent* evento) override;
     void focusInEvent(QFocusEvent* evento) override;
+
+private:
+    bool selecaoMudouNoClique_ = false;
 };
 
 // A titled group of radio items laid out in columns. Its click event runs whenever the chosen item

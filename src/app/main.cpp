@@ -7,7 +7,10 @@
 #include <cstdio>
 
 #include "app/Controles.h"
+#include "app/TravaPastaDic.h"
 #include "app/uCadDicPalm.h"
+#include "store/ArquivoDic.h"
+#include "ui/Mensagens.h"
 
 namespace {
 // Without any display Qt aborts with a terse message; say plainly what is missing instead.
@@ -46,7 +49,16 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The application title "KVR - Desktop" captions the message boxes (ui::TituloAplicacao); it is not
     // set as Qt's display name, which Linux would append to the window title.
-    kvr::TfCadDicPalm fCadDicPalm; // creates the name dialog, hidden
+    const std::filesystem::path pastaDic =
+        kvr::DiretotioDic(std::filesystem::u8path(QCoreApplication::applicationDirPath().toStdString()));
+    kvr::TravaPastaDic trava(pastaDic);
+    if (!trava.Adquire() && trava.OutraCopiaAberta()) {
+        kvr::ui::Mensagens::Erro(nullptr, trava.Motivo());
+        return 1;
+    }
+    kvr::DependenciasJanela dependencias;
+    dependencias.donoDaPasta = trava.Adquirida();
+    kvr::TfCadDicPalm fCadDicPalm(pastaDic, dependencias); // creates the name dialog, hidden
     fCadDicPalm.show();
 
     const QString relatorio = qEnvironmentVariable("KVR_RELATORIO_INICIO");
