@@ -514,7 +514,8 @@ void TfCadDicPalm::Button3Click()
         Informa("Este dicionário não foi lido por inteiro e não pode ser alterado");
         return;
     }
-    if (ui::Mensagens::Pergunta(this, QString::fromUtf8("Comfirmação"), QString::fromUtf8("Deseja excluir a feição"))
+    if (ui::Mensagens::Pergunta(this, QString::fromUtf8("Comfirmação"), QString::fromUtf8("Deseja excluir a feição"),
+                                ui::Resposta::Nao)
         != ui::Resposta::Sim)
         return;
 
@@ -570,7 +571,7 @@ void TfCadDicPalm::Excluir1Click()
 {
     GarantePasta(armazem_.Pasta);
     if (ui::Mensagens::Pergunta(this, QString::fromUtf8("Confirmação"),
-                                QString::fromUtf8("O Dicionário será excluído, deseja continuar?"))
+                                QString::fromUtf8("O Dicionário será excluído, deseja continuar?"), ui::Resposta::Nao)
         != ui::Resposta::Sim)
         return;
 

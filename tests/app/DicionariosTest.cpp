@@ -158,6 +158,7 @@ TEST_F(DicionariosTest, ExcluirPerguntaEApagaOArquivoSoComSim)
     EXPECT_EQ(Caixas()[0].Titulo, QString::fromUtf8("Confirmação"));
     EXPECT_EQ(Caixas()[0].Icone, QMessageBox::Question);
     EXPECT_EQ(Caixas()[0].Texto, QString::fromUtf8("O Dicionário será excluído, deseja continuar?"));
+    EXPECT_EQ(Caixas()[0].Padrao, ui::Resposta::Nao); // Enter alone deletes nothing
     EXPECT_TRUE(fs::exists(Arquivo("AGUA")));
     EXPECT_EQ(Combo()->currentText(), "AGUA");
     EXPECT_EQ(Linhas().size(), 1);
