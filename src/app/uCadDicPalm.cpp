@@ -12,11 +12,14 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShowEvent>
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <system_error>
 
+#include "app/Ambiente.h"
 #include "app/Controles.h"
 #include "app/Versao.h"
 #include "app/uCadastraDicionario.h"
@@ -125,8 +128,12 @@ TfCadDicPalm::TfCadDicPalm(std::filesystem::path pastaDic, QWidget* pai)
     CriaControles();
     DefineOrdemTab();
     LigaEventos();
-    move(221, 208);
-    resize(496, menuBar()->sizeHint().height() + 309);
+    resize(Panel1->width() + 8, menuBar()->sizeHint().height() + 309);
+    // The form's place, unless part of the window would then be off the available screen (a small
+    // screen, a large scale factor). The window manager's frame is unknown before the first showing:
+    // count a usual border and title bar.
+    if (const QScreen* tela = screen())
+        move(LugarNaTela(QRect(QPoint(221, 208), size() + QSize(8, 30)), tela->availableGeometry()));
 
     FormCreate();
     fCadastraDicionario_ = new TfCadastraDicionario(*this);
@@ -184,7 +191,8 @@ void TfCadDicPalm::CriaControles()
                                   QString::fromUtf8(" AC  Area Contínua")},
                                  2, Panel1);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    RadioGroup1->setGeometry(222, 3, 260, 82);
+    // As wide as the form has it, or as its captions need in this font.
+    RadioGroup1->setGeometry(222, 3, std::max(260, RadioGroup1->LarguraNecessaria()), 82);
     {
         const QSignalBlocker semClique(RadioGroup1); // the click event does not run while the form is built
         RadioGroup1->DefineItemIndex(0);
@@ -212,6 +220,11 @@ void TfCadDicPalm::CriaControles()
 
     for (QLineEdit* editor : {static_cast<QLineEdit*>(Edit1), MskHor, MskMin, MskSeg})
         editor->installEventFilter(this);
+
+    // A wider radio group widens the panels, and the window with them.
+    const int larguraPaineis = std::max(488, RadioGroup1->geometry().right() + 1 + 6);
+    Panel1->resize(larguraPaineis, Panel1->height());
+    Panel2->resize(larguraPaineis, Panel2->height());
 }
 
 void TfCadDicPalm::DefineOrdemTab()
