@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds the project into build/ (or $KVR_BUILD_DIR).
+# Configures and builds the project into build/ (or $KVR_BUILD_DIR): everything, or only the targets
+# named in $KVR_TARGETS (space-separated). Arguments go to the CMake configure step.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KVR_BUILD_DIR:-$root/build}
 jobs=${KVR_JOBS:-2}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build" --parallel "$jobs"
+alvos=()
+[ -n "${KVR_TARGETS:-}" ] && read -r -a alvos <<<"$KVR_TARGETS"
+cmake --build "$build" --parallel "$jobs" ${alvos[@]+--target "${alvos[@]}"}

@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
+  qt6-translations-l10n libqt6svg6
   libgtest-dev libgmock-dev
   xvfb xauth x11-utils imagemagick
 )

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts KVR Desktop.
+# Installs what is missing, builds the program alone (not the tests and benchmarks) and starts it.
+# Arguments go to the program (--help, --version).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
-exec "${KVR_BUILD_DIR:-$root/build}/kvr-desktop"
+KVR_TARGETS=kvr-desktop "$root/scripts/build.sh"
+exec "${KVR_BUILD_DIR:-$root/build}/kvr-desktop" "$@"

@@ -8,6 +8,10 @@
 
 namespace kvr {
 
+namespace {
+constexpr int MargensHorizontais = 10; // 8 before the first column, 2 after the last
+}
+
 CaixaLista::CaixaLista(QWidget* pai) : QListWidget(pai)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -84,19 +88,48 @@ void GrupoRadio::resizeEvent(QResizeEvent* evento)
     PosicionaItens();
 }
 
-// Items fill the columns top to bottom, each column as many rows as the first needs.
+int GrupoRadio::PorColuna() const
+{
+    return (Quantidade() + colunas_ - 1) / colunas_;
+}
+
+int GrupoRadio::LarguraColuna(int coluna) const
+{
+    int largura = (width() - MargensHorizontais) / colunas_;
+    for (int i = coluna * PorColuna(); i < std::min(Quantidade(), (coluna + 1) * PorColuna()); ++i)
+        largura = std::max(largura, grupo_->button(i)->sizeHint().width());
+    return largura;
+}
+
+int GrupoRadio::LarguraNecessaria() const
+{
+    int itens = MargensHorizontais;
+    for (int coluna = 0; coluna < colunas_; ++coluna) {
+        int maior = 0;
+        for (int i = coluna * PorColuna(); i < std::min(Quantidade(), (coluna + 1) * PorColuna()); ++i)
+            maior = std::max(maior, grupo_->button(i)->sizeHint().width());
+        itens += maior;
+    }
+    return std::max(itens, minimumSizeHint().width());
+}
+
+// Items fill the columns top to bottom, each column as many rows as the first needs. The columns share
+// the width evenly, as the form has them, except that a column is never narrower than its widest
+// caption: the next one then starts further right.
 void GrupoRadio::PosicionaItens()
 {
     const int quantidade = Quantidade();
     if (quantidade == 0)
         return;
-    const int porColuna = (quantidade + colunas_ - 1) / colunas_;
+    const int porColuna = PorColuna();
     const int margemTopo = QFontMetrics(font()).height() + 1;
-    const int largura = (width() - 10) / colunas_;
     const int altura = std::max(1, (height() - margemTopo - 4) / porColuna);
-    for (int i = 0; i < quantidade; ++i) {
-        QAbstractButton* item = grupo_->button(i);
-        item->setGeometry(8 + (i / porColuna) * largura, margemTopo + (i % porColuna) * altura, largura, altura);
+    int x = 8;
+    for (int coluna = 0; coluna < colunas_; ++coluna) {
+        const int largura = LarguraColuna(coluna);
+        for (int i = coluna * porColuna; i < std::min(quantidade, (coluna + 1) * porColuna); ++i)
+            grupo_->button(i)->setGeometry(x, margemTopo + (i % porColuna) * altura, largura, altura);
+        x += largura;
     }
 }
 

@@ -40,6 +40,8 @@ public:
     void DefineItemIndex(int indice);
     QRadioButton* Item(int indice) const;
     int Quantidade() const;
+    // The least width at which the title and every item's caption show whole.
+    int LarguraNecessaria() const;
 
 signals:
     void Clique();
@@ -49,6 +51,8 @@ protected:
 
 private:
     void PosicionaItens();
+    int LarguraColuna(int coluna) const; // its widest item's, at least an even share of the width
+    int PorColuna() const;
     QButtonGroup* grupo_;
     int colunas_;
 };

@@ -1,18 +1,55 @@
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
 #include <QTextStream>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 
+#include "app/Ambiente.h"
 #include "app/Controles.h"
 #include "app/TravaPastaDic.h"
+#include "app/Versao.h"
 #include "app/uCadDicPalm.h"
 #include "store/ArquivoDic.h"
+#include "ui/LinhaComando.h"
 #include "ui/Mensagens.h"
 
 namespace {
+// --help and --version are answered on the terminal, before anything needs a display. Every other
+// argument is left to QApplication (-platform, -style ...), as before.
+std::optional<int> RespondeLinhaDeComando(int argc, char** argv)
+{
+    QStringList argumentos;
+    for (int i = 0; i < argc; ++i)
+        argumentos << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser leitor;
+    // Qt's own options are single-dash words; read as compacted letters, -reverse would hold a -v.
+    leitor.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption ajuda(QStringList{"h", "help", "ajuda"}, QStringLiteral("mostra esta ajuda e termina"));
+    const QCommandLineOption versao(QStringList{"v", "version", "versao"},
+                                    QStringLiteral("mostra a versão e termina"));
+    leitor.addOptions({ajuda, versao});
+    leitor.parse(argumentos); // an unknown option is Qt's business
+    if (leitor.isSet(ajuda)) {
+        kvr::ui::EscreveNoTerminal(kvr::ui::TextoAjuda(
+            QStringLiteral("kvr-desktop [opções]"),
+            QStringLiteral("KVR Desktop " KVR_VERSAO ": prepara dicionários de feições para o coletor KVR-3 e os\n"
+                           "troca com ele pela porta serial. Os dicionários ficam na pasta Dic ao lado do\n"
+                           "programa; a porta vem de Lorvane.conf em $XDG_CONFIG_HOME (ou ~/.config),\n"
+                           "chaves Porta Serial e Dispositivo Serial."),
+            {ajuda, versao}));
+        return 0;
+    }
+    if (leitor.isSet(versao)) {
+        kvr::ui::EscreveNoTerminal(QStringLiteral("KVR Desktop " KVR_VERSAO "\n"));
+        return 0;
+    }
+    return std::nullopt;
+}
+
 // Without any display Qt aborts with a terse message; say plainly what is missing instead.
 bool TemTela()
 {
@@ -41,12 +78,16 @@ void EscreveRelatorioInicio(const QString& arquivo, const kvr::TfCadDicPalm& jan
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> fim = RespondeLinhaDeComando(argc, argv))
+        return *fim;
     if (!TemTela()) {
         std::fprintf(stderr, "KVR Desktop: nenhuma tela gráfica encontrada (DISPLAY não definido). "
                              "Inicie o programa numa sessão gráfica.\n");
         return 1;
     }
     QApplication app(argc, argv);
+    kvr::InstalaTraducoesQt(app); // the standard buttons in the desktop's language
+    QApplication::setWindowIcon(kvr::IconePrograma());
     // The application title "KVR - Desktop" captions the message boxes (ui::TituloAplicacao); it is not
     // set as Qt's display name, which Linux would append to the window title.
     const std::filesystem::path pastaDic =

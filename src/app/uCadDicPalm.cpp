@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStandardItemModel>
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "app/Ambiente.h"
 #include "app/Controles.h"
 #include "app/Versao.h"
 #include "app/uCadastraDicionario.h"
@@ -136,8 +138,12 @@ TfCadDicPalm::TfCadDicPalm(std::filesystem::path pastaDic, DependenciasJanela de
     CriaControles();
     DefineOrdemTab();
     LigaEventos();
-    move(221, 208);
-    resize(496, menuBar()->sizeHint().height() + 309);
+    resize(Panel1->width() + 8, menuBar()->sizeHint().height() + 309);
+    // The form's place, unless part of the window would then be off the available screen (a small
+    // screen, a large scale factor). The window manager's frame is unknown before the first showing:
+    // count a usual border and title bar.
+    if (const QScreen* tela = screen())
+        move(LugarNaTela(QRect(QPoint(221, 208), size() + QSize(8, 30)), tela->availableGeometry()));
 
     FormCreate();
     fCadastraDicionario_ = new TfCadastraDicionario(*this);
@@ -195,7 +201,8 @@ void TfCadDicPalm::CriaControles()
                                   QString::fromUtf8(" AC  Area Contínua")},
                                  2, Panel1);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    RadioGroup1->setGeometry(222, 3, 260, 82);
+    // As wide as the form has it, or as its captions need in this font.
+    RadioGroup1->setGeometry(222, 3, std::max(260, RadioGroup1->LarguraNecessaria()), 82);
     {
         const QSignalBlocker semClique(RadioGroup1); // the click event does not run while the form is built
         RadioGroup1->DefineItemIndex(0);
@@ -223,6 +230,11 @@ void TfCadDicPalm::CriaControles()
 
     for (QLineEdit* editor : {static_cast<QLineEdit*>(Edit1), MskHor, MskMin, MskSeg})
         editor->installEventFilter(this);
+
+    // A wider radio group widens the panels, and the window with them.
+    const int larguraPaineis = std::max(488, RadioGroup1->geometry().right() + 1 + 6);
+    Panel1->resize(larguraPaineis, Panel1->height());
+    Panel2->resize(larguraPaineis, Panel2->height());
 }
 
 void TfCadDicPalm::DefineOrdemTab()
@@ -644,7 +656,8 @@ void TfCadDicPalm::Button3Click()
     }
     if (RecusaTabelaIncompleta())
         return;
-    if (ui::Mensagens::Pergunta(this, QString::fromUtf8("Comfirmação"), QString::fromUtf8("Deseja excluir a feição"))
+    if (ui::Mensagens::Pergunta(this, QString::fromUtf8("Comfirmação"), QString::fromUtf8("Deseja excluir a feição"),
+                                ui::Resposta::Nao)
         != ui::Resposta::Sim)
         return;
 
@@ -700,7 +713,7 @@ void TfCadDicPalm::Excluir1Click()
 {
     GarantePasta(armazem_.Pasta);
     if (ui::Mensagens::Pergunta(this, QString::fromUtf8("Confirmação"),
-                                QString::fromUtf8("O Dicionário será excluído, deseja continuar?"))
+                                QString::fromUtf8("O Dicionário será excluído, deseja continuar?"), ui::Resposta::Nao)
         != ui::Resposta::Sim)
         return;
 

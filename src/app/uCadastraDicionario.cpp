@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "app/Controles.h"
 #include "app/uCadDicPalm.h"
@@ -29,16 +30,18 @@ TfCadastraDicionario::TfCadastraDicionario(TfCadDicPalm& fCadDicPalm)
     QFont fonte = QApplication::font();
     fonte.setPointSize(8);
     setFont(fonte);
-    setFixedSize(182, 93);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setGeometry(5, 5, 171, 48);
     Label1 = new QLabel(QStringLiteral("Digite o nome para o arquivo:"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(8, 5);
     Label1->adjustSize();
+    // The form's sizes, grown where the font needs more room for the label: it shows whole.
+    const int larguraPainel = std::max(171, Label1->geometry().right() + 1 + 8);
+    Panel1->setGeometry(5, 5, larguraPainel, 48);
+    setFixedSize(std::max(182, Panel1->geometry().right() + 1 + 6), 93);
     Edit1 = new QLineEdit(Panel1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(7, 20, 155, 21);

@@ -26,9 +26,11 @@ void Mensagens::Informacao(QWidget* pai, const QString& texto)
            QMessageBox::Ok);
 }
 
-Resposta Mensagens::Pergunta(QWidget* pai, const QString& titulo, const QString& texto)
+Resposta Mensagens::Pergunta(QWidget* pai, const QString& titulo, const QString& texto, Resposta padrao)
 {
-    return Mostra(pai, {TipoCaixa::Pergunta, QMessageBox::Question, titulo, texto}, QMessageBox::Yes | QMessageBox::No);
+    const Resposta enter = padrao == Resposta::Nao ? Resposta::Nao : Resposta::Sim;
+    return Mostra(pai, {TipoCaixa::Pergunta, QMessageBox::Question, titulo, texto, enter},
+                  QMessageBox::Yes | QMessageBox::No);
 }
 
 void Mensagens::Simples(QWidget* pai, const QString& texto)
@@ -67,6 +69,10 @@ Resposta Mensagens::Mostra(QWidget* pai, const CaixaMostrada& caixa, QMessageBox
     }
     QMessageBox caixaReal(caixa.Icone, caixa.Titulo, caixa.Texto, botoes, pai);
     caixaReal.setObjectName(QStringLiteral("MensagemKVR"));
+    if (caixa.Padrao == Resposta::Sim)
+        caixaReal.setDefaultButton(QMessageBox::Yes);
+    else if (caixa.Padrao == Resposta::Nao)
+        caixaReal.setDefaultButton(QMessageBox::No);
     const int botao = caixaReal.exec();
     return botao == QMessageBox::Yes ? Resposta::Sim : botao == QMessageBox::No ? Resposta::Nao : Resposta::Ok;
 }

@@ -27,12 +27,15 @@ struct CaixaMostrada {
     QMessageBox::Icon Icone;
     QString Titulo;
     QString Texto;
+    Resposta Padrao = Resposta::Ok; // the button Enter presses
 };
 
 class Mensagens {
 public:
     static void Informacao(QWidget* pai, const QString& texto);
-    static Resposta Pergunta(QWidget* pai, const QString& titulo, const QString& texto);
+    // `padrao` is the button that Enter presses; a question that destroys something passes Nao.
+    static Resposta Pergunta(QWidget* pai, const QString& titulo, const QString& texto,
+                             Resposta padrao = Resposta::Sim);
     static void Simples(QWidget* pai, const QString& texto);
     static void Tipada(QWidget* pai, QMessageBox::Icon icone, const QString& texto); // title by icon
     static void Erro(QWidget* pai, const QString& texto);

@@ -1,5 +1,6 @@
 // A real message box is modal and still delivers queued events, as the serial link relies on.
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "JanelaTeste.h"
 
@@ -56,6 +57,58 @@ TEST_F(CaixaRealTest, EventoNaFilaCorreComACaixaAberta)
     // No was pressed: nothing deleted.
     EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,90,\r\nLC,CERCA,0,\r\n");
     EXPECT_EQ(Linhas().size(), 2);
+}
+
+// Both delete questions, on the real box: Enter alone answers No, whatever the button a user would
+// have reached last; the box's own texts are unchanged.
+TEST_F(CaixaRealTest, EnterNasPerguntasDeExcluirRespondeNao)
+{
+    struct Caso {
+        const char* titulo;
+        const char* texto;
+        std::function<void(CaixaRealTest&)> pergunta;
+    };
+    const Caso casos[] = {
+        {"Comfirmação", "Deseja excluir a feição",
+         [](CaixaRealTest& t) {
+             t.ClicaLinha(1);
+             t.ClicaBotao("Button3");
+         }},
+        {"Confirmação", "O Dicionário será excluído, deseja continuar?",
+         [](CaixaRealTest& t) { QTest::keyClick(t.Lista(), Qt::Key_E, Qt::ControlModifier); }},
+    };
+    Dicionario("AGUA", "PM,POSTE,90,\r\nLC,CERCA,0,\r\n");
+    Abre();
+    ui::Mensagens::ModoRoteiro(false);
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.texto);
+        QApplication::setActiveWindow(&Janela()); // a window manager would, once the last box closed
+        QString titulo, texto, padrao;
+        QTimer enter;
+        enter.setInterval(20);
+        QObject::connect(&enter, &QTimer::timeout, [&] {
+            auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!caixa)
+                return;
+            enter.stop();
+            titulo = caixa->windowTitle();
+            texto = caixa->text();
+            padrao = caixa->defaultButton() ? caixa->defaultButton()->text() : QString();
+            QTest::keyClick(caixa, Qt::Key_Return);
+            // A box still open after Enter would hang the test: close it as No, and fail below.
+            if (QApplication::activeModalWidget() == caixa)
+                caixa->done(QMessageBox::No);
+        });
+        enter.start();
+        caso.pergunta(*this);
+        EXPECT_FALSE(enter.isActive()) << "nenhuma caixa apareceu";
+        EXPECT_EQ(titulo, QString::fromUtf8(caso.titulo));
+        EXPECT_EQ(texto, QString::fromUtf8(caso.texto));
+        EXPECT_EQ(padrao, QMessageBox(QMessageBox::Question, {}, {}, QMessageBox::No).button(QMessageBox::No)->text());
+        EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,90,\r\nLC,CERCA,0,\r\n");
+        EXPECT_EQ(Itens(), QStringList{"AGUA"});
+        EXPECT_EQ(Linhas().size(), 2);
+    }
 }
 
 } // namespace

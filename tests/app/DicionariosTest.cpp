@@ -32,7 +32,10 @@ TEST_F(DicionariosTest, DialogoDoNomeTemOsTextosDoSistema)
     ComDialogo([&] { QTest::keyClick(Lista(), Qt::Key_N, Qt::ControlModifier); },
                [&](QWidget* dialogo) {
                    EXPECT_EQ(dialogo->windowTitle(), QString::fromUtf8("Dicionário"));
-                   EXPECT_EQ(dialogo->size(), QSize(182, 93));
+                   // The form's 182 × 93, wider only where the font needs room for the label.
+                   EXPECT_EQ(dialogo->height(), 93);
+                   EXPECT_GE(dialogo->width(), 182);
+                   EXPECT_EQ(dialogo->minimumSize(), dialogo->maximumSize());
                    EXPECT_TRUE(dialogo->isModal());
                    EXPECT_EQ(dialogo->findChild<QLabel*>("Label1")->text(), "Digite o nome para o arquivo:");
                    EXPECT_EQ(dialogo->findChild<QPushButton*>("Button1")->text(), "Salvar");
@@ -158,6 +161,7 @@ TEST_F(DicionariosTest, ExcluirPerguntaEApagaOArquivoSoComSim)
     EXPECT_EQ(Caixas()[0].Titulo, QString::fromUtf8("Confirmação"));
     EXPECT_EQ(Caixas()[0].Icone, QMessageBox::Question);
     EXPECT_EQ(Caixas()[0].Texto, QString::fromUtf8("O Dicionário será excluído, deseja continuar?"));
+    EXPECT_EQ(Caixas()[0].Padrao, ui::Resposta::Nao); // Enter alone deletes nothing
     EXPECT_TRUE(fs::exists(Arquivo("AGUA")));
     EXPECT_EQ(Combo()->currentText(), "AGUA");
     EXPECT_EQ(Linhas().size(), 1);

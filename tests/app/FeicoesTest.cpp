@@ -303,6 +303,7 @@ TEST_F(FeicoesTest, ExcluirComSimApagaDoArquivoENaoDaNada)
     EXPECT_EQ(Caixas()[0].Titulo, QString::fromUtf8("Comfirmação"));
     EXPECT_EQ(Caixas()[0].Texto, QString::fromUtf8("Deseja excluir a feição"));
     EXPECT_EQ(Caixas()[0].Icone, QMessageBox::Question);
+    EXPECT_EQ(Caixas()[0].Padrao, ui::Resposta::Nao); // Enter alone deletes nothing
     EXPECT_EQ(Linhas().size(), 3);
     EXPECT_EQ(Nome()->text(), "CERCA");
 

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <string_view>
 
 #include "JanelaTeste.h"
 
@@ -124,8 +125,23 @@ TEST_F(InicioTest, TituloFonteMolduraELugares)
         {"MskSeg", {302, 168, 25, 21}},      {"Bevel4", {223, 206, 258, 40}}, {"Button1", {229, 214, 79, 25}},
         {"Button2", {312, 214, 79, 25}},     {"Button3", {396, 214, 79, 25}},
     };
+    // The radio group, and the panels with it, may be wider than the form's where the font needs it
+    // for the captions; nothing else moves or changes size.
+    auto confere = [this](const Lugar& l) {
+        const QRect lugar = Controle<QWidget>(l.nome)->geometry();
+        if (std::string_view(l.nome) == "RadioGroup1" || std::string_view(l.nome).substr(0, 5) == "Panel") {
+            EXPECT_EQ(lugar.topLeft(), l.lugar.topLeft()) << l.nome;
+            EXPECT_EQ(lugar.height(), l.lugar.height()) << l.nome;
+            EXPECT_GE(lugar.width(), l.lugar.width()) << l.nome;
+        } else {
+            EXPECT_EQ(lugar, l.lugar) << l.nome;
+        }
+    };
     for (const Lugar& l : lugares)
-        EXPECT_EQ(Controle<QWidget>(l.nome)->geometry(), l.lugar) << l.nome;
+        confere(l);
+    EXPECT_EQ(Controle<QWidget>("Panel1")->width(), Controle<QWidget>("Panel2")->width());
+    // The form's margin of 6 beside the group stays.
+    EXPECT_GE(Controle<QWidget>("Panel1")->width() - Controle<QWidget>("RadioGroup1")->geometry().right() - 1, 6);
     struct Legenda {
         const char* nome;
         const char* texto;
@@ -145,9 +161,11 @@ TEST_F(InicioTest, TituloFonteMolduraELugares)
     EXPECT_FALSE(Controle<QPushButton>("Button2")->isVisible());
 
     // Resizing leaves every control where it was.
+    const QRect grupo = Controle<QWidget>("RadioGroup1")->geometry();
     Janela().resize(Janela().width() + 120, Janela().height() + 80);
     for (const Lugar& l : lugares)
-        EXPECT_EQ(Controle<QWidget>(l.nome)->geometry(), l.lugar) << l.nome;
+        confere(l);
+    EXPECT_EQ(Controle<QWidget>("RadioGroup1")->geometry(), grupo);
 }
 
 TEST_F(InicioTest, BarraDeMenuComQuatroComandosDiretos)

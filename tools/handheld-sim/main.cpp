@@ -13,11 +13,19 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <tuple>
+#include <variant>
+
+#include <QCommandLineParser>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
 
 #include "PalmSimulado.h"
+#include "app/Versao.h"
 #include "store/Cp1252.h"
+#include "ui/LinhaComando.h"
 
 namespace {
 
@@ -25,7 +33,7 @@ using Relogio = std::chrono::steady_clock;
 
 struct Opcoes {
     std::string Dispositivo;             // empty: create a pseudo-terminal
-    std::string Pasta = "recebidos";     // where uploads are stored
+    std::string Pasta;                   // where uploads are stored
     std::string ArquivoEnviar;           // a dictionary file to offer
     std::string NomeEnviar;              // its name on the desktop
     int AtrasoMs = 1000;                 // before the offer
@@ -33,44 +41,115 @@ struct Opcoes {
     bool UmaVez = false;                 // end after one complete transfer
 };
 
-void Uso()
+// Uploads go to the user's data folder, not into whatever folder the simulator was started from.
+QString PastaRecebidosPadrao()
 {
-    std::puts(
-        "Uso: kvr-handheld-sim [opções]\n"
-        "  --dispositivo CAMINHO  usa este dispositivo serial (padrão: cria um pseudo-terminal)\n"
-        "  --pasta PASTA          onde gravar os dicionários recebidos (padrão: ./recebidos)\n"
-        "  --enviar ARQUIVO       oferece este arquivo de dicionário ao PC\n"
-        "  --nome NOME            nome do dicionário oferecido (padrão: nome do arquivo sem .TXT)\n"
-        "  --atraso MS            espera antes de oferecer (padrão: 1000)\n"
-        "  --repetir MS           repete a oferta enquanto o PC não responde (padrão: 3000)\n"
-        "  --uma-vez              termina depois de uma transferência completa");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/kvr-handheld-sim/recebidos");
 }
 
-std::optional<Opcoes> LeOpcoes(int argc, char** argv)
+// The file KVR Desktop reads its port from: the same QSettings lookup, so XDG_CONFIG_HOME counts.
+QString ArquivoConfiguracaoDesktop()
 {
-    Opcoes o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto valor = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "falta o valor de %s\n", a.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--dispositivo") o.Dispositivo = valor();
-        else if (a == "--pasta") o.Pasta = valor();
-        else if (a == "--enviar") o.ArquivoEnviar = valor();
-        else if (a == "--nome") o.NomeEnviar = valor();
-        else if (a == "--atraso") o.AtrasoMs = std::atoi(valor().c_str());
-        else if (a == "--repetir") o.RepeticaoMs = std::atoi(valor().c_str());
-        else if (a == "--uma-vez") o.UmaVez = true;
-        else if (a == "--ajuda" || a == "-h" || a == "--help") { Uso(); std::exit(0); }
-        else {
-            std::fprintf(stderr, "opção desconhecida: %s\n", a.c_str());
-            Uso();
-            return std::nullopt;
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Lorvane")).fileName();
+}
+
+std::string Local(const QString& texto)
+{
+    return texto.toLocal8Bit().toStdString();
+}
+
+// The options, or the exit code when the program ends here (help, version, a wrong argument).
+std::variant<Opcoes, int> LeOpcoes(int argc, char** argv)
+{
+    QStringList argumentos;
+    for (int i = 0; i < argc; ++i)
+        argumentos << QString::fromLocal8Bit(argv[i]);
+
+    const QCommandLineOption dispositivo(QStringList{"dispositivo"},
+                                         QStringLiteral("usa este dispositivo serial (padrão: cria um pseudo-terminal)"),
+                                         QStringLiteral("CAMINHO"));
+    const QCommandLineOption pasta(QStringList{"pasta"},
+                                   QStringLiteral("onde gravar os dicionários recebidos (padrão: ")
+                                       + PastaRecebidosPadrao() + QLatin1Char(')'),
+                                   QStringLiteral("PASTA"));
+    const QCommandLineOption enviar(QStringList{"enviar"}, QStringLiteral("oferece este arquivo de dicionário ao PC"),
+                                    QStringLiteral("ARQUIVO"));
+    const QCommandLineOption nome(QStringList{"nome"},
+                                  QStringLiteral("nome do dicionário oferecido (padrão: nome do arquivo sem .TXT)"),
+                                  QStringLiteral("NOME"));
+    const QCommandLineOption atraso(QStringList{"atraso"}, QStringLiteral("espera antes de oferecer (padrão: 1000)"),
+                                    QStringLiteral("MS"));
+    const QCommandLineOption repetir(QStringList{"repetir"},
+                                     QStringLiteral("repete a oferta enquanto o PC não responde (padrão: 3000)"),
+                                     QStringLiteral("MS"));
+    const QCommandLineOption umaVez(QStringList{"uma-vez"},
+                                    QStringLiteral("termina depois de uma transferência completa"));
+    const QCommandLineOption ajuda(QStringList{"h", "help", "ajuda"}, QStringLiteral("mostra esta ajuda e termina"));
+    const QCommandLineOption versao(QStringList{"v", "version", "versao"}, QStringLiteral("mostra a versão e termina"));
+    const QList<QCommandLineOption> todas{dispositivo, pasta, enviar, nome, atraso, repetir, umaVez, ajuda, versao};
+
+    const QString textoAjuda = kvr::ui::TextoAjuda(
+        QStringLiteral("kvr-handheld-sim [opções]"),
+        QStringLiteral("Faz o papel do coletor KVR-3 na linha serial, para testar as transferências do\n"
+                       "KVR Desktop sem o coletor. Cria um pseudo-terminal (ou usa --dispositivo) e mostra\n"
+                       "cada quadro com o seu tempo. Configuração do KVR Desktop: ")
+            + ArquivoConfiguracaoDesktop() + QLatin1Char('.'),
+        todas);
+    auto erro = [&](const QString& mensagem) {
+        kvr::ui::EscreveNoTerminal(mensagem + QLatin1Char('\n'), stderr);
+        kvr::ui::EscreveNoTerminal(textoAjuda, stderr);
+        return 2;
+    };
+
+    QCommandLineParser leitor;
+    leitor.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    leitor.addOptions(todas);
+    if (!leitor.parse(argumentos)) {
+        if (!leitor.unknownOptionNames().isEmpty()) {
+            const QString desconhecida = leitor.unknownOptionNames().constFirst();
+            return erro(QStringLiteral("opção desconhecida: ") + (desconhecida.size() == 1 ? "-" : "--") + desconhecida);
         }
+        // The other two failures: a value missing at the end, or a value given to a plain switch.
+        const QString ultimo = argumentos.constLast();
+        if (argumentos.size() > 1 && ultimo.startsWith(QLatin1Char('-')) && !ultimo.contains(QLatin1Char('=')))
+            return erro(QStringLiteral("falta o valor de ") + ultimo);
+        return erro(QStringLiteral("opção que não leva valor: ")
+                    + argumentos.filter(QStringLiteral("=")).value(0, ultimo).section(QLatin1Char('='), 0, 0));
+    }
+    if (leitor.isSet(ajuda)) {
+        kvr::ui::EscreveNoTerminal(textoAjuda);
+        return 0;
+    }
+    if (leitor.isSet(versao)) {
+        kvr::ui::EscreveNoTerminal(QStringLiteral("kvr-handheld-sim (KVR Desktop " KVR_VERSAO ")\n"));
+        return 0;
+    }
+    if (!leitor.positionalArguments().isEmpty())
+        return erro(QStringLiteral("argumento inesperado: ") + leitor.positionalArguments().constFirst());
+
+    auto milissegundos = [&](const QCommandLineOption& opcao, int padrao) -> std::optional<int> {
+        if (!leitor.isSet(opcao))
+            return padrao;
+        bool ok = false;
+        const int valor = leitor.value(opcao).toInt(&ok);
+        if (!ok || valor < 0)
+            return std::nullopt;
+        return valor;
+    };
+    Opcoes o;
+    o.Dispositivo = Local(leitor.value(dispositivo));
+    o.Pasta = Local(leitor.isSet(pasta) ? leitor.value(pasta) : PastaRecebidosPadrao());
+    o.ArquivoEnviar = Local(leitor.value(enviar));
+    o.NomeEnviar = Local(leitor.value(nome));
+    o.UmaVez = leitor.isSet(umaVez);
+    for (const auto& [opcao, destino, padrao] :
+         {std::tuple{&atraso, &o.AtrasoMs, 1000}, std::tuple{&repetir, &o.RepeticaoMs, 3000}}) {
+        const std::optional<int> valor = milissegundos(*opcao, padrao);
+        if (!valor)
+            return erro(QStringLiteral("valor inválido para --") + opcao->names().constFirst() + QStringLiteral(": ")
+                        + leitor.value(*opcao));
+        *destino = *valor;
     }
     if (!o.ArquivoEnviar.empty() && o.NomeEnviar.empty()) {
         std::string base = o.ArquivoEnviar.substr(o.ArquivoEnviar.find_last_of('/') + 1);
@@ -116,10 +195,10 @@ void EscreveTudo(int fd, std::string_view bytes)
 
 int main(int argc, char** argv)
 {
-    const std::optional<Opcoes> opcoes = LeOpcoes(argc, argv);
-    if (!opcoes)
-        return 2;
-    const Opcoes& o = *opcoes;
+    const std::variant<Opcoes, int> lidas = LeOpcoes(argc, argv);
+    if (const int* fim = std::get_if<int>(&lidas))
+        return *fim;
+    const Opcoes& o = std::get<Opcoes>(lidas);
 
     std::string conteudo;
     if (!o.ArquivoEnviar.empty()) {
@@ -146,8 +225,9 @@ int main(int argc, char** argv)
             return 1;
         }
         std::printf("Dispositivo Serial: %s\n", caminho);
-        std::printf("Para o KVR Desktop usar esta linha, ponha em ~/.config/Lorvane.conf:\n"
-                    "  [General]\n  Dispositivo Serial=%s\n", caminho);
+        std::printf("Para o KVR Desktop usar esta linha, ponha em %s:\n"
+                    "  [General]\n  Dispositivo Serial=%s\n",
+                    Local(ArquivoConfiguracaoDesktop()).c_str(), caminho);
     } else {
         fd = ::open(o.Dispositivo.c_str(), O_RDWR | O_NOCTTY);
         if (fd < 0 || !Configura(fd)) {
@@ -156,6 +236,7 @@ int main(int argc, char** argv)
         }
         std::printf("Usando %s a 115200 8N1, RTS/CTS\n", o.Dispositivo.c_str());
     }
+    std::printf("Dicionários recebidos vão para %s\n", o.Pasta.c_str());
     std::fflush(stdout);
 
     const auto inicio = Relogio::now();
