@@ -1,0 +1,292 @@
+// No command touches a dictionary the user did not choose, whatever failed before: every view stays
+// tied to the files. File failures come through the store's seam (CI runs as root), the handheld
+// through a fake port.
+#include <QStandardItemModel>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "JanelaTeste.h"
+#include "app/TravaPastaDic.h"
+#include "support/FalhasArquivo.h"
+#include "support/Falsos.h"
+
+namespace kvr::teste {
+namespace {
+
+const QString Ilegiveis = QString::fromUtf8("Não foi possível ler estes dicionários");
+const QString PrimeiroSelecione = QString::fromUtf8("Primeiro selecione um dicionário");
+const QString MudouDepoisDeLido = QString::fromUtf8("mudou depois de lido");
+
+class SegurancaDadosTest : public JanelaTeste {
+public:
+    std::set<std::string> NomesNaPasta()
+    {
+        std::set<std::string> nomes;
+        for (const auto& entrada : fs::directory_iterator(Pasta()))
+            if (entrada.is_regular_file() || entrada.is_symlink())
+                nomes.insert(entrada.path().filename().u8string());
+        return nomes;
+    }
+    bool ItemHabilitado(int item)
+    {
+        auto* modelo = qobject_cast<QStandardItemModel*>(Combo()->model());
+        return modelo && modelo->item(item)->isEnabled();
+    }
+    // The user picks an item of the drop-down.
+    void Escolhe(int item)
+    {
+        Combo()->setCurrentIndex(item);
+        emit Combo()->activated(item);
+    }
+    void RespondeSim() { ui::Mensagens::ProximaResposta(ui::Resposta::Sim); }
+    void ExcluiDicionario()
+    {
+        RespondeSim();
+        QTest::keyClick(Lista(), Qt::Key_E, Qt::ControlModifier);
+    }
+    void ExcluiFeicao(int linha)
+    {
+        ClicaLinha(linha);
+        RespondeSim();
+        ClicaBotao("Button3");
+    }
+    int CaixasCom(const QString& trecho)
+    {
+        int n = 0;
+        for (const QString& texto : Textos())
+            n += texto.contains(trecho);
+        return n;
+    }
+};
+
+// An unreadable dictionary made the catalogue refill stop part way while the drop-down kept its old
+// entries: a delete then acted on the dictionary that had moved into the selected slot.
+TEST_F(SegurancaDadosTest, UmDicionarioIlegivelNaoDesviaOsComandosParaOutro)
+{
+    Dicionario("A1", "PM,UM,1,\r\n");
+    Dicionario("B2", "PM,DOIS,2,\r\n");
+    Dicionario("C3", "PM,TRES,3,\r\n");
+    FalhasArquivo falhas;
+    falhas.Falha(OperacaoArquivo::Abrir, "C3.TXT");
+    Abre();
+
+    // Every dictionary is listed; the unreadable one greyed, named once, never opened.
+    EXPECT_EQ(Itens(), (QStringList{"A1", "B2", "C3"}));
+    EXPECT_TRUE(ItemHabilitado(0));
+    EXPECT_FALSE(ItemHabilitado(2));
+    EXPECT_EQ(CaixasCom(Ilegiveis), 1);
+    EXPECT_TRUE(Textos().join('|').contains("C3: Cannot open file"));
+    EXPECT_EQ(Combo()->currentText(), "A1");
+    EsqueceCaixas();
+
+    ExcluiDicionario();
+    EXPECT_EQ(NomesNaPasta(), (std::set<std::string>{"B2.TXT", "C3.TXT"}));
+    EXPECT_EQ(Itens(), (QStringList{"B2", "C3"}));
+    EXPECT_EQ(Combo()->currentIndex(), -1);
+    EXPECT_TRUE(Linhas().isEmpty());
+    EXPECT_EQ(CaixasCom(Ilegiveis), 0); // told once, not at every refill
+
+    // Nothing is selected, so nothing is written or deleted.
+    EsqueceCaixas();
+    Inclui("NOVA");
+    EXPECT_EQ(Textos(), QStringList{PrimeiroSelecione});
+    ExcluiDicionario();
+    EXPECT_EQ(Conteudo("B2"), "PM,DOIS,2,\r\n");
+    EXPECT_EQ(NomesNaPasta(), (std::set<std::string>{"B2.TXT", "C3.TXT"}));
+}
+
+TEST_F(SegurancaDadosTest, ExcluirUmaFeicaoComOutroDicionarioIlegivelNaoCriaEstrelaTxt)
+{
+    Dicionario("A1", "PM,UM,1,\r\nLC,OUTRA,0,\r\n");
+    Dicionario("C3", "PM,TRES,3,\r\n");
+    FalhasArquivo falhas;
+    falhas.Falha(OperacaoArquivo::Abrir, "C3.TXT");
+    Abre();
+    ExcluiFeicao(0);
+    Inclui("NOVA");
+    EXPECT_EQ(NomesNaPasta(), (std::set<std::string>{"A1.TXT", "C3.TXT"}));
+    EXPECT_EQ(Conteudo("A1"), "LC,OUTRA,0,\r\nPM,NOVA,0,\r\n");
+    EXPECT_EQ(Combo()->currentText(), "A1");
+}
+
+// A refill that fails as a whole (the folder cannot be listed) leaves nothing selected that could be
+// the wrong dictionary, and says so.
+TEST_F(SegurancaDadosTest, UmaRecargaQueFalhaDeixaAsVistasSemNadaQueMudouDeLugar)
+{
+    Dicionario("A1", "PM,UM,1,\r\n");
+    Dicionario("B2", "PM,DOIS,2,\r\n");
+    Abre();
+    ASSERT_EQ(Combo()->currentText(), "A1");
+    FalhasArquivo falhas;
+    falhas.Falha(OperacaoArquivo::Listar, "Dic");
+    ExcluiDicionario();
+    EXPECT_EQ(Caixas().back().Tipo, ui::TipoCaixa::Erro);
+    EXPECT_EQ(Combo()->count(), 0);
+    EXPECT_TRUE(Linhas().isEmpty());
+    EsqueceCaixas();
+    Inclui("NOVA");
+    EXPECT_EQ(Textos(), QStringList{QString::fromUtf8("Primeiro cadastre um dicionário")});
+    EXPECT_EQ(Conteudo("B2"), "PM,DOIS,2,\r\n");
+
+    // The name dialog's refresh after Salvar runs the same way.
+    falhas.Limpa();
+    falhas.Falha(OperacaoArquivo::Abrir, "B2.TXT");
+    ComDialogo([&] { QTest::keyClick(Lista(), Qt::Key_N, Qt::ControlModifier); },
+               [&](QWidget* dialogo) {
+                   QTest::keyClicks(dialogo->findChild<QLineEdit*>("Edit1"), "NOVO");
+                   QTest::mouseClick(dialogo->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+               });
+    EXPECT_EQ(Itens(), (QStringList{"B2", "NOVO"}));
+    EXPECT_EQ(Combo()->currentText(), "NOVO");
+    Inclui("PRIMEIRA");
+    EXPECT_EQ(Conteudo("NOVO"), "PM,PRIMEIRA,0,\r\n");
+    EXPECT_EQ(Conteudo("B2"), "PM,DOIS,2,\r\n");
+}
+
+// A press on one row and a release on another highlighted the second while the editor still showed
+// the first; Excluir then deleted the one the user had not confirmed.
+TEST_F(SegurancaDadosTest, ArrastarNaListaCarregaALinhaQueFicaDestacada)
+{
+    Dicionario("A1", "PM,PRIMEIRA,1,\r\nLC,SEGUNDA,0,\r\nAC,TERCEIRA,0,\r\n");
+    Abre();
+    QListWidget* lista = Lista();
+    const QPoint linha0 = lista->visualItemRect(lista->item(0)).center();
+    const QPoint linha1 = lista->visualItemRect(lista->item(1)).center();
+    QTest::mousePress(lista->viewport(), Qt::LeftButton, {}, linha0);
+    QTest::mouseMove(lista->viewport(), linha1);
+    QTest::mouseRelease(lista->viewport(), Qt::LeftButton, {}, linha1);
+    ASSERT_EQ(LinhaSelecionada(), 1);
+    EXPECT_EQ(Nome()->text(), "SEGUNDA");
+
+    // The keyboard loads too.
+    QTest::keyClick(lista, Qt::Key_Down);
+    ASSERT_EQ(LinhaSelecionada(), 2);
+    EXPECT_EQ(Nome()->text(), "TERCEIRA");
+    QTest::keyClick(lista, Qt::Key_Up);
+    EXPECT_EQ(Nome()->text(), "SEGUNDA");
+
+    RespondeSim();
+    ClicaBotao("Button3");
+    EXPECT_EQ(Conteudo("A1"), "PM,PRIMEIRA,1,\r\nAC,TERCEIRA,0,\r\n");
+}
+
+// A download that ends at code 6 (no 255: the cable pulled, the handheld off) replaced the loaded
+// dictionary's file while the window kept the old table; the next add wrote it back over the new file.
+TEST_F(SegurancaDadosTest, UmCodigo6QueSubstituiODicionarioCarregadoORecarrega)
+{
+    Dicionario("AGUA", "PM,VELHA,1,\r\n");
+    RelogioFalso relogio;
+    PortaFalsa porta(relogio);
+    Abre({&porta, &relogio});
+    ASSERT_EQ(Linhas(), QStringList{"pm VELHA 00:00:01 "});
+
+    porta.Chega(Q(1) + Q(3) + "AGUA" + Q(4) + Q(5) + "LC,RECEBIDA,0,\r\n" + Q(6));
+    Janela().Ligacao().AoReceberBytes();
+    EXPECT_EQ(Conteudo("AGUA"), "LC,RECEBIDA,0,\r\n");
+    EXPECT_EQ(Linhas(), QStringList{"lc RECEBIDA  "});
+
+    Inclui("NOVA");
+    EXPECT_EQ(Conteudo("AGUA"), "LC,RECEBIDA,0,\r\nPM,NOVA,0,\r\n");
+}
+
+// Two windows on one folder (the lock keeps two programs apart; a second window in one program, or
+// any other program, still writes there): neither writes its old table over the other's feature.
+TEST_F(SegurancaDadosTest, UmArquivoMudadoPorOutroProgramaNaoEhSobrescrito)
+{
+    Dicionario("AGUA", "PM,INICIAL,1,\r\n");
+    Abre();
+    EscreveArquivo(Arquivo("AGUA"), "PM,INICIAL,1,\r\nLC,DE_FORA,0,\r\n"); // another program's add
+    EsqueceCaixas();
+    Inclui("MINHA");
+    ASSERT_EQ(Caixas().size(), 1u);
+    EXPECT_TRUE(Caixas()[0].Texto.contains(MudouDepoisDeLido)) << Caixas()[0].Texto.toStdString();
+    EXPECT_EQ(Conteudo("AGUA"), "PM,INICIAL,1,\r\nLC,DE_FORA,0,\r\n");
+    // The window now shows the file as it is, and the add goes through on it.
+    EXPECT_EQ(Linhas(), (QStringList{"pm INICIAL 00:00:01 ", "lc DE_FORA  "}));
+    Inclui("MINHA");
+    EXPECT_EQ(Conteudo("AGUA"), "PM,INICIAL,1,\r\nLC,DE_FORA,0,\r\nPM,MINHA,0,\r\n");
+
+    // A delete is refused the same way, and removes nothing.
+    ClicaLinha(0);
+    EscreveArquivo(Arquivo("AGUA"), "PM,INICIAL,1,\r\nPM,MINHA,0,\r\n");
+    EsqueceCaixas();
+    RespondeSim();
+    ClicaBotao("Button3");
+    EXPECT_EQ(CaixasCom(MudouDepoisDeLido), 1);
+    EXPECT_EQ(Conteudo("AGUA"), "PM,INICIAL,1,\r\nPM,MINHA,0,\r\n");
+    EXPECT_EQ(Linhas(), (QStringList{"pm INICIAL 00:00:01 ", "pm MINHA  "}));
+}
+
+TEST_F(SegurancaDadosTest, SoUmaCopiaDoProgramaPorPastaDic)
+{
+    fs::create_directories(Pasta());
+    TravaPastaDic primeira(Pasta());
+    ASSERT_TRUE(primeira.Adquire());
+    TravaPastaDic segunda(Pasta());
+    EXPECT_FALSE(segunda.Adquire());
+    EXPECT_TRUE(segunda.OutraCopiaAberta());
+    EXPECT_TRUE(segunda.Motivo().contains(QString::fromUtf8("já está aberto")));
+    EXPECT_TRUE(segunda.Motivo().contains(QString::number(QCoreApplication::applicationPid())));
+    // The lock is no dictionary.
+    Abre();
+    EXPECT_TRUE(Itens().isEmpty());
+}
+
+TEST_F(SegurancaDadosTest, ATravaDeUmaCopiaMortaEhRetomada)
+{
+    fs::create_directories(Pasta());
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        TravaPastaDic trava(Pasta());
+        ::_exit(trava.Adquire() ? 0 : 1); // gone without unlocking, as a killed program
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+    ASSERT_EQ(WEXITSTATUS(estado), 0);
+    ASSERT_TRUE(fs::exists(Pasta() / ".kvr-desktop.lock"));
+    TravaPastaDic trava(Pasta());
+    EXPECT_TRUE(trava.Adquire());
+}
+
+TEST_F(SegurancaDadosTest, UmDicionarioIlegivelNaoEscondeOsOutros)
+{
+    Dicionario("OUTRO", "PM,A,1,\r\n");
+    Dicionario("POSTE", "PM,B,2,\r\n");
+    FalhasArquivo falhas;
+    falhas.Falha(OperacaoArquivo::Ler, "POSTE.TXT");
+    Abre();
+    EXPECT_EQ(Itens(), (QStringList{"OUTRO", "POSTE"}));
+    EXPECT_EQ(Combo()->currentText(), "OUTRO");
+    EXPECT_EQ(Linhas(), QStringList{"pm A 00:00:01 "});
+    EXPECT_EQ(CaixasCom(Ilegiveis), 1);
+    EXPECT_FALSE(ItemHabilitado(1));
+    // A new dictionary is listed beside them.
+    ComDialogo([&] { QTest::keyClick(Lista(), Qt::Key_N, Qt::ControlModifier); },
+               [&](QWidget* dialogo) {
+                   QTest::keyClicks(dialogo->findChild<QLineEdit*>("Edit1"), "NOVO");
+                   QTest::mouseClick(dialogo->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+               });
+    EXPECT_EQ(Itens(), (QStringList{"NOVO", "OUTRO", "POSTE"}));
+    EXPECT_EQ(Combo()->currentText(), "NOVO");
+}
+
+TEST_F(SegurancaDadosTest, UmDicionarioQueEhLigacaoSimbolicaEhGravadoAtravesDela)
+{
+    const fs::path fora = Pasta().parent_path() / "fora";
+    fs::create_directories(fora);
+    fs::create_directories(Pasta());
+    EscreveArquivo(fora / "REAL.TXT", "PM,A,1,\r\n");
+    fs::create_symlink(fora / "REAL.TXT", Pasta() / "LIGADO.TXT");
+    Abre();
+    Inclui("NOVA");
+    EXPECT_TRUE(fs::is_symlink(Pasta() / "LIGADO.TXT"));
+    EXPECT_EQ(LeArquivo(fora / "REAL.TXT"), "PM,A,1,\r\nPM,NOVA,0,\r\n");
+    ExcluiFeicao(0);
+    EXPECT_TRUE(fs::is_symlink(Pasta() / "LIGADO.TXT"));
+    EXPECT_EQ(LeArquivo(fora / "REAL.TXT"), "PM,NOVA,0,\r\n");
+}
+
+} // namespace
+} // namespace kvr::teste
