@@ -5,6 +5,12 @@
 #include <limits>
 #include <system_error>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#endif
+
 #include "store/Cp1252.h"
 #include "store/Erros.h"
 #include "store/LeitorTexto.h"
@@ -60,8 +66,10 @@ fs::path CaminhoArqDicionario(const fs::path& pasta, const std::string& nome)
 {
     const fs::path exato = CaminhoExato(pasta, nome);
     std::error_code ec;
+#ifndef _WIN32 // where letter case is ignored this also finds NOME.txt, but not under its name on disk
     if (fs::is_regular_file(exato, ec))
         return exato;
+#endif
     // A file that came with ".txt" or ".Txt" is still this dictionary's file, also beside a folder
     // named NOME.TXT, which the catalogue does not list. Names are compared as the catalogue took them
     // (Windows-1252), so a file whose name on disk is not UTF-8 is found under the name it was listed by.
@@ -93,11 +101,22 @@ void CriaArqDicionario(const fs::path& pasta, const std::string& nome)
     // Creating never empties: an existing file in any letter case is left alone and reported.
     if (ExisteArqDicionario(pasta, nome))
         throw ErroES::DeCodigo(80);
+#ifdef _WIN32
+    // msvcrt ignores fopen's "x" and would truncate; _O_EXCL is its exclusive create. Wide names: the
+    // narrow calls go through the ANSI code page, which cannot name every file.
+    const int fd = ::_wopen(CaminhoExato(pasta, nome).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                            _S_IREAD | _S_IWRITE);
+    if (fd < 0)
+        throw ErroES::DeErrno(errno);
+    if (::_close(fd) != 0)
+        throw ErroES::DeErrno(errno);
+#else
     std::FILE* arquivo = std::fopen(CaminhoExato(pasta, nome).c_str(), "wbx");
     if (!arquivo)
         throw ErroES::DeErrno(errno);
     if (std::fclose(arquivo) != 0)
         throw ErroES::DeErrno(errno);
+#endif
 }
 
 void GravaArqDicionario(ArmazemDic& armazem, const std::string& nome)
@@ -202,7 +221,11 @@ std::int32_t TamanhoArq(const fs::path& caminho)
     std::error_code ec;
     if (!fs::is_regular_file(caminho, ec))
         throw falha();
+#ifdef _WIN32
+    std::FILE* arquivo = ::_wfopen(caminho.c_str(), L"rb");
+#else
     std::FILE* arquivo = std::fopen(caminho.c_str(), "rb");
+#endif
     if (!arquivo)
         throw falha();
     const std::uintmax_t tamanho = fs::file_size(caminho, ec);

@@ -18,7 +18,12 @@ LeitorTexto::LeitorTexto(const std::filesystem::path& caminho) : caminho_(caminh
     std::error_code ec;
     if (std::filesystem::is_directory(caminho, ec))
         throw ErroES::DeCodigo(5);
+#ifdef _WIN32
+    // Wide names: the narrow fopen goes through the ANSI code page, which cannot name every file.
+    arquivo_ = ::_wfopen(caminho.c_str(), L"rb");
+#else
     arquivo_ = std::fopen(caminho.c_str(), "rb");
+#endif
     if (!arquivo_)
         throw ErroES::DeErrno(errno);
 }
