@@ -9,6 +9,17 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <atomic>
+#include <fcntl.h>
+#include <io.h>
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #endif
 
 #include "store/Erros.h"
@@ -38,15 +49,29 @@ void SincronizaPasta(const fs::path& pasta)
         ::close(fd);
     }
 }
+#else
+// Windows error codes in the program's texts; the run-time codes it shows are the same numbers.
+ErroES ErroDoWindows(DWORD codigo)
+{
+    switch (codigo) {
+    case ERROR_PATH_NOT_FOUND: return ErroES::DeCodigo(2); // as ENOENT and ENOTDIR elsewhere
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return ErroES::DeCodigo(5); // another program holds the file
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ErroES::DeCodigo(101);
+    case ERROR_ALREADY_EXISTS: return ErroES::DeCodigo(80);
+    default: return ErroES::DeCodigo(static_cast<int>(codigo));
+    }
+}
 #endif
 } // namespace
 
 GravacaoAtomica::GravacaoAtomica(fs::path destino) : destino_(std::move(destino))
 {
     const fs::path pasta = destino_.parent_path();
+#ifndef _WIN32
     // The temporary name ends in random letters, never in .TXT, so no catalogue fill can list it.
     std::string modelo = (pasta / (std::string(PrefixoTemporario) + destino_.filename().string() + ".")).string();
-#ifndef _WIN32
     modelo += "XXXXXX";
     const int fd = ::mkstemp(modelo.data());
     if (fd < 0)
@@ -60,17 +85,38 @@ GravacaoAtomica::GravacaoAtomica(fs::path destino) : destino_(std::move(destino)
         ::unlink(modelo.c_str());
         throw ErroES::DeErrno(erro);
     }
-#else
-    for (int tentativa = 0; !arquivo_ && tentativa < 100; ++tentativa) {
-        const std::string nome = modelo + std::to_string(std::rand());
-        arquivo_ = std::fopen(nome.c_str(), "wbx");
-        if (arquivo_)
-            modelo = nome;
-    }
-    if (!arquivo_)
-        throw ErroES::DeErrno(errno);
-#endif
     temporario_ = modelo;
+#else
+    // The name ends in this process's id and a count, never in .TXT; CREATE_NEW never opens a file
+    // that is already there (another copy's, or one a killed program left), it tries the next count.
+    static std::atomic<unsigned long> contagem{0};
+    HANDLE arquivo = INVALID_HANDLE_VALUE;
+    DWORD codigo = ERROR_FILE_EXISTS;
+    for (int tentativa = 0; arquivo == INVALID_HANDLE_VALUE && tentativa < 100; ++tentativa) {
+        fs::path nome = pasta / std::string(PrefixoTemporario);
+        nome += destino_.filename().native();
+        nome += "." + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++contagem);
+        arquivo = ::CreateFileW(nome.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+        codigo = ::GetLastError();
+        if (arquivo != INVALID_HANDLE_VALUE)
+            temporario_ = std::move(nome);
+        else if (codigo != ERROR_FILE_EXISTS && codigo != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    if (arquivo == INVALID_HANDLE_VALUE)
+        throw ErroDoWindows(codigo);
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(arquivo), _O_WRONLY | _O_BINARY);
+    if (fd < 0)
+        ::CloseHandle(arquivo);
+    else if (!(arquivo_ = ::_fdopen(fd, "wb")))
+        ::_close(fd);
+    if (!arquivo_) {
+        std::error_code ec;
+        fs::remove(temporario_, ec);
+        throw ErroES::DeCodigo(4);
+    }
+#endif
 }
 
 GravacaoAtomica::~GravacaoAtomica()
@@ -114,16 +160,30 @@ void GravacaoAtomica::Conclui()
 #ifndef _WIN32
     if (!erro && ::fsync(::fileno(arquivo_)) != 0)
         erro = errno;
+#else
+    // The content reaches the disk before the name moves to it.
+    if (!erro && ::_commit(::_fileno(arquivo_)) != 0)
+        erro = errno;
 #endif
     if (std::fclose(arquivo_) != 0 && !erro)
         erro = errno;
     arquivo_ = nullptr;
     std::error_code ec;
+#ifndef _WIN32
     if (!erro) {
         fs::rename(temporario_, destino_, ec);
         if (ec)
             erro = ec.value();
     }
+#else
+    // One rename that replaces an existing file; readers see the old file or the new one.
+    if (!erro
+        && !::MoveFileExW(temporario_.c_str(), destino_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD codigo = ::GetLastError();
+        fs::remove(temporario_, ec);
+        throw ErroDoWindows(codigo);
+    }
+#endif
     if (erro) {
         fs::remove(temporario_, ec);
         throw ErroES::DeErrno(erro);
