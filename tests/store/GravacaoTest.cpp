@@ -149,6 +149,7 @@ TEST_F(GravacaoTest, NaoDeixaTemporarioNemArquivoAberto)
     EXPECT_EQ(ArquivosAbertosEm(pasta_), 0);
 }
 
+#ifndef _WIN32 // POSIX permission bits
 TEST_F(GravacaoTest, MantemAsPermissoesDoArquivo)
 {
     Tabela({{TipoPM, "A", 1}});
@@ -157,6 +158,7 @@ TEST_F(GravacaoTest, MantemAsPermissoesDoArquivo)
     EXPECT_EQ(fs::status(pasta_ / "DIC.TXT").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
+#endif
 
 TEST_F(GravacaoTest, CriaAPastaQueFalta)
 {
