@@ -1,10 +1,14 @@
 #include "store/AcessoArquivo.h"
 
 #include <cerrno>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 #endif
 
@@ -46,7 +50,18 @@ std::FILE* AbreArquivo(const fs::path& caminho, const char* modo)
         return nullptr;
     }
 #ifdef _WIN32
-    // The narrow API would take the path in the ANSI code page and lose what it cannot hold.
+    // The narrow API would take the path in the ANSI code page and lose what it cannot hold; and
+    // msvcrt ignores fopen's "x" (it would empty an existing file), so an exclusive create is _O_EXCL.
+    const std::string_view pedido(modo);
+    if (pedido.find('x') != std::string_view::npos) {
+        const int fd = ::_wopen(caminho.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd < 0)
+            return nullptr;
+        std::FILE* arquivo = ::_fdopen(fd, "wb");
+        if (!arquivo)
+            ::_close(fd);
+        return arquivo;
+    }
     wchar_t modoLargo[8] = {};
     for (int i = 0; i < 7 && modo[i]; ++i)
         modoLargo[i] = static_cast<wchar_t>(modo[i]);
@@ -70,7 +85,7 @@ void Renomeia(const fs::path& de, const fs::path& para)
     PontoDeFalha(OperacaoArquivo::Renomear, para);
 #ifdef _WIN32
     if (!::MoveFileExW(de.c_str(), para.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw ErroES::DeCodigo(static_cast<int>(::GetLastError()));
+        throw ErroES::DoWindows(::GetLastError());
 #else
     std::error_code ec;
     fs::rename(de, para, ec);

@@ -65,8 +65,10 @@ fs::path CaminhoArqDicionario(const fs::path& pasta, const std::string& nome)
 {
     const fs::path exato = CaminhoExato(pasta, nome);
     std::error_code ec;
+#ifndef _WIN32 // where letter case is ignored this also finds NOME.txt, but not under its name on disk
     if (fs::is_regular_file(exato, ec))
         return exato;
+#endif
     // A file that came with ".txt" or ".Txt" is still this dictionary's file, also beside a folder
     // named NOME.TXT, which the catalogue does not list. Names are compared as the catalogue took them
     // (Windows-1252), so a file whose name on disk is not UTF-8 is found under the name it was listed by.

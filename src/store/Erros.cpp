@@ -34,6 +34,19 @@ ErroES ErroES::DeErrno(int numero)
     }
 }
 
+ErroES ErroES::DoWindows(unsigned long codigo)
+{
+    switch (codigo) {
+    case 3: return DeCodigo(2);  // path not found, as ENOENT and ENOTDIR elsewhere
+    case 32:                     // sharing violation: another program holds the file
+    case 33: return DeCodigo(5); // lock violation
+    case 39:                     // handle disk full
+    case 112: return DeCodigo(101);
+    case 183: return DeCodigo(80); // already exists
+    default: return DeCodigo(static_cast<int>(codigo));
+    }
+}
+
 ErroConversao::ErroConversao(const std::string& texto) : ErroStore("'" + texto + "' is not a valid integer value") {}
 
 // Windows-1252, like every store text.

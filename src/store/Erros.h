@@ -19,6 +19,8 @@ public:
     static ErroES DeCodigo(int codigo);
     // The same for an errno value.
     static ErroES DeErrno(int numero);
+    // The same for a Windows system error code (GetLastError); the run-time codes are the same numbers.
+    static ErroES DoWindows(unsigned long codigo);
 
 private:
     int codigo_;

@@ -9,6 +9,17 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <atomic>
+#include <fcntl.h>
+#include <io.h>
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #endif
 
 #include "store/AcessoArquivo.h"
@@ -60,9 +71,9 @@ fs::path AlvoFinal(fs::path caminho)
 GravacaoAtomica::GravacaoAtomica(fs::path destino) : destino_(AlvoFinal(std::move(destino)))
 {
     const fs::path pasta = destino_.parent_path();
+#ifndef _WIN32
     // The temporary name ends in random letters, never in .TXT, so no catalogue fill can list it.
     std::string modelo = (pasta / (std::string(PrefixoTemporario) + destino_.filename().string() + ".")).string();
-#ifndef _WIN32
     modelo += "XXXXXX";
     PontoDeFalha(OperacaoArquivo::Abrir, modelo);
     const int fd = ::mkstemp(modelo.data());
@@ -77,17 +88,39 @@ GravacaoAtomica::GravacaoAtomica(fs::path destino) : destino_(AlvoFinal(std::mov
         ::unlink(modelo.c_str());
         throw ErroES::DeErrno(erro);
     }
-#else
-    for (int tentativa = 0; !arquivo_ && tentativa < 100; ++tentativa) {
-        const std::string nome = modelo + std::to_string(std::rand());
-        arquivo_ = std::fopen(nome.c_str(), "wbx");
-        if (arquivo_)
-            modelo = nome;
-    }
-    if (!arquivo_)
-        throw ErroES::DeErrno(errno);
-#endif
     temporario_ = modelo;
+#else
+    // The name ends in this process's id and a count, never in .TXT; CREATE_NEW never opens a file
+    // that is already there (another copy's, or one a killed program left), it tries the next count.
+    static std::atomic<unsigned long> contagem{0};
+    PontoDeFalha(OperacaoArquivo::Abrir, pasta / (std::string(PrefixoTemporario) + "novo"));
+    HANDLE arquivo = INVALID_HANDLE_VALUE;
+    DWORD codigo = ERROR_FILE_EXISTS;
+    for (int tentativa = 0; arquivo == INVALID_HANDLE_VALUE && tentativa < 100; ++tentativa) {
+        fs::path nome = pasta / std::string(PrefixoTemporario);
+        nome += destino_.filename().native();
+        nome += "." + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++contagem);
+        arquivo = ::CreateFileW(nome.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+        codigo = ::GetLastError();
+        if (arquivo != INVALID_HANDLE_VALUE)
+            temporario_ = std::move(nome);
+        else if (codigo != ERROR_FILE_EXISTS && codigo != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    if (arquivo == INVALID_HANDLE_VALUE)
+        throw ErroES::DoWindows(codigo);
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(arquivo), _O_WRONLY | _O_BINARY);
+    if (fd < 0)
+        ::CloseHandle(arquivo);
+    else if (!(arquivo_ = ::_fdopen(fd, "wb")))
+        ::_close(fd);
+    if (!arquivo_) {
+        std::error_code ec;
+        fs::remove(temporario_, ec);
+        throw ErroES::DeCodigo(4);
+    }
+#endif
 }
 
 GravacaoAtomica::~GravacaoAtomica()
@@ -131,6 +164,10 @@ void GravacaoAtomica::Conclui()
         erro = errno;
 #ifndef _WIN32
     if (!erro && ::fsync(::fileno(arquivo_)) != 0)
+        erro = errno;
+#else
+    // The content reaches the disk before the name moves to it.
+    if (!erro && ::_commit(::_fileno(arquivo_)) != 0)
         erro = errno;
 #endif
     if (std::fclose(arquivo_) != 0 && !erro)

@@ -1,11 +1,19 @@
 // The catalogue of dictionaries: its fill from the folder, the drop-down's items and the lookup by name.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <ctime>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 #include "PastaDic.h"
 #include "store/ArquivoDic.h"
@@ -14,6 +22,37 @@
 
 namespace kvr::teste {
 namespace {
+
+// Sets a file's last change to `segundos` and `nanos` past the epoch, through the system's own call.
+bool MudaHoraDoArquivo(const fs::path& caminho, std::time_t segundos, long nanos)
+{
+#ifdef _WIN32
+    // FILETIME counts 100 ns from 1601.
+    const ULONGLONG unidades = (static_cast<ULONGLONG>(segundos) + 11644473600ULL) * 10000000ULL + nanos / 100;
+    const FILETIME tempo{static_cast<DWORD>(unidades), static_cast<DWORD>(unidades >> 32)};
+    const HANDLE arquivo = ::CreateFileW(caminho.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (arquivo == INVALID_HANDLE_VALUE)
+        return false;
+    const bool mudou = ::SetFileTime(arquivo, nullptr, &tempo, &tempo);
+    ::CloseHandle(arquivo);
+    return mudou;
+#else
+    const timespec tempos[2] = {{segundos, nanos}, {segundos, nanos}};
+    return ::utimensat(AT_FDCWD, caminho.c_str(), tempos, 0) == 0;
+#endif
+}
+
+std::tm HoraLocal(std::time_t segundos)
+{
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &segundos);
+#else
+    localtime_r(&segundos, &local);
+#endif
+    return local;
+}
 
 class CatalogoTest : public PastaDicTest {
 protected:
@@ -93,7 +132,12 @@ TEST_F(CatalogoTest, OrdemDosNomesSemCaixaDepoisPorBytes)
     for (const char* nome : {"b.TXT", "_X.TXT", "A.TXT", "C.TXT", "ab.TXT", "a.TXT", "B.TXT", "0.TXT"})
         Dicionario(nome, 1);
     Preenche();
+#ifdef _WIN32
+    // Names that differ in letter case alone are one file, which keeps the name it was made with.
+    EXPECT_EQ(Nomes(), (std::vector<std::string>{"0", "A", "ab", "b", "C", "_X"}));
+#else
     EXPECT_EQ(Nomes(), (std::vector<std::string>{"0", "A", "a", "ab", "B", "b", "C", "_X"}));
+#endif
 }
 
 TEST_F(CatalogoTest, SoArquivosComumTerminadosEmTxtEmQualquerCaixa)
@@ -106,8 +150,10 @@ TEST_F(CatalogoTest, SoArquivosComumTerminadosEmTxtEmQualquerCaixa)
     Dicionario(".kvr-tmp-REAL.TXT.a1B2c3", 1);
     fs::create_directory(pasta_ / "PASTA.TXT");
     fs::create_directory(pasta_ / "AAA.TXT"); // a folder listed first by name
+#ifndef _WIN32 // libstdc++ makes no symbolic links on Windows
     fs::create_directory_symlink(pasta_ / "PASTA.TXT", pasta_ / "ELO.TXT");
     fs::create_symlink(pasta_ / "sumiu", pasta_ / "QUEBRADO.TXT");
+#endif
     Preenche();
     EXPECT_EQ(Nomes(), (std::vector<std::string>{"minusc", "Misto", "REAL"}));
     EXPECT_EQ(armazem_.BufferDic[2].NumFeicoes, "2");
@@ -169,11 +215,9 @@ TEST_F(CatalogoTest, DataEHoraDaUltimaMudanca)
     } instantes[] = {{1700000000, 0}, {1700000000, 999999999}, {946684799, 0}, {1234567890, 500000000}};
     for (const auto& instante : instantes) {
         Dicionario("DIC.TXT", 1);
-        const timespec tempos[2] = {{instante.segundos, instante.nanos}, {instante.segundos, instante.nanos}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, (pasta_ / "DIC.TXT").c_str(), tempos, 0), 0);
+        ASSERT_TRUE(MudaHoraDoArquivo(pasta_ / "DIC.TXT", instante.segundos, instante.nanos));
         Preenche();
-        std::tm local{};
-        localtime_r(&instante.segundos, &local);
+        const std::tm local = HoraLocal(instante.segundos);
         char data[16], hora[16];
         std::strftime(data, sizeof data, "%d/%m/%Y", &local);
         std::strftime(hora, sizeof hora, "%H:%M:%S", &local);
@@ -187,8 +231,7 @@ TEST_F(CatalogoTest, DataEHoraDaUltimaMudanca)
     meiaNoite.tm_mon = 2;
     meiaNoite.tm_year = 124;
     meiaNoite.tm_isdst = -1;
-    const timespec tempos[2] = {{std::mktime(&meiaNoite), 0}, {std::mktime(&meiaNoite), 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (pasta_ / "DIC.TXT").c_str(), tempos, 0), 0);
+    ASSERT_TRUE(MudaHoraDoArquivo(pasta_ / "DIC.TXT", std::mktime(&meiaNoite), 0));
     Preenche();
     EXPECT_EQ(armazem_.BufferDic[0].Data, "01/03/2024");
     EXPECT_EQ(armazem_.BufferDic[0].Hora, "00:00:00");

@@ -94,13 +94,14 @@ TEST_F(TamanhoArqTest, PastaOuArquivoQueFaltaNaoAbre)
 
 TEST_F(TamanhoArqTest, CaminhoNaMensagemEmWindows1252)
 {
-    const fs::path pasta = pasta_ / u8"A\u00C7\u00C3O.TXT"; // AÇÃO.TXT, a folder
+    const fs::path pasta = pasta_ / fs::u8path(u8"A\u00C7\u00C3O.TXT"); // AÇÃO.TXT, a folder
     fs::create_directory(pasta);
     try {
         TamanhoArq(pasta);
         FAIL() << "no error";
     } catch (const ErroES& erro) {
-        EXPECT_EQ(erro.what(), "Cannot open file " + pasta_.string() + "/A\xC7\xC3O.TXT");
+        const char separador = static_cast<char>(fs::path::preferred_separator);
+        EXPECT_EQ(erro.what(), "Cannot open file " + pasta_.string() + separador + "A\xC7\xC3O.TXT");
     }
 }
 

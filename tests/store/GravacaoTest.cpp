@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -151,6 +154,7 @@ TEST_F(GravacaoTest, NaoDeixaTemporarioNemArquivoAberto)
     EXPECT_EQ(ArquivosAbertosEm(pasta_), 0);
 }
 
+#ifndef _WIN32 // POSIX permission bits
 TEST_F(GravacaoTest, MantemAsPermissoesDoArquivo)
 {
     Tabela({{TipoPM, "A", 1}});
@@ -159,6 +163,7 @@ TEST_F(GravacaoTest, MantemAsPermissoesDoArquivo)
     EXPECT_EQ(fs::status(pasta_ / "DIC.TXT").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
+#endif
 
 TEST_F(GravacaoTest, CriaAPastaQueFalta)
 {
@@ -175,6 +180,76 @@ TEST_F(GravacaoTest, DestinoQueEPastaFalhaSemDeixarTemporario)
     EXPECT_THROW(GravaArqDicionario(armazem_, "PASTA"), ErroES);
     EXPECT_TRUE(fs::is_directory(pasta_ / "PASTA.TXT"));
     EXPECT_EQ(NomesNaPasta(pasta_), (std::set<std::string>{"DIC.TXT", "PASTA.TXT"}));
+}
+
+// Names with accents, one right before the extension, and letters whose UTF-8 form holds a byte
+// Windows-1252 leaves unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D): created, replaced, listed and read
+// back under the same name, and no other file is left. On Windows this takes wide names all the way.
+TEST_F(GravacaoTest, NomesComAcentoCriadosReescritosListadosELidos)
+{
+    const struct {
+        const char* nome;    // Windows-1252
+        const char* noDisco; // UTF-8
+    } casos[] = {
+        {"PO\xC7", u8"PO\u00C7.TXT"},
+        {"A\xC7\xC3O", u8"A\u00C7\u00C3O.TXT"},
+        {"\xC1GUA", u8"\u00C1GUA.TXT"},
+        {"\xCD\xCF\xD0\xDD", u8"\u00CD\u00CF\u00D0\u00DD.TXT"},
+        {"\x80URO", u8"\u20ACURO.TXT"},
+        {"ma\xE7\xE3", u8"ma\u00E7\u00E3.TXT"},
+    };
+    for (const auto& caso : casos) {
+        fs::remove_all(pasta_);
+        CriaArqDicionario(pasta_, caso.nome);
+        PreparaBufferFei(armazem_);
+        LerRegistroLinha(armazem_, caso.nome);
+        armazem_.BufferFei[0] = {TipoPM, "A", 1};
+        GravaArqDicionario(armazem_, caso.nome);
+        armazem_.BufferFei[1] = {TipoLC, "B", 2};
+        GravaArqDicionario(armazem_, caso.nome);
+        EXPECT_EQ(NomesNaPasta(pasta_), (std::set<std::string>{caso.noDisco})) << caso.noDisco;
+        EXPECT_EQ(LeBytes(pasta_ / fs::u8path(caso.noDisco)), "PM,A,1,\r\nLC,B,2,\r\n") << caso.noDisco;
+
+        PreparaBufferDic(armazem_);
+        PreencheRegistroDic(armazem_);
+        ASSERT_EQ(armazem_.QtdDic, 1) << caso.noDisco;
+        EXPECT_EQ(armazem_.BufferDic[0].Nome, caso.nome) << caso.noDisco;
+        EXPECT_EQ(armazem_.BufferDic[0].NumFeicoes, "2") << caso.noDisco;
+        PreparaBufferFei(armazem_);
+        LerRegistroLinha(armazem_, armazem_.BufferDic[0].Nome);
+        EXPECT_EQ(armazem_.BufferFei[1].Nome, "B") << caso.noDisco;
+        EXPECT_TRUE(armazem_.TabelaFeiCompleta) << caso.noDisco;
+    }
+}
+
+// A rewrite while another reader holds the file. POSIX moves the name and the reader goes on with the
+// old content whole. Windows does not replace an open file: the write fails, leaving the old file and
+// no temporary one, and succeeds once the reader has closed it.
+TEST_F(GravacaoTest, ReescritaComOArquivoAbertoPorOutroLeitor)
+{
+    Tabela({{TipoPM, "A", 1}});
+    GravaArqDicionario(armazem_, "DIC");
+    auto leitor = std::make_unique<std::ifstream>(pasta_ / "DIC.TXT", std::ios::binary);
+    ASSERT_TRUE(*leitor);
+    armazem_.BufferFei[0] = {TipoLC, "B", 2};
+#ifdef _WIN32
+    try {
+        GravaArqDicionario(armazem_, "DIC");
+        ADD_FAILURE() << "an open file was replaced";
+    } catch (const ErroES& erro) {
+        EXPECT_STREQ(erro.what(), "File access denied");
+    }
+    EXPECT_EQ(Conteudo("DIC"), "PM,A,1,\r\n");
+    EXPECT_EQ(NomesNaPasta(pasta_), (std::set<std::string>{"DIC.TXT"}));
+#else
+    GravaArqDicionario(armazem_, "DIC");
+    EXPECT_EQ(Conteudo("DIC"), "LC,B,2,\r\n");
+#endif
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(*leitor), {}), "PM,A,1,\r\n");
+    leitor.reset();
+    GravaArqDicionario(armazem_, "DIC");
+    EXPECT_EQ(Conteudo("DIC"), "LC,B,2,\r\n");
+    EXPECT_EQ(NomesNaPasta(pasta_), (std::set<std::string>{"DIC.TXT"}));
 }
 
 using CriaArqDicionarioTest = PastaDicTest;

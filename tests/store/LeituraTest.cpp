@@ -257,18 +257,26 @@ TEST_F(LerRegistroLinhaTest, AchaOArquivoComExtensaoEmQualquerCaixa)
     PreparaBufferFei(armazem_);
     LerRegistroLinha(armazem_, "MISTO");
     ConfereTabela(armazem_, {{TipoLC, "B", 2}});
+#ifdef _WIN32
+    // The file system ignores letter case in the whole name.
+    PreparaBufferFei(armazem_);
+    LerRegistroLinha(armazem_, "minusc");
+    ConfereTabela(armazem_, {{TipoPM, "A", 1}});
+#else
     // The name itself is compared exactly.
     EXPECT_THROW(LerRegistroLinha(armazem_, "minusc"), ErroES);
+#endif
 }
 
 TEST_F(LerRegistroLinhaTest, NomeWindows1252AchaOArquivoEmUtf8)
 {
-    EscreveBytes(pasta_ / u8"PO\u00C7O.TXT", "PM,A,1,\r\n"); // POÇO.TXT on disk
+    EscreveBytes(pasta_ / fs::u8path(u8"PO\u00C7O.TXT"), "PM,A,1,\r\n"); // POÇO.TXT on disk
     PreparaBufferFei(armazem_);
     LerRegistroLinha(armazem_, "PO\xC7O");
     ConfereTabela(armazem_, {{TipoPM, "A", 1}});
 }
 
+#ifndef _WIN32 // names there are UTF-16: no name on disk can fail to convert
 TEST_F(LerRegistroLinhaTest, NomeQueNaoEUtf8NoDiscoEAchadoPeloNomeDoCatalogo)
 {
     EscreveBytes(pasta_ / "PO\xC7O.txt", "PM,A,1,\r\n"); // POÇO.txt in Windows-1252 bytes, as copied from elsewhere
@@ -285,6 +293,7 @@ TEST_F(LerRegistroLinhaTest, NomeQueNaoEUtf8NoDiscoEAchadoPeloNomeDoCatalogo)
     EXPECT_THROW(CriaArqDicionario(pasta_, armazem_.BufferDic[0].Nome), ErroES);
     EXPECT_EQ(NomesNaPasta(pasta_), (std::set<std::string>{"PO\xC7O.txt"}));
 }
+#endif
 
 TEST_F(LerRegistroLinhaTest, TabelaPreparadaNaoEstaCompleta)
 {

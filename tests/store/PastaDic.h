@@ -10,6 +10,14 @@
 #include <set>
 #include <string>
 
+#ifdef _WIN32
+#include <random>
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 #include "store/Registros.h"
 
 namespace kvr::teste {
@@ -18,10 +26,21 @@ namespace fs = std::filesystem;
 
 inline fs::path CriaPastaTemporaria()
 {
+#ifdef _WIN32
+    std::random_device semente;
+    std::mt19937_64 aleatorio(semente());
+    for (int tentativa = 0; tentativa < 100; ++tentativa) {
+        const fs::path pasta = fs::temp_directory_path() / ("kvr-store-" + std::to_string(aleatorio()));
+        if (fs::create_directory(pasta))
+            return pasta;
+    }
+    throw std::runtime_error("no new temporary folder");
+#else
     std::string modelo = (fs::temp_directory_path() / "kvr-store-XXXXXX").string();
     if (!::mkdtemp(modelo.data()))
         throw std::runtime_error("mkdtemp failed");
     return modelo;
+#endif
 }
 
 inline void EscreveBytes(const fs::path& caminho, const std::string& bytes)
@@ -44,10 +63,28 @@ inline std::set<std::string> NomesNaPasta(const fs::path& pasta)
 {
     std::set<std::string> nomes;
     for (const auto& entrada : fs::directory_iterator(pasta))
-        nomes.insert(entrada.path().filename().string());
+        nomes.insert(entrada.path().filename().u8string());
     return nomes;
 }
 
+#ifdef _WIN32
+// How many files inside `pasta` someone holds open: a file nobody holds opens with no sharing at all.
+inline int ArquivosAbertosEm(const fs::path& pasta)
+{
+    int abertos = 0;
+    for (const auto& entrada : fs::recursive_directory_iterator(pasta)) {
+        if (!entrada.is_regular_file())
+            continue;
+        const HANDLE arquivo = ::CreateFileW(entrada.path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (arquivo == INVALID_HANDLE_VALUE)
+            ++abertos;
+        else
+            ::CloseHandle(arquivo);
+    }
+    return abertos;
+}
+#else
 // How many of this process's open file descriptors point at something inside `pasta`.
 inline int ArquivosAbertosEm(const fs::path& pasta)
 {
@@ -61,6 +98,7 @@ inline int ArquivosAbertosEm(const fs::path& pasta)
     }
     return abertos;
 }
+#endif
 
 // The store works on <temp>/Dic; the parent is there so tests can also start with no Dic at all.
 class PastaDicTest : public ::testing::Test {
