@@ -252,6 +252,12 @@ void TfCadDicPalm::LigaEventos()
     connect(Button2, &QPushButton::clicked, this, [this] { Executa(&TfCadDicPalm::Button1Click); });
     connect(Button3, &QPushButton::clicked, this, [this] { Executa(&TfCadDicPalm::Button3Click); });
     connect(RadioGroup1, &GrupoRadio::Clique, this, [this] { Executa(&TfCadDicPalm::RadioGroup1Click); });
+    // Once the user changes what the editor shows, it no longer shows the row that was clicked: a
+    // delete must not then remove a feature other than the one on screen.
+    for (QLineEdit* editor : {static_cast<QLineEdit*>(Edit1), MskHor, MskMin, MskSeg})
+        connect(editor, &QLineEdit::textEdited, this, [this] { armazem_.FeiSelecionada = false; });
+    for (int item = 0; item < RadioGroup1->Quantidade(); ++item)
+        connect(RadioGroup1->Item(item), &QAbstractButton::clicked, this, [this] { armazem_.FeiSelecionada = false; });
     // Only the user's choice: selecting from code raises no change event.
     connect(ComboBox2, &QComboBox::activated, this, [this] { Executa(&TfCadDicPalm::ComboBox2Change); });
     connect(Novo1, &QAction::triggered, this, [this] { Executa(&TfCadDicPalm::Novo1Click); });

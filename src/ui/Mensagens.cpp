@@ -102,6 +102,11 @@ const std::vector<CaixaMostrada>& Mensagens::Mostradas()
     return roteiro().mostradas;
 }
 
+void Mensagens::DescartaRespostas()
+{
+    roteiro().respostas.clear();
+}
+
 void Mensagens::LimpaRoteiro()
 {
     Roteiro& r = roteiro();

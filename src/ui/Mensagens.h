@@ -44,6 +44,7 @@ public:
     static void ModoRoteiro(bool ligado);
     static bool EmRoteiro();
     static void ProximaResposta(Resposta resposta); // queued; Ok for plain boxes, No when empty
+    static void DescartaRespostas();                 // answers no box asked for
     // Runs while a scripted box "is open", before it is answered (a byte arriving meanwhile, say).
     static void AoAbrir(std::function<void(const CaixaMostrada&)> acao);
     static const std::vector<CaixaMostrada>& Mostradas();
