@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <filesystem>
 #include <iterator>
 #include <system_error>
@@ -117,7 +118,9 @@ TfCadDicPalm::TfCadDicPalm(std::filesystem::path pastaDic, DependenciasJanela de
       portaPropria_(dependencias.porta ? nullptr : std::make_unique<link::PortaSerialQt>()),
       relogioProprio_(dependencias.relogio ? nullptr : std::make_unique<link::RelogioReal>()),
       VaComm1(dependencias.porta ? *dependencias.porta : *portaPropria_),
-      relogio_(dependencias.relogio ? *dependencias.relogio : *relogioProprio_)
+      relogio_(dependencias.relogio ? *dependencias.relogio : *relogioProprio_),
+      portasProprias_(dependencias.portas ? nullptr : std::make_unique<link::PortasDoSistema>()),
+      fontePortas_(dependencias.portas ? *dependencias.portas : *portasProprias_)
 {
     setObjectName(QStringLiteral("fCadDicPalm"));
     setWindowTitle(QStringLiteral("KVR Desktop " KVR_VERSAO));
@@ -131,8 +134,10 @@ TfCadDicPalm::TfCadDicPalm(std::filesystem::path pastaDic, DependenciasJanela de
     CriaControles();
     DefineOrdemTab();
     LigaEventos();
+    CriaBarraSituacao();
     move(221, 208);
-    resize(496, menuBar()->sizeHint().height() + 309);
+    // The status bar adds its height; the panels keep their places.
+    resize(496, menuBar()->sizeHint().height() + 309 + statusBar()->sizeHint().height());
 
     FormCreate();
     fCadastraDicionario_ = new TfCadastraDicionario(*this);

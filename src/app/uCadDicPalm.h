@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "link/AberturaPorta.h"
 #include "link/AnfitriaoLink.h"
 #include "link/LigacaoPalm.h"
 #include "link/PortaSerial.h"
@@ -23,12 +24,15 @@ namespace kvr {
 class CaixaLista;
 class EditorNome;
 class GrupoRadio;
+class BarraSituacao;
 class TfCadastraDicionario;
 
-// What the window talks through; tests put fakes here. Null: the machine's serial port, the real clock.
+// What the window talks through; tests put fakes here. Null: the machine's serial port, the real clock,
+// the machine's list of ports.
 struct DependenciasJanela {
     link::PortaSerial* porta = nullptr;
     link::Relogio* relogio = nullptr;
+    link::FontePortas* portas = nullptr;
 };
 
 class TfCadDicPalm : public QMainWindow, public link::AnfitriaoLink {
@@ -83,6 +87,14 @@ public:
     std::optional<std::string> NomeSelecionado() override;
     bool ExigeDicionarioSelecionado() override; // also the first check of incluir
     void AtualizaAposRecepcao(const std::string& nome) override;
+    bool ExigePortaAberta() override;
+    void MostraSituacao(const std::string& textoUtf8) override;
+
+    // --- the port in the status bar (uCadDicPalmPorta.cpp) ---
+    // The port chooser, from the status bar's port button; refused while a communication runs.
+    void EscolhePorta();
+    bool ComunicacaoEmCurso();
+    const link::SituacaoPorta& SituacaoDaPorta() const { return aberturaPorta_->Situacao(); }
 
     // --- the window's controls, by their designer names ---
     QFrame* Panel1 = nullptr;
@@ -109,6 +121,7 @@ public:
     QAction* Excluir1 = nullptr;
     QAction* Alterar1 = nullptr;
     QAction* Sair1 = nullptr;
+    BarraSituacao* StatusBar1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* evento) override;
@@ -118,6 +131,7 @@ protected:
 private:
     void CriaControles();
     void CriaMenu();
+    void CriaBarraSituacao();
     void DefineOrdemTab();
     void LigaEventos();
     // Runs a handler through the general error report: no exception reaches Qt's event loop.
@@ -133,6 +147,9 @@ private:
     std::unique_ptr<link::Relogio> relogioProprio_;
     link::PortaSerial& VaComm1;
     link::Relogio& relogio_;
+    std::unique_ptr<link::FontePortas> portasProprias_;
+    link::FontePortas& fontePortas_;
+    link::AberturaPorta* aberturaPorta_ = nullptr;
     link::LigacaoPalm ligacao_{VaComm1, relogio_, *this};
 };
 

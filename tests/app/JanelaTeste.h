@@ -109,9 +109,9 @@ public:
     std::string Conteudo(const std::string& nome) const { return LeArquivo(Arquivo(nome)); }
 
     // --- the window ---
-    TfCadDicPalm& Abre()
+    TfCadDicPalm& Abre(DependenciasJanela dependencias = {})
     {
-        janela_ = std::make_unique<TfCadDicPalm>(pasta_);
+        janela_ = std::make_unique<TfCadDicPalm>(pasta_, dependencias);
         janela_->show();
         janela_->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(janela_.get()));
