@@ -72,7 +72,7 @@ TfEscolhaPorta::TfEscolhaPorta(link::FontePortas& portas, const QString& atual, 
     linha->addWidget(EditDispositivo, 1);
     layout->addLayout(linha);
     layout->addWidget(Botoes);
-    resize(640, 280);
+    resize(720, 300);
 
     connect(ListaPortas, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         const int linha = item ? ListaPortas->indexOfTopLevelItem(item) : -1;
