@@ -52,6 +52,7 @@ bool AberturaPorta::Abre(QSettings& settings)
 
 bool AberturaPorta::Troca(const QString& dispositivo, QSettings& settings)
 {
+    qCDebug(registroLink).noquote() << "porta escolhida:" << dispositivo;
     if (!GravaDispositivoSerial(settings, dispositivo))
         ui::Mensagens::Informacao(janela_, QString::fromUtf8("Não foi possível gravar a escolha em %1; a porta "
                                                              "escolhida vale até o programa ser fechado.")

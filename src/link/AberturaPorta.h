@@ -55,7 +55,7 @@ private:
     SituacaoPorta situacao_;
 };
 
-// The described start-up step on a port of its own (one AberturaPorta kept as the port's child).
+// The start-up open on a port of its own (one AberturaPorta kept as the port's child).
 bool AbrePortaSerial(PortaSerial& porta, QWidget* pai);
 bool AbrePortaSerial(PortaSerial& porta, QWidget* pai, QSettings& settings);
 

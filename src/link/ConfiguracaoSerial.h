@@ -36,7 +36,8 @@ std::optional<int> NumeroDaPortaCom(const QString& dispositivo);
 // Keeps the user's choice of device as "Dispositivo Serial"; with `comPortaSerial` (the default on
 // Windows) a COM device also goes into "Porta Serial", the value the registry always had. Returns
 // false when the settings could not be written.
-bool GravaDispositivoSerial(QSettings& settings, const QString& dispositivo, bool comPortaSerial = PortaSerialNoRegistro);
+bool GravaDispositivoSerial(QSettings& settings, const QString& dispositivo,
+                            bool comPortaSerial = PortaSerialNoRegistro);
 // The settings of this user, where the program keeps "Porta Serial".
 std::unique_ptr<QSettings> SettingsDoUsuario();
 

@@ -115,7 +115,8 @@ QString TextoFalha(const FalhaAbertura& falha)
     case MotivoFalha::Ocupada:
         if (falha.Detentores.isEmpty())
             return QString::fromUtf8("%1 está em uso por outro programa.").arg(d);
-        return QString::fromUtf8("%1 está em uso por outro programa: %2.").arg(d, falha.Detentores.join(QStringLiteral(", ")));
+        return QString::fromUtf8("%1 está em uso por outro programa: %2.")
+            .arg(d, falha.Detentores.join(QStringLiteral(", ")));
     case MotivoFalha::Perdida:
         if (falha.TextoSistema.isEmpty())
             return QString::fromUtf8("A conexão com %1 foi perdida.").arg(d);
@@ -134,8 +135,9 @@ QString TextoCurtoFalha(const FalhaAbertura& falha)
     case MotivoFalha::Permissao:
         return QString::fromUtf8("sem permissão (grupo dialout)");
     case MotivoFalha::Ocupada:
-        return falha.Detentores.isEmpty() ? QString::fromUtf8("em uso por outro programa")
-                                          : QString::fromUtf8("em uso por %1").arg(falha.Detentores.join(QStringLiteral(", ")));
+        if (falha.Detentores.isEmpty())
+            return QString::fromUtf8("em uso por outro programa");
+        return QString::fromUtf8("em uso por %1").arg(falha.Detentores.join(QStringLiteral(", ")));
     case MotivoFalha::Perdida:
         return QString::fromUtf8("conexão perdida");
     case MotivoFalha::Outro:

@@ -28,8 +28,8 @@ namespace {
 using link::FalhaAbertura;
 using link::MotivoFalha;
 
-const char* const Descrita = "Erro abrindo porta serial !\r\nVerifique as configurações ou se existe outro aplicatico "
-                             "usando a porta.";
+const char* const ErroAbrindo =
+    "Erro abrindo porta serial !\r\nVerifique as configurações ou se existe outro aplicatico usando a porta.";
 const char* const EmAndamento = "Aguarde o fim da comunicação com o Palm em andamento.";
 
 #ifdef Q_OS_UNIX
@@ -46,7 +46,10 @@ struct Pty {
         if (mestre >= 0)
             ::close(mestre);
     }
-    void Escreve(const std::string& bytes) const { ASSERT_EQ(::write(mestre, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void Escreve(const std::string& bytes) const
+    {
+        ASSERT_EQ(::write(mestre, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
     // What the desktop wrote, waiting up to a second for `quantos` bytes.
     std::string Le(std::size_t quantos) const
     {
@@ -165,7 +168,7 @@ TEST_F(PortaTest, ABarraDeStatusCresceAJanelaSemMoverOsPaineis)
     EXPECT_EQ(Janela().centralWidget()->height(), 309);
     EXPECT_EQ(Controle<QWidget>("Panel1")->geometry(), QRect(4, 52, 488, 252));
     EXPECT_EQ(Janela().height(), Janela().menuBar()->height() + 309 + Janela().statusBar()->height());
-    // Nothing in the bar widens the window past its described width.
+    // Nothing in the bar widens the window past its width of 496.
     EXPECT_LE(Janela().minimumSizeHint().width(), 496);
 }
 
@@ -176,7 +179,7 @@ TEST_F(PortaTest, ABarraMostraAPortaAbertaOuPorQueNaoAbriu)
         QString configurado;
         std::optional<FalhaAbertura> falha;
         const char* botao;
-        const char* motivo; // what the error box adds to the described message; null: no box
+        const char* motivo; // what the error box adds after "Erro abrindo porta serial !..."; null: no box
     } casos[] = {
         {"adaptador USB", QStringLiteral("/dev/ttyUSB0"), std::nullopt, "Porta: /dev/ttyUSB0 (FT232R USB UART)",
          nullptr},
@@ -209,7 +212,7 @@ TEST_F(PortaTest, ABarraMostraAPortaAbertaOuPorQueNaoAbriu)
             ASSERT_EQ(Caixas().size(), 1u);
             EXPECT_EQ(Caixas()[0].Tipo, ui::TipoCaixa::Tipada);
             EXPECT_EQ(Caixas()[0].Titulo, "Error");
-            EXPECT_EQ(Caixas()[0].Texto.toStdString(), std::string(Descrita) + "\r\n\r\n" + caso.motivo);
+            EXPECT_EQ(Caixas()[0].Texto.toStdString(), std::string(ErroAbrindo) + "\r\n\r\n" + caso.motivo);
             EXPECT_TRUE(BotaoPorta()->toolTip().startsWith(QString::fromUtf8(caso.motivo)));
         } else {
             EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();

@@ -142,10 +142,11 @@ TEST_F(Abertura, ThePortsLifeGoesToTheLinkTraceOnlyWhenSwitchedOn)
 {
     static QStringList linhas;
     linhas.clear();
-    const QtMessageHandler anterior = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& c, const QString& m) {
-        if (QByteArray(c.category) == "kvr.link")
-            linhas << m;
-    });
+    const QtMessageHandler anterior =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& contexto, const QString& mensagem) {
+            if (QByteArray(contexto.category) == "kvr.link")
+                linhas << mensagem;
+        });
     Settings().setValue(QStringLiteral("Dispositivo Serial"), QStringLiteral("/dev/ttyUSB0"));
     const auto vida = [&] {
         abertura.Abre(Settings());

@@ -133,7 +133,7 @@ TEST_F(Conf, AnOpenFailureBeepsAndShowsTheProgramsMessage)
     EXPECT_EQ(caixa.Tipo, ui::TipoCaixa::Tipada);
     EXPECT_EQ(caixa.Icone, QMessageBox::Critical);
     EXPECT_EQ(caixa.Titulo, QStringLiteral("Error"));
-    // The described message, then the device and why it did not open.
+    // The program's message, then the device and why it did not open.
     EXPECT_EQ(caixa.Texto, QString::fromUtf8("Erro abrindo porta serial !\r\nVerifique as configurações ou se existe "
                                              "outro aplicatico usando a porta.\r\n\r\nO dispositivo %1 não existe. "
                                              "Verifique se o cabo ou o adaptador está conectado.")
