@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStandardItemModel>
+#include <QStatusBar>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -124,7 +125,9 @@ TfCadDicPalm::TfCadDicPalm(std::filesystem::path pastaDic, DependenciasJanela de
       portaPropria_(dependencias.porta ? nullptr : std::make_unique<link::PortaSerialQt>()),
       relogioProprio_(dependencias.relogio ? nullptr : std::make_unique<link::RelogioReal>()),
       VaComm1(dependencias.porta ? *dependencias.porta : *portaPropria_),
-      relogio_(dependencias.relogio ? *dependencias.relogio : *relogioProprio_)
+      relogio_(dependencias.relogio ? *dependencias.relogio : *relogioProprio_),
+      portasProprias_(dependencias.portas ? nullptr : std::make_unique<link::PortasDoSistema>()),
+      fontePortas_(dependencias.portas ? *dependencias.portas : *portasProprias_)
 {
     setObjectName(QStringLiteral("fCadDicPalm"));
     setWindowTitle(QStringLiteral("KVR Desktop " KVR_VERSAO));
@@ -138,7 +141,9 @@ TfCadDicPalm::TfCadDicPalm(std::filesystem::path pastaDic, DependenciasJanela de
     CriaControles();
     DefineOrdemTab();
     LigaEventos();
-    resize(Panel1->width() + 8, menuBar()->sizeHint().height() + 309);
+    CriaBarraSituacao();
+    // The status bar adds its height; the panels keep their places.
+    resize(Panel1->width() + 8, menuBar()->sizeHint().height() + 309 + statusBar()->sizeHint().height());
     // The form's place, unless part of the window would then be off the available screen (a small
     // screen, a large scale factor). The window manager's frame is unknown before the first showing:
     // count a usual border and title bar.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "link/AberturaPorta.h"
 #include "link/AnfitriaoLink.h"
 #include "link/LigacaoPalm.h"
 #include "link/PortaSerial.h"
@@ -26,12 +27,15 @@ namespace kvr {
 class CaixaLista;
 class EditorNome;
 class GrupoRadio;
+class BarraSituacao;
 class TfCadastraDicionario;
 
-// What the window talks through; tests put fakes here. Null: the machine's serial port, the real clock.
+// What the window talks through; tests put fakes here. Null: the machine's serial port, the real clock,
+// the machine's list of ports.
 struct DependenciasJanela {
     link::PortaSerial* porta = nullptr;
     link::Relogio* relogio = nullptr;
+    link::FontePortas* portas = nullptr;
     // This program holds the Dic folder's single-copy lock, so no other copy can be writing there.
     bool donoDaPasta = false;
 };
@@ -104,6 +108,14 @@ public:
     bool ExigeDicionarioSelecionado() override; // also the first check of incluir
     void AtualizaAposRecepcao(const std::string& nome) override;
     void ArquivoRecebido(const std::string& nome) override;
+    bool ExigePortaAberta() override;
+    void MostraSituacao(const std::string& textoUtf8) override;
+
+    // --- the port in the status bar (uCadDicPalmPorta.cpp) ---
+    // The port chooser, from the status bar's port button; refused while a communication runs.
+    void EscolhePorta();
+    bool ComunicacaoEmCurso();
+    const link::SituacaoPorta& SituacaoDaPorta() const { return aberturaPorta_->Situacao(); }
 
     // --- the window's controls, by their designer names ---
     QFrame* Panel1 = nullptr;
@@ -130,6 +142,7 @@ public:
     QAction* Excluir1 = nullptr;
     QAction* Alterar1 = nullptr;
     QAction* Sair1 = nullptr;
+    BarraSituacao* StatusBar1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* evento) override;
@@ -139,6 +152,7 @@ protected:
 private:
     void CriaControles();
     void CriaMenu();
+    void CriaBarraSituacao();
     void DefineOrdemTab();
     void LigaEventos();
     // Runs a handler through the general error report: no exception reaches Qt's event loop.
@@ -162,6 +176,9 @@ private:
     std::unique_ptr<link::Relogio> relogioProprio_;
     link::PortaSerial& VaComm1;
     link::Relogio& relogio_;
+    std::unique_ptr<link::FontePortas> portasProprias_;
+    link::FontePortas& fontePortas_;
+    link::AberturaPorta* aberturaPorta_ = nullptr;
     link::LigacaoPalm ligacao_{VaComm1, relogio_, *this};
 };
 

@@ -1,8 +1,10 @@
 // The main window's side of the serial link with the handheld.
 #include <QComboBox>
+#include <QSettings>
 
 #include "app/uCadDicPalm.h"
 #include "link/AberturaPorta.h"
+#include "link/ConfiguracaoSerial.h"
 #include "store/Catalogo.h"
 #include "store/ArquivoDic.h"
 #include "ui/RelatorioErro.h"
@@ -14,12 +16,12 @@ void TfCadDicPalm::AbrePortaSerial()
 {
     connect(&VaComm1, &link::PortaSerial::BytesRecebidos, &ligacao_, &link::LigacaoPalm::AoReceberBytes,
             Qt::UniqueConnection);
-    link::AbrePortaSerial(VaComm1, this);
+    aberturaPorta_->Abre(*link::SettingsDoUsuario());
 }
 
 void TfCadDicPalm::FechaPortaSerial()
 {
-    link::FechaPortaSerial(VaComm1);
+    aberturaPorta_->Fecha();
 }
 
 void TfCadDicPalm::Alterar1Click()

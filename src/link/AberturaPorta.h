@@ -1,5 +1,14 @@
 #pragma once
-// Opening and closing the program's serial port, with what the user is told when it fails.
+// Opening, reopening and closing the program's serial port, with what the user is told when it fails,
+// and the port's state as the status bar shows it.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+#include "link/FalhaAbertura.h"
+#include "link/ListaPortas.h"
+
 class QSettings;
 class QWidget;
 
@@ -7,10 +16,46 @@ namespace kvr::link {
 
 class PortaSerial;
 
-// Opens the port that the user's settings name. On failure beeps and shows "Erro abrindo porta
-// serial !..." (typed error box); the program then goes on without the port. Once open, a port that
-// is lost later (the other side hangs up, the adapter is pulled) is reported once, in a typed error
-// box. Returns whether the port is open. Call once, when the main window is first shown.
+struct SituacaoPorta {
+    bool Aberta = false;
+    QString Dispositivo;                 // as the settings name it; empty before the first open
+    PortaListada Detalhes;               // its USB description and stable name, while open
+    std::optional<FalhaAbertura> Falha;  // why it is not open
+};
+
+// One per port. Once open, a port that is lost (the other side hangs up, the adapter is pulled) is
+// reported once, in a typed error box, and the state says so.
+class AberturaPorta : public QObject {
+    Q_OBJECT
+public:
+    // `janela` parents the message boxes; `portas` describes the open device (null: no description).
+    AberturaPorta(PortaSerial& porta, QWidget* janela, FontePortas* portas = nullptr, QObject* pai = nullptr);
+
+    // Opens the device the settings name, unless the port is open. On failure beeps and shows
+    // "Erro abrindo porta serial !..." (typed error box) followed by the device and the reason; the
+    // program then goes on without the port. Returns whether the port is open.
+    bool Abre(QSettings& settings);
+    // The user chose `dispositivo`: it goes into the settings and the port is opened on it at once
+    // (the same device, already open, stays as it is). A setting that cannot be written is told, and
+    // the choice then holds until the program ends.
+    bool Troca(const QString& dispositivo, QSettings& settings);
+    void Fecha();
+
+    const SituacaoPorta& Situacao() const { return situacao_; }
+
+signals:
+    void SituacaoMudou();
+
+private:
+    void AoPerder(const QString& motivo);
+
+    PortaSerial& porta_;
+    QPointer<QWidget> janela_;
+    FontePortas* portas_;
+    SituacaoPorta situacao_;
+};
+
+// The start-up open on a port of its own (one AberturaPorta kept as the port's child).
 bool AbrePortaSerial(PortaSerial& porta, QWidget* pai);
 bool AbrePortaSerial(PortaSerial& porta, QWidget* pai, QSettings& settings);
 

@@ -14,6 +14,8 @@ public:
 
     // Parent of the progress dialog and of the link's message boxes.
     virtual QWidget* JanelaPai() = 0;
+    // For "Salvar no Palm": true when the serial port is open; otherwise tells why not and returns false.
+    virtual bool ExigePortaAberta() { return true; }
     // The dictionary folder; received files land here and nowhere else.
     virtual std::filesystem::path PastaDic() = 0;
     // The catalogue `Nome` (Windows-1252) of the dictionary selected in the drop-down right now, or

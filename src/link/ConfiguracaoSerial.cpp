@@ -1,5 +1,6 @@
 #include "link/ConfiguracaoSerial.h"
 
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace kvr::link {
@@ -39,6 +40,30 @@ ConfiguracaoSerial LeConfiguracaoSerial(QSettings& settings)
     const QString dispositivo = settings.value(ChaveDispositivo).toString().trimmed();
     config.Dispositivo = dispositivo.isEmpty() ? DispositivoDaPorta(config.PortNum) : dispositivo;
     return config;
+}
+
+std::optional<int> NumeroDaPortaCom(const QString& dispositivo)
+{
+    static const QRegularExpression com(QStringLiteral("^COM([1-9][0-9]*)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch achado = com.match(dispositivo.trimmed());
+    if (!achado.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int numero = achado.captured(1).toInt(&ok);
+    return ok ? std::optional<int>(numero - 1) : std::nullopt;
+}
+
+bool GravaDispositivoSerial(QSettings& settings, const QString& dispositivo, bool comPortaSerial)
+{
+    settings.setValue(ChaveDispositivo, dispositivo);
+    if (comPortaSerial) {
+        // A string, as the registry value always was.
+        if (const std::optional<int> n = NumeroDaPortaCom(dispositivo))
+            settings.setValue(ChavePorta, QString::number(*n));
+    }
+    settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 std::unique_ptr<QSettings> SettingsDoUsuario()

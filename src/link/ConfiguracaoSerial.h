@@ -8,10 +8,17 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 class QSettings;
 
 namespace kvr::link {
+
+#ifdef Q_OS_WIN
+constexpr bool PortaSerialNoRegistro = true;
+#else
+constexpr bool PortaSerialNoRegistro = false;
+#endif
 
 struct ConfiguracaoSerial {
     int PortNum = 1;
@@ -24,6 +31,13 @@ int NumeroPortaSerial(const QVariant& valor);
 QString DispositivoDaPorta(int portNum);
 // The configuration held in `settings`.
 ConfiguracaoSerial LeConfiguracaoSerial(QSettings& settings);
+// The n of "Porta Serial" that selects the Windows device `dispositivo` ("COM3": 2), if it is one.
+std::optional<int> NumeroDaPortaCom(const QString& dispositivo);
+// Keeps the user's choice of device as "Dispositivo Serial"; with `comPortaSerial` (the default on
+// Windows) a COM device also goes into "Porta Serial", the value the registry always had. Returns
+// false when the settings could not be written.
+bool GravaDispositivoSerial(QSettings& settings, const QString& dispositivo,
+                            bool comPortaSerial = PortaSerialNoRegistro);
 // The settings of this user, where the program keeps "Porta Serial".
 std::unique_ptr<QSettings> SettingsDoUsuario();
 

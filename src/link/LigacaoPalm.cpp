@@ -54,7 +54,7 @@ void LigacaoPalm::SalvarNoPalm()
 {
     QWidget* pai = anfitriao_.JanelaPai();
     const QString emAndamento = QString::fromUtf8("Aguarde o fim da comunicação com o Palm em andamento.");
-    if (!anfitriao_.ExigeDicionarioSelecionado())
+    if (!anfitriao_.ExigeDicionarioSelecionado() || !anfitriao_.ExigePortaAberta())
         return;
     // One communication at a time: the flags exist once, and a second dialog would clear them for both.
     if (estado_.ProgressoAtivo) {
@@ -68,7 +68,7 @@ void LigacaoPalm::SalvarNoPalm()
     if (resposta != ui::Resposta::Sim)
         return;
     // The box's event loop may have handled a download or a change of the drop-down: look again.
-    if (!anfitriao_.ExigeDicionarioSelecionado())
+    if (!anfitriao_.ExigeDicionarioSelecionado() || !anfitriao_.ExigePortaAberta())
         return;
     if (estado_.ProgressoAtivo) {
         ui::Mensagens::Informacao(pai, emAndamento);

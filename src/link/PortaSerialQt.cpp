@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "link/ErroLink.h"
+#include "link/FalhaAbertura.h"
 
 namespace kvr::link {
 
@@ -39,9 +40,10 @@ void PortaSerialQt::Abre(const QString& dispositivo)
     porta_.setPortName(dispositivo);
     // Qt opens a serial device exclusively (a lock file and TIOCEXCL on Unix, no sharing on Windows).
     if (!porta_.open(QIODevice::ReadWrite)) {
+        const QSerialPort::SerialPortError erro = porta_.error();
         const QString texto = porta_.errorString();
         porta_.clearError();
-        throw ErroLink("Can't open device " + dispositivo.toStdString() + ": " + texto.toStdString());
+        throw ErroAbertura(ClassificaFalha(dispositivo, erro, texto, SondaDoSistema()));
     }
     perdida_ = false;
     if (!porta_.setDataTerminalReady(true)) {
@@ -49,10 +51,11 @@ void PortaSerialQt::Abre(const QString& dispositivo)
         if (porta_.error() == QSerialPort::UnsupportedOperationError) {
             porta_.clearError();
         } else {
+            const QSerialPort::SerialPortError erro = porta_.error();
             const QString texto = porta_.errorString();
             porta_.close();
             porta_.clearError();
-            throw ErroLink("Can't open device " + dispositivo.toStdString() + ": " + texto.toStdString());
+            throw ErroAbertura(ClassificaFalha(dispositivo, erro, texto, SondaDoSistema()));
         }
     }
 }

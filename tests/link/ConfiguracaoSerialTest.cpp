@@ -2,6 +2,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <fstream>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "link/AberturaPorta.h"
@@ -78,6 +79,47 @@ TEST_F(Conf, ReadsThePortAndTheOptionalDevice)
     }
 }
 
+TEST(ConfiguracaoSerial, WindowsDevicesAndTheirPortNumbers)
+{
+    struct Caso {
+        const char* dispositivo;
+        std::optional<int> n;
+    } casos[] = {
+        {"COM1", 0}, {"COM3", 2}, {"com12", 11}, {" COM2 ", 1}, {"COM0", std::nullopt}, {"COM", std::nullopt},
+        {"COM3x", std::nullopt}, {"/dev/ttyUSB0", std::nullopt}, {"", std::nullopt},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.dispositivo);
+        EXPECT_EQ(link::NumeroDaPortaCom(QString::fromLatin1(caso.dispositivo)), caso.n);
+    }
+}
+
+// What the chooser stores is what the next start opens.
+TEST_F(Conf, AStoredChoiceIsWhatTheNextStartOpens)
+{
+    struct Caso {
+        const char* dispositivo;
+        bool comPortaSerial;
+        int portNum; // read back
+        const char* portaSerial; // as stored, "" for none
+    } casos[] = {
+        {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", false, 1, ""},
+        {"/dev/ttyUSB0", true, 1, ""}, // no COM name: "Porta Serial" stays as it was
+        {"COM4", true, 4, "3"},
+        {"COM4", false, 1, ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.dispositivo) + (caso.comPortaSerial ? " +Porta Serial" : ""));
+        QSettings settings = Settings("");
+        EXPECT_TRUE(link::GravaDispositivoSerial(settings, QString::fromLatin1(caso.dispositivo), caso.comPortaSerial));
+        QSettings relida(settings.fileName(), QSettings::IniFormat);
+        const link::ConfiguracaoSerial config = link::LeConfiguracaoSerial(relida);
+        EXPECT_EQ(config.Dispositivo, QString::fromLatin1(caso.dispositivo));
+        EXPECT_EQ(config.PortNum, caso.portNum);
+        EXPECT_EQ(relida.value(QStringLiteral("Porta Serial")).toString(), QString::fromLatin1(caso.portaSerial));
+    }
+}
+
 TEST_F(Conf, AnOpenFailureBeepsAndShowsTheProgramsMessage)
 {
     ui::Mensagens::ModoRoteiro(true);
@@ -91,8 +133,11 @@ TEST_F(Conf, AnOpenFailureBeepsAndShowsTheProgramsMessage)
     EXPECT_EQ(caixa.Tipo, ui::TipoCaixa::Tipada);
     EXPECT_EQ(caixa.Icone, QMessageBox::Critical);
     EXPECT_EQ(caixa.Titulo, QStringLiteral("Error"));
+    // The program's message, then the device and why it did not open.
     EXPECT_EQ(caixa.Texto, QString::fromUtf8("Erro abrindo porta serial !\r\nVerifique as configurações ou se existe "
-                                             "outro aplicatico usando a porta."));
+                                             "outro aplicatico usando a porta.\r\n\r\nO dispositivo %1 não existe. "
+                                             "Verifique se o cabo ou o adaptador está conectado.")
+                               .arg(dir.filePath("nenhum")));
     link::FechaPortaSerial(porta); // closing a port that never opened does nothing
     ui::Mensagens::LimpaRoteiro();
 }

@@ -54,7 +54,8 @@ namespace caixa {
 inline const std::string TempoEsgotado =
     "Tempo de comunicação excedido!\r\nVerifique a conexão com o Palm e se o KVR-3 está ativo.";
 inline const std::string PortaPerdida =
-    "Conexão com a porta serial perdida !\r\nVerifique o cabo ou o adaptador e reinicie o programa.";
+    "Conexão com a porta serial perdida !\r\nVerifique o cabo ou o adaptador e escolha a porta de novo na barra de "
+    "status.";
 } // namespace caixa
 
 // Bytes as text for failure messages: control and non-ASCII bytes as <hh>.

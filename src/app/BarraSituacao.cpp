@@ -1,0 +1,123 @@
+#include "app/BarraSituacao.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace kvr {
+
+namespace {
+
+constexpr int LarguraMaximaPorta = 460; // within the window's width
+
+// A stable by-id name is long; the short device it leads to says the same.
+QString NomeCurto(const QString& dispositivo)
+{
+    const QString real = QFileInfo(dispositivo).canonicalFilePath();
+    return real.startsWith(QStringLiteral("/dev/")) ? real : dispositivo;
+}
+
+} // namespace
+
+QString TextoPorta(const link::SituacaoPorta& situacao)
+{
+    if (situacao.Aberta) {
+        const QString& descricao = situacao.Detalhes.Descricao;
+        return QStringLiteral("Porta: %1").arg(NomeCurto(situacao.Dispositivo))
+               + (descricao.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(descricao));
+    }
+    if (situacao.Falha)
+        return QStringLiteral("Nenhuma porta aberta (%1: %2)")
+            .arg(NomeCurto(situacao.Falha->Dispositivo), link::TextoCurtoFalha(*situacao.Falha));
+    return QStringLiteral("Nenhuma porta aberta");
+}
+
+QString DicaPorta(const link::SituacaoPorta& situacao)
+{
+    QStringList linhas;
+    if (situacao.Aberta) {
+        const link::PortaListada& d = situacao.Detalhes;
+        linhas << QString::fromUtf8("Porta serial aberta: %1").arg(situacao.Dispositivo);
+        if (!d.NomePorId.isEmpty() && d.NomePorId != situacao.Dispositivo)
+            linhas << QString::fromUtf8("Nome estável: %1").arg(d.NomePorId);
+        if (!d.Descricao.isEmpty())
+            linhas << QString::fromUtf8("Descrição: %1").arg(d.Descricao);
+        if (!d.Fabricante.isEmpty())
+            linhas << QString::fromUtf8("Fabricante: %1").arg(d.Fabricante);
+        if (!d.NumeroSerie.isEmpty())
+            linhas << QString::fromUtf8("Nº de série: %1").arg(d.NumeroSerie);
+    } else if (situacao.Falha) {
+        linhas << link::TextoFalha(*situacao.Falha);
+    } else {
+        linhas << QString::fromUtf8("Nenhuma porta serial aberta.");
+    }
+    linhas << QString::fromUtf8("Clique aqui para escolher a porta.");
+    return linhas.join(QLatin1Char('\n'));
+}
+
+BarraSituacao::BarraSituacao(QWidget* pai) : QStatusBar(pai)
+{
+    setObjectName(QStringLiteral("StatusBar1"));
+    setSizeGripEnabled(false);
+
+    // Two lines: the port with its description and the transfer's outcome do not fit side by side in
+    // the window's width.
+    auto* linhas = new QWidget(this);
+    auto* layout = new QVBoxLayout(linhas);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    BotaoPorta = new QPushButton(linhas);
+    BotaoPorta->setObjectName(QStringLiteral("BotaoPorta"));
+    BotaoPorta->setFlat(true);
+    BotaoPorta->setAutoDefault(false);
+    BotaoPorta->setFocusPolicy(Qt::StrongFocus);
+    BotaoPorta->setAccessibleName(QStringLiteral("Porta serial"));
+    BotaoPorta->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout->addWidget(BotaoPorta, 0, Qt::AlignLeft);
+    connect(BotaoPorta, &QPushButton::clicked, this, &BarraSituacao::EscolhaPedida);
+
+    LbSituacao = new QLabel(linhas);
+    LbSituacao->setObjectName(QStringLiteral("LbSituacao"));
+    LbSituacao->setContentsMargins(6, 0, 0, 2);
+    // A long text is cut, never widens the window; its line is there before the first transfer.
+    LbSituacao->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    LbSituacao->setMinimumHeight(LbSituacao->fontMetrics().height() + 2);
+    layout->addWidget(LbSituacao);
+
+    addWidget(linhas, 1);
+    MostraPorta(link::SituacaoPorta{});
+}
+
+void BarraSituacao::MostraPorta(const link::SituacaoPorta& situacao)
+{
+    const QString texto = TextoPorta(situacao);
+    BotaoPorta->setText(BotaoPorta->fontMetrics().elidedText(texto, Qt::ElideMiddle, LarguraMaximaPorta));
+    BotaoPorta->setToolTip(DicaPorta(situacao));
+    AjustaBotao();
+}
+
+void BarraSituacao::AjustaBotao()
+{
+    const int margem = 2 * BotaoPorta->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, BotaoPorta);
+    BotaoPorta->setMinimumWidth(BotaoPorta->fontMetrics().horizontalAdvance(BotaoPorta->text()) + margem + 2);
+}
+
+void BarraSituacao::changeEvent(QEvent* evento)
+{
+    QStatusBar::changeEvent(evento);
+    // The window's 8-point font arrives after the words were measured.
+    if (evento->type() == QEvent::FontChange)
+        AjustaBotao();
+}
+
+void BarraSituacao::MostraTransferencia(const QString& texto)
+{
+    LbSituacao->setText(texto);
+    LbSituacao->setToolTip(texto);
+}
+
+} // namespace kvr

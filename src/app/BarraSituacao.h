@@ -1,0 +1,40 @@
+#pragma once
+// The main window's status bar: the serial port in use, as a flat button that opens the port chooser
+// (a click, or Tab to it and Space), and below it how the last transfer ended.
+#include <QStatusBar>
+#include <QString>
+
+#include "link/AberturaPorta.h"
+
+class QLabel;
+class QPushButton;
+
+namespace kvr {
+
+class BarraSituacao : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit BarraSituacao(QWidget* pai = nullptr);
+
+    void MostraPorta(const link::SituacaoPorta& situacao);
+    void MostraTransferencia(const QString& texto);
+
+    QLabel* LbSituacao;
+    QPushButton* BotaoPorta;
+
+signals:
+    void EscolhaPedida();
+
+protected:
+    void changeEvent(QEvent* evento) override;
+
+private:
+    void AjustaBotao(); // wide enough for its words in the font it has now
+};
+
+// The port button's words: "Porta: /dev/ttyUSB0 (FT232R USB UART)", "Nenhuma porta aberta (...)".
+QString TextoPorta(const link::SituacaoPorta& situacao);
+// Its tooltip: everything known of the port, or the whole reason it is not open.
+QString DicaPorta(const link::SituacaoPorta& situacao);
+
+} // namespace kvr

@@ -1,0 +1,73 @@
+// The main window's serial port as the user sees it: the status bar, the port chooser, the refusal of
+// "Salvar no Palm" without a port.
+#include <QComboBox>
+#include <QPushButton>
+#include <QSettings>
+#include <memory>
+
+#include "app/BarraSituacao.h"
+#include "app/uCadDicPalm.h"
+#include "app/uEscolhaPorta.h"
+#include "link/ConfiguracaoSerial.h"
+#include "link/EstadoLink.h"
+#include "ui/Mensagens.h"
+
+namespace kvr {
+
+void TfCadDicPalm::CriaBarraSituacao()
+{
+    StatusBar1 = new BarraSituacao(this);
+    setStatusBar(StatusBar1);
+    // Last in the tab order, after the form's own controls.
+    setTabOrder(ComboBox2, StatusBar1->BotaoPorta);
+    aberturaPorta_ = new link::AberturaPorta(VaComm1, this, &fontePortas_, this);
+    connect(aberturaPorta_, &link::AberturaPorta::SituacaoMudou, this,
+            [this] { StatusBar1->MostraPorta(aberturaPorta_->Situacao()); });
+    connect(StatusBar1, &BarraSituacao::EscolhaPedida, this, [this] { Executa(&TfCadDicPalm::EscolhePorta); });
+}
+
+bool TfCadDicPalm::ComunicacaoEmCurso()
+{
+    link::EstadoLink& estado = ligacao_.Estado();
+    // A download goes on after Cancelar closed its dialog, until its file is complete.
+    return estado.ProgressoAtivo || ligacao_.RecepcaoEmCurso() || estado.ArqDicionario.Aberta();
+}
+
+void TfCadDicPalm::EscolhePorta()
+{
+    const char* emAndamento = "Aguarde o fim da comunicação com o Palm em andamento.";
+    if (ComunicacaoEmCurso()) {
+        Informa(emAndamento);
+        return;
+    }
+    const std::unique_ptr<QSettings> settings = link::SettingsDoUsuario();
+    TfEscolhaPorta dialogo(fontePortas_, link::LeConfiguracaoSerial(*settings).Dispositivo, this);
+    if (dialogo.exec() != QDialog::Accepted)
+        return;
+    // The chooser's event loop may have let the handheld start a transfer meanwhile.
+    if (ComunicacaoEmCurso()) {
+        Informa(emAndamento);
+        return;
+    }
+    aberturaPorta_->Troca(dialogo.Escolhido(), *settings);
+}
+
+bool TfCadDicPalm::ExigePortaAberta()
+{
+    if (VaComm1.Aberta())
+        return true;
+    const link::SituacaoPorta& situacao = aberturaPorta_->Situacao();
+    QString texto = QString::fromUtf8("Não há porta serial aberta para falar com o Palm.\r\n");
+    if (situacao.Falha)
+        texto += link::TextoFalha(*situacao.Falha) + QStringLiteral("\r\n");
+    texto += QString::fromUtf8("Escolha a porta clicando nela, na barra de status.");
+    ui::Mensagens::Informacao(this, texto);
+    return false;
+}
+
+void TfCadDicPalm::MostraSituacao(const std::string& textoUtf8)
+{
+    StatusBar1->MostraTransferencia(QString::fromStdString(textoUtf8));
+}
+
+} // namespace kvr

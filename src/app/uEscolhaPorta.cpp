@@ -1,0 +1,120 @@
+#include "app/uEscolhaPorta.h"
+
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace kvr {
+
+namespace {
+
+// Two names for one device (a by-id link and /dev/ttyUSB0) are the same choice.
+bool MesmoDispositivo(const link::PortaListada& porta, const QString& nome)
+{
+    if (nome.isEmpty())
+        return false;
+    if (nome == porta.Dispositivo || nome == porta.NomePorId)
+        return true;
+    const QString real = QFileInfo(nome).canonicalFilePath();
+    return !real.isEmpty() && real == QFileInfo(porta.Dispositivo).canonicalFilePath();
+}
+
+} // namespace
+
+TfEscolhaPorta::TfEscolhaPorta(link::FontePortas& portas, const QString& atual, QWidget* pai)
+    : QDialog(pai), portas_(portas)
+{
+    setObjectName(QStringLiteral("fEscolhaPorta"));
+    setWindowTitle(QStringLiteral("Porta serial"));
+
+    auto* titulo = new QLabel(QString::fromUtf8("Escolha a porta onde está o cabo do Palm:"), this);
+
+    ListaPortas = new QTreeWidget(this);
+    ListaPortas->setObjectName(QStringLiteral("ListaPortas"));
+    ListaPortas->setRootIsDecorated(false);
+    ListaPortas->setUniformRowHeights(true);
+    ListaPortas->setHeaderLabels({QStringLiteral("Dispositivo"), QString::fromUtf8("Descrição"),
+                                  QStringLiteral("Fabricante"), QString::fromUtf8("Nº de série"),
+                                  QString::fromUtf8("Nome estável (USB)")});
+    titulo->setBuddy(ListaPortas);
+
+    LbNenhuma = new QLabel(QString::fromUtf8("Nenhuma porta serial encontrada. Ligue o adaptador e clique em "
+                                             "Atualizar, ou digite o dispositivo."),
+                           this);
+    LbNenhuma->setObjectName(QStringLiteral("LbNenhuma"));
+    LbNenhuma->setWordWrap(true);
+
+    auto* rotulo = new QLabel(QStringLiteral("&Dispositivo:"), this);
+    EditDispositivo = new QLineEdit(atual, this);
+    EditDispositivo->setObjectName(QStringLiteral("EditDispositivo"));
+    rotulo->setBuddy(EditDispositivo);
+
+    Botoes = new QDialogButtonBox(this);
+    BotaoAtualizar = Botoes->addButton(QStringLiteral("A&tualizar"), QDialogButtonBox::ResetRole);
+    BotaoAtualizar->setObjectName(QStringLiteral("BotaoAtualizar"));
+    QPushButton* abrir = Botoes->addButton(QStringLiteral("&Abrir"), QDialogButtonBox::AcceptRole);
+    abrir->setObjectName(QStringLiteral("BotaoAbrir"));
+    abrir->setDefault(true);
+    QPushButton* cancelar = Botoes->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    cancelar->setObjectName(QStringLiteral("BotaoCancelar"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(titulo);
+    layout->addWidget(ListaPortas, 1);
+    layout->addWidget(LbNenhuma);
+    auto* linha = new QHBoxLayout;
+    linha->addWidget(rotulo);
+    linha->addWidget(EditDispositivo, 1);
+    layout->addLayout(linha);
+    layout->addWidget(Botoes);
+    resize(720, 300);
+
+    connect(ListaPortas, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        const int linha = item ? ListaPortas->indexOfTopLevelItem(item) : -1;
+        if (linha >= 0 && linha < static_cast<int>(listadas_.size()))
+            EditDispositivo->setText(listadas_[static_cast<std::size_t>(linha)].Escolha());
+    });
+    connect(ListaPortas, &QTreeWidget::itemActivated, this, &QDialog::accept);
+    connect(EditDispositivo, &QLineEdit::textChanged, this,
+            [abrir](const QString& texto) { abrir->setEnabled(!texto.trimmed().isEmpty()); });
+    abrir->setEnabled(!atual.trimmed().isEmpty());
+    connect(BotaoAtualizar, &QPushButton::clicked, this, &TfEscolhaPorta::Atualiza);
+    connect(Botoes, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(Botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    Atualiza();
+    ListaPortas->setFocus();
+}
+
+void TfEscolhaPorta::Atualiza()
+{
+    const QString digitado = EditDispositivo->text().trimmed();
+    listadas_ = portas_.Portas();
+    const QSignalBlocker semEscolha(ListaPortas);
+    ListaPortas->clear();
+    QTreeWidgetItem* atual = nullptr;
+    for (const link::PortaListada& porta : listadas_) {
+        auto* item = new QTreeWidgetItem(ListaPortas, {porta.Dispositivo, porta.Descricao, porta.Fabricante,
+                                                       porta.NumeroSerie, porta.NomePorId});
+        item->setToolTip(4, porta.NomePorId);
+        if (!atual && MesmoDispositivo(porta, digitado))
+            atual = item;
+    }
+    for (int coluna = 0; coluna < ListaPortas->columnCount(); ++coluna)
+        ListaPortas->resizeColumnToContents(coluna);
+    if (atual)
+        ListaPortas->setCurrentItem(atual);
+    LbNenhuma->setVisible(listadas_.empty());
+}
+
+QString TfEscolhaPorta::Escolhido() const
+{
+    return EditDispositivo->text().trimmed();
+}
+
+} // namespace kvr

@@ -1,0 +1,41 @@
+#pragma once
+// The port chooser: the serial ports present (device, description, manufacturer, serial number and,
+// for USB adapters, their stable /dev/serial/by-id/ name) and the device to open, which can also be
+// typed (the handheld simulator's pseudo-terminal is in no list).
+#include <QDialog>
+#include <vector>
+
+#include "link/ListaPortas.h"
+
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace kvr {
+
+class TfEscolhaPorta : public QDialog {
+    Q_OBJECT
+public:
+    // `atual`: the device the settings name now; its row is selected when it is present.
+    TfEscolhaPorta(link::FontePortas& portas, const QString& atual, QWidget* pai = nullptr);
+
+    // The device to open: a row's stable name when it has one, else its device; or what was typed.
+    QString Escolhido() const;
+
+    QTreeWidget* ListaPortas;
+    QLabel* LbNenhuma;
+    QLineEdit* EditDispositivo;
+    QPushButton* BotaoAtualizar;
+    QDialogButtonBox* Botoes;
+
+public slots:
+    void Atualiza(); // asks the system for the ports again (an adapter plugged in meanwhile)
+
+private:
+    link::FontePortas& portas_;
+    std::vector<link::PortaListada> listadas_;
+};
+
+} // namespace kvr

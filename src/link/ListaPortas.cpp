@@ -1,0 +1,96 @@
+#include "link/ListaPortas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSerialPortInfo>
+#include <algorithm>
+
+namespace kvr::link {
+
+namespace {
+
+QString LeLinha(const QString& caminho)
+{
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(arquivo.readAll()).trimmed();
+}
+
+// Canonical device path -> its first name under `pasta`.
+QHash<QString, QString> NomesPorId(const QString& pasta)
+{
+    QHash<QString, QString> nomes;
+    const QFileInfoList entradas =
+        QDir(pasta).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entrada : entradas) {
+        const QString alvo = entrada.canonicalFilePath();
+        if (!alvo.isEmpty() && !nomes.contains(alvo))
+            nomes.insert(alvo, entrada.absoluteFilePath());
+    }
+    return nomes;
+}
+
+} // namespace
+
+void JuntaNomesPorId(std::vector<PortaListada>& portas, const QString& pastaPorId)
+{
+    const QHash<QString, QString> nomes = NomesPorId(pastaPorId);
+    for (PortaListada& porta : portas) {
+        const QString alvo = QFileInfo(porta.Dispositivo).canonicalFilePath();
+        if (!alvo.isEmpty())
+            porta.NomePorId = nomes.value(alvo);
+    }
+}
+
+PortasDoSistema::PortasDoSistema(QString raizSys, QString pastaPorId)
+    : raizSys_(std::move(raizSys)), pastaPorId_(std::move(pastaPorId))
+{
+}
+
+std::vector<PortaListada> PortasDoSistema::Portas()
+{
+    std::vector<PortaListada> portas;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        portas.push_back({info.systemLocation(), info.description(), info.manufacturer(), info.serialNumber(), {}});
+    JuntaNomesPorId(portas, pastaPorId_);
+    std::sort(portas.begin(), portas.end(),
+              [](const PortaListada& a, const PortaListada& b) { return a.Dispositivo < b.Dispositivo; });
+    return portas;
+}
+
+PortaListada PortasDoSistema::Descreve(const QString& dispositivo)
+{
+    PortaListada porta;
+    porta.Dispositivo = dispositivo;
+#ifdef Q_OS_WIN
+    const QSerialPortInfo info(dispositivo);
+    porta.Descricao = info.description();
+    porta.Fabricante = info.manufacturer();
+    porta.NumeroSerie = info.serialNumber();
+#else
+    const QString real = QFileInfo(dispositivo).canonicalFilePath();
+    if (real.isEmpty())
+        return porta;
+    porta.NomePorId = NomesPorId(pastaPorId_).value(real);
+    // sysfs: class/tty/<name>/device leads into the USB tree; the USB device itself (the one with an
+    // idVendor) is one or two levels up, depending on the driver (cdc-acm or a usb-serial converter).
+    QString no = QFileInfo(raizSys_ + QStringLiteral("/class/tty/") + QFileInfo(real).fileName()
+                           + QStringLiteral("/device"))
+                     .canonicalFilePath();
+    for (int nivel = 0; nivel < 4 && !no.isEmpty(); ++nivel) {
+        if (QFileInfo::exists(no + QStringLiteral("/idVendor"))) {
+            porta.Descricao = LeLinha(no + QStringLiteral("/product"));
+            porta.Fabricante = LeLinha(no + QStringLiteral("/manufacturer"));
+            porta.NumeroSerie = LeLinha(no + QStringLiteral("/serial"));
+            break;
+        }
+        no = QFileInfo(no).path();
+    }
+#endif
+    return porta;
+}
+
+} // namespace kvr::link

@@ -1,0 +1,47 @@
+#pragma once
+// The serial ports of the machine, as the port chooser lists them, and what is known of the one in use.
+// Behind an interface, so that tests and screenshots list made-up ports and never probe real ones.
+#include <QString>
+#include <vector>
+
+namespace kvr::link {
+
+struct PortaListada {
+    QString Dispositivo; // /dev/ttyUSB0, COM3
+    QString Descricao;   // "FT232R USB UART"
+    QString Fabricante;
+    QString NumeroSerie;
+    QString NomePorId;   // /dev/serial/by-id/...: stays the same whichever USB socket the adapter is in
+
+    // What the settings keep for it: the stable name when it has one.
+    QString Escolha() const { return NomePorId.isEmpty() ? Dispositivo : NomePorId; }
+};
+
+class FontePortas {
+public:
+    virtual ~FontePortas() = default;
+    // The ports present now, by device name.
+    virtual std::vector<PortaListada> Portas() = 0;
+    // What is known of one device (its USB description and stable name), without listing the others.
+    virtual PortaListada Descreve(const QString& dispositivo) = 0;
+};
+
+// The machine's ports through QSerialPortInfo. On Linux Qt opens each /dev/ttyS* for a moment to see
+// whether a UART sits behind it, so Portas() is called only when the user asks for the list; Descreve
+// reads sysfs alone and never touches a device.
+class PortasDoSistema : public FontePortas {
+public:
+    explicit PortasDoSistema(QString raizSys = QStringLiteral("/sys"),
+                             QString pastaPorId = QStringLiteral("/dev/serial/by-id"));
+    std::vector<PortaListada> Portas() override;
+    PortaListada Descreve(const QString& dispositivo) override;
+
+private:
+    QString raizSys_;
+    QString pastaPorId_;
+};
+
+// Gives each port the name under `pastaPorId` that leads to the same device (the first, by name).
+void JuntaNomesPorId(std::vector<PortaListada>& portas, const QString& pastaPorId);
+
+} // namespace kvr::link

@@ -1,0 +1,496 @@
+// The serial port as the user sees it: the status bar, the port chooser, reopening on another device,
+// the refusals while a communication runs or without a port, and how each transfer ended.
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <optional>
+
+#include "JanelaTeste.h"
+#include "app/BarraSituacao.h"
+#include "app/uEscolhaPorta.h"
+#include "link/PortaSerialQt.h"
+#include "support/PortasFalsas.h"
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#endif
+
+namespace kvr::teste {
+namespace {
+
+using link::FalhaAbertura;
+using link::MotivoFalha;
+
+const char* const ErroAbrindo =
+    "Erro abrindo porta serial !\r\nVerifique as configurações ou se existe outro aplicatico usando a porta.";
+const char* const EmAndamento = "Aguarde o fim da comunicação com o Palm em andamento.";
+
+#ifdef Q_OS_UNIX
+// A pseudo-terminal: the window opens the slave, the test plays the handheld on the master.
+struct Pty {
+    Pty()
+    {
+        mestre = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (mestre >= 0 && ::grantpt(mestre) == 0 && ::unlockpt(mestre) == 0)
+            escravo = QString::fromLocal8Bit(::ptsname(mestre));
+    }
+    ~Pty()
+    {
+        if (mestre >= 0)
+            ::close(mestre);
+    }
+    void Escreve(const std::string& bytes) const
+    {
+        ASSERT_EQ(::write(mestre, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
+    // What the desktop wrote, waiting up to a second for `quantos` bytes.
+    std::string Le(std::size_t quantos) const
+    {
+        std::string lido;
+        for (int voltas = 0; voltas < 50 && lido.size() < quantos; ++voltas) {
+            QCoreApplication::processEvents();
+            pollfd p{mestre, POLLIN, 0};
+            if (::poll(&p, 1, 20) > 0 && (p.revents & POLLIN)) {
+                char buffer[64];
+                const ssize_t n = ::read(mestre, buffer, sizeof buffer);
+                if (n > 0)
+                    lido.append(buffer, std::size_t(n));
+            }
+        }
+        return lido;
+    }
+    int mestre = -1;
+    QString escravo;
+};
+#endif
+
+class PortaTest : public JanelaTeste {
+protected:
+    void SetUp() override
+    {
+        JanelaTeste::SetUp(); // the shared test port's settings first
+        configAntes_ = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+        ASSERT_TRUE(config_.isValid());
+        for (QSettings::Format formato : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(formato, QSettings::UserScope, config_.path());
+        Configura(QStringLiteral("/dev/ttyUSB0"));
+        porta.aberta = false;
+        fonte.portas = PortasTipicas();
+    }
+    void TearDown() override
+    {
+        JanelaTeste::TearDown();
+        for (QSettings::Format formato : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(formato, QSettings::UserScope, configAntes_);
+    }
+
+    // The settings name `dispositivo`, as a user's Lorvane.conf does.
+    void Configura(const QString& dispositivo)
+    {
+        QSettings settings(Conf(), QSettings::IniFormat);
+        settings.clear();
+        settings.setValue(QStringLiteral("Dispositivo Serial"), dispositivo);
+    }
+    QString Configurado() const
+    {
+        return QSettings(Conf(), QSettings::IniFormat).value(QStringLiteral("Dispositivo Serial")).toString();
+    }
+    QString Conf() const { return config_.filePath(QStringLiteral("Lorvane.conf")); }
+
+public:
+    link::EstadoLink& Estado() { return Janela().Ligacao().Estado(); }
+    // Cancelar on the progress dialog, as the user presses it.
+    void CancelaComunicacao()
+    {
+        for (QWidget* janela : QApplication::topLevelWidgets()) {
+            if (!janela->isVisible() || janela->windowTitle() != QString::fromUtf8("Comunicação"))
+                continue;
+            for (QPushButton* botao : janela->findChildren<QPushButton*>())
+                if (botao->text() == QStringLiteral("Cancelar"))
+                    QTest::mouseClick(botao, Qt::LeftButton);
+        }
+    }
+
+protected:
+    DependenciasJanela Falsas() { return {&porta, &relogio, &fonte}; }
+    DependenciasJanela PortaReal() { return {nullptr, nullptr, &fonte}; }
+
+    QPushButton* BotaoPorta() { return Controle<QPushButton>("BotaoPorta"); }
+    QString TextoBotao() { return BotaoPorta()->text(); }
+    QString Situacao() { return Controle<QLabel>("LbSituacao")->text(); }
+    link::PortaSerial& PortaDaJanela() { return Janela().Ligacao().Porta(); }
+
+    // Clicks the port button; `acao` runs while the chooser is on screen.
+    void NoEscolhedor(const std::function<void(TfEscolhaPorta&)>& acao)
+    {
+        bool visto = false;
+        ComDialogo([&] { Clica(BotaoPorta()); },
+                   [&](QWidget* dialogo) {
+                       auto* escolha = qobject_cast<TfEscolhaPorta*>(dialogo);
+                       ASSERT_NE(escolha, nullptr) << dialogo->objectName().toStdString();
+                       visto = true;
+                       acao(*escolha);
+                   });
+        EXPECT_TRUE(visto);
+    }
+    static void ClicaLinha(TfEscolhaPorta& escolha, int linha)
+    {
+        QTreeWidget* lista = escolha.ListaPortas;
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
+                          lista->visualItemRect(lista->topLevelItem(linha)).center());
+    }
+    static void Abrir(TfEscolhaPorta& escolha)
+    {
+        QTest::mouseClick(escolha.findChild<QPushButton*>(QStringLiteral("BotaoAbrir")), Qt::LeftButton);
+    }
+
+    RelogioFalso relogio;
+    PortaFalsaComMotivo porta{relogio};
+    FontePortasFalsa fonte;
+
+private:
+    QTemporaryDir config_;
+    QString configAntes_;
+};
+
+TEST_F(PortaTest, ABarraDeStatusCresceAJanelaSemMoverOsPaineis)
+{
+    Abre(Falsas());
+    ASSERT_NE(Janela().statusBar(), nullptr);
+    EXPECT_TRUE(Janela().statusBar()->isVisible());
+    EXPECT_EQ(Janela().centralWidget()->height(), 309);
+    const QRect painel = Controle<QWidget>("Panel1")->geometry();
+    EXPECT_EQ(painel.topLeft(), QPoint(4, 52));
+    EXPECT_EQ(painel.height(), 252);
+    EXPECT_EQ(Janela().height(), Janela().menuBar()->height() + 309 + Janela().statusBar()->height());
+    // Nothing in the bar widens the window past the panels' width.
+    EXPECT_LE(Janela().minimumSizeHint().width(), painel.width() + 8);
+}
+
+TEST_F(PortaTest, ABarraMostraAPortaAbertaOuPorQueNaoAbriu)
+{
+    struct Caso {
+        const char* descricao;
+        QString configurado;
+        std::optional<FalhaAbertura> falha;
+        const char* botao;
+        const char* motivo; // what the error box adds after "Erro abrindo porta serial !..."; null: no box
+    } casos[] = {
+        {"adaptador USB", QStringLiteral("/dev/ttyUSB0"), std::nullopt, "Porta: /dev/ttyUSB0 (FT232R USB UART)",
+         nullptr},
+        {"porta sem descrição", QStringLiteral("/dev/ttyS0"), std::nullopt, "Porta: /dev/ttyS0", nullptr},
+        {"ausente", QStringLiteral("/dev/ttyUSB0"), FalhaAbertura{MotivoFalha::Ausente, {}, {}, {}},
+         "Nenhuma porta aberta (/dev/ttyUSB0: não existe)",
+         "O dispositivo /dev/ttyUSB0 não existe. Verifique se o cabo ou o adaptador está conectado."},
+        {"sem permissão", QStringLiteral("/dev/ttyUSB0"), FalhaAbertura{MotivoFalha::Permissao, {}, {}, {}},
+         "Nenhuma porta aberta (/dev/ttyUSB0: sem permissão (grupo dialout))",
+         "Sem permissão para abrir /dev/ttyUSB0. Acrescente o usuário ao grupo dialout (sudo adduser $USER dialout) e "
+         "entre de novo na sessão."},
+        {"ocupada", QStringLiteral("/dev/ttyUSB0"),
+         FalhaAbertura{MotivoFalha::Ocupada, {}, {}, {QStringLiteral("minicom (PID 1234)")}},
+         "Nenhuma porta aberta (/dev/ttyUSB0: em uso por minicom (PID 1234))",
+         "/dev/ttyUSB0 está em uso por outro programa: minicom (PID 1234)."},
+        {"outro erro", QStringLiteral("/dev/ttyUSB0"),
+         FalhaAbertura{MotivoFalha::Outro, {}, QStringLiteral("Input/output error"), {}},
+         "Nenhuma porta aberta (/dev/ttyUSB0: Input/output error)",
+         "Não foi possível abrir /dev/ttyUSB0: Input/output error."},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        Configura(caso.configurado);
+        porta.aberta = false;
+        porta.falha = caso.falha;
+        EsqueceCaixas();
+        Abre(Falsas());
+        EXPECT_EQ(TextoBotao().toStdString(), caso.botao);
+        if (caso.motivo) {
+            ASSERT_EQ(Caixas().size(), 1u);
+            EXPECT_EQ(Caixas()[0].Tipo, ui::TipoCaixa::Tipada);
+            EXPECT_EQ(Caixas()[0].Titulo, "Error");
+            EXPECT_EQ(Caixas()[0].Texto.toStdString(), std::string(ErroAbrindo) + "\r\n\r\n" + caso.motivo);
+            EXPECT_TRUE(BotaoPorta()->toolTip().startsWith(QString::fromUtf8(caso.motivo)));
+        } else {
+            EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
+        }
+    }
+    // The tooltip tells the rest of what is known of an adapter.
+    porta.falha.reset();
+    porta.aberta = false;
+    Configura(QStringLiteral("/dev/ttyUSB0"));
+    Abre(Falsas());
+    EXPECT_TRUE(BotaoPorta()->toolTip().contains(QStringLiteral("Fabricante: FTDI")));
+    EXPECT_TRUE(BotaoPorta()->toolTip().contains(QString::fromUtf8("Nº de série: A50285BI")));
+}
+
+TEST_F(PortaTest, OEscolhedorListaAsPortasEPropoeONomeEstavel)
+{
+    Abre(Falsas());
+    // Asking the system for its ports waits for the user: Qt probes every /dev/ttyS* to list them.
+    EXPECT_EQ(fonte.listagens, 0);
+    const auto tipicas = PortasTipicas();
+    NoEscolhedor([&](TfEscolhaPorta& escolha) {
+        QTreeWidget* lista = escolha.ListaPortas;
+        ASSERT_EQ(lista->topLevelItemCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const link::PortaListada& p = tipicas[std::size_t(i)];
+            EXPECT_EQ(lista->topLevelItem(i)->text(0), p.Dispositivo);
+            EXPECT_EQ(lista->topLevelItem(i)->text(1), p.Descricao);
+            EXPECT_EQ(lista->topLevelItem(i)->text(2), p.Fabricante);
+            EXPECT_EQ(lista->topLevelItem(i)->text(3), p.NumeroSerie);
+            EXPECT_EQ(lista->topLevelItem(i)->text(4), p.NomePorId);
+        }
+        // The device in use is the one marked, and the one proposed.
+        EXPECT_EQ(lista->indexOfTopLevelItem(lista->currentItem()), 2);
+        EXPECT_EQ(escolha.EditDispositivo->text(), QStringLiteral("/dev/ttyUSB0"));
+        EXPECT_FALSE(escolha.LbNenhuma->isVisible());
+
+        ClicaLinha(escolha, 0);
+        EXPECT_EQ(escolha.Escolhido(), tipicas[0].NomePorId);
+        ClicaLinha(escolha, 1);
+        EXPECT_EQ(escolha.Escolhido(), QStringLiteral("/dev/ttyS0"));
+
+        fonte.portas.clear(); // the adapter was pulled
+        QTest::mouseClick(escolha.BotaoAtualizar, Qt::LeftButton);
+        EXPECT_EQ(lista->topLevelItemCount(), 0);
+        EXPECT_TRUE(escolha.LbNenhuma->isVisible());
+        QTest::mouseClick(escolha.findChild<QPushButton*>(QStringLiteral("BotaoCancelar")), Qt::LeftButton);
+    });
+    EXPECT_EQ(fonte.listagens, 2);
+    // Cancelar changes nothing.
+    EXPECT_EQ(Configurado(), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(porta.aberturas, 1);
+    EXPECT_TRUE(porta.Aberta());
+}
+
+TEST_F(PortaTest, OTecladoChegaAoEscolhedorPeloTab)
+{
+    Abre(Falsas());
+    Combo()->setFocus();
+    QTest::keyClick(Combo(), Qt::Key_Tab);
+    ASSERT_EQ(Foco(), "BotaoPorta");
+    bool aberto = false;
+    ComDialogo([&] { QTest::keyClick(BotaoPorta(), Qt::Key_Space); },
+               [&](QWidget* dialogo) { aberto = dialogo->objectName() == "fEscolhaPorta"; });
+    EXPECT_TRUE(aberto);
+}
+
+#ifdef Q_OS_UNIX
+
+TEST_F(PortaTest, OutraPortaEscolhidaAbreNaHoraSemReiniciar)
+{
+    struct Caso {
+        const char* descricao;
+        bool daLista; // picked from the list, or typed (a pseudo-terminal is in no list)
+    } casos[] = {{"da lista", true}, {"digitada", false}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        Pty a, b;
+        ASSERT_FALSE(a.escravo.isEmpty());
+        ASSERT_FALSE(b.escravo.isEmpty());
+        Configura(a.escravo);
+        fonte.portas = {{a.escravo, {}, {}, {}, {}}, {b.escravo, {}, {}, {}, {}}};
+        if (!caso.daLista)
+            fonte.portas.clear();
+        Abre(PortaReal());
+        ASSERT_TRUE(PortaDaJanela().Aberta());
+        EXPECT_EQ(TextoBotao(), QStringLiteral("Porta: %1").arg(a.escravo));
+
+        NoEscolhedor([&](TfEscolhaPorta& escolha) {
+            if (caso.daLista) {
+                ClicaLinha(escolha, 1);
+            } else {
+                escolha.EditDispositivo->selectAll();
+                QTest::keyClicks(escolha.EditDispositivo, b.escravo);
+            }
+            EXPECT_EQ(escolha.Escolhido(), b.escravo);
+            Abrir(escolha);
+        });
+        EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
+        EXPECT_EQ(PortaDaJanela().Dispositivo(), b.escravo);
+        EXPECT_TRUE(PortaDaJanela().Aberta());
+        EXPECT_EQ(Configurado(), b.escravo);
+        EXPECT_EQ(TextoBotao(), QStringLiteral("Porta: %1").arg(b.escravo));
+
+        // The old device was let go: another program can have it now.
+        link::PortaSerialQt outra;
+        EXPECT_NO_THROW(outra.Abre(a.escravo));
+        // The link talks on the new one: the handheld's offer opens a communication, answered there.
+        b.Escreve(std::string(4, '\xFF') + '\x01');
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Estado().ProgressoAtivo; }, 2000));
+        EXPECT_EQ(b.Le(5).substr(0, 5), std::string(4, '\xFF') + '\x00');
+        EsqueceCaixas();
+    }
+}
+
+TEST_F(PortaTest, TrocaDePortaRecusadaEnquantoUmaComunicacaoCorre)
+{
+    const std::string q1 = std::string(4, '\xFF') + '\x01';
+    struct Caso {
+        const char* descricao;
+        std::function<void(PortaTest&, Pty&)> antes;  // before the click on the port button
+        bool duranteEscolha;                          // the handheld starts while the chooser is open
+    } casos[] = {
+        {"download showing its dialog",
+         [q1](PortaTest& t, Pty& a) {
+             a.Escreve(q1);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return t.Estado().ProgressoAtivo; }, 2000));
+         },
+         false},
+        {"download going on after Cancelar",
+         [q1](PortaTest& t, Pty& a) {
+             a.Escreve(q1 + std::string(4, '\xFF') + '\x03' + "CAMPO" + std::string(4, '\xFF') + '\x04');
+             EXPECT_TRUE(QTest::qWaitFor([&] { return t.Estado().ArqDicionario.Aberta(); }, 2000));
+             t.CancelaComunicacao();
+             EXPECT_FALSE(t.Estado().ProgressoAtivo);
+         },
+         false},
+        {"the handheld starts while the chooser is open", [](PortaTest&, Pty&) {}, true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        Pty a, b;
+        Configura(a.escravo);
+        fonte.portas = {{a.escravo, {}, {}, {}, {}}, {b.escravo, {}, {}, {}, {}}};
+        fonte.listagens = 0;
+        Abre(PortaReal());
+        ASSERT_TRUE(PortaDaJanela().Aberta());
+        caso.antes(*this, a);
+        EsqueceCaixas();
+        if (!Estado().ProgressoAtivo && !Estado().ArqDicionario.Aberta() && !caso.duranteEscolha) {
+            // The link dropped the download with its communication: nothing runs that a change could cut.
+            continue;
+        }
+
+        if (caso.duranteEscolha) {
+            NoEscolhedor([&](TfEscolhaPorta& escolha) {
+                a.Escreve(q1);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return Estado().ProgressoAtivo; }, 2000));
+                ClicaLinha(escolha, 1);
+                Abrir(escolha);
+            });
+        } else {
+            // A chooser that opens anyway is closed again, so the test goes on to say so.
+            bool abriu = false;
+            QTimer::singleShot(0, &Janela(), [&] {
+                if (QWidget* dialogo = QApplication::activeModalWidget()) {
+                    abriu = true;
+                    dialogo->close();
+                }
+            });
+            Clica(BotaoPorta());
+            EXPECT_FALSE(abriu);
+            EXPECT_EQ(fonte.listagens, 0);
+        }
+        EXPECT_EQ(Textos(), QStringList{QString::fromUtf8(EmAndamento)});
+        EXPECT_EQ(PortaDaJanela().Dispositivo(), a.escravo);
+        EXPECT_TRUE(PortaDaJanela().Aberta());
+        EXPECT_EQ(Configurado(), a.escravo);
+    }
+}
+
+#endif
+
+TEST_F(PortaTest, SalvarNoPalmSemPortaRecusaAntesDaPergunta)
+{
+    Dicionario("AGUA", "PM,POSTE,90,\r\n");
+    const QString escolha = QString::fromUtf8("Escolha a porta clicando nela, na barra de status.");
+    const QString semPorta = QString::fromUtf8("Não há porta serial aberta para falar com o Palm.\r\n");
+    const QString pergunta = QString::fromUtf8("Atenção,\r\nos dados existentes no Palm deste dicionário serão "
+                                               "substituídos,\r\ndeseja continuar?");
+
+    // The port never opened: one message, no question.
+    porta.falha = FalhaAbertura{MotivoFalha::Ausente, {}, {}, {}};
+    Abre(Falsas());
+    EsqueceCaixas();
+    QTest::keyClick(Lista(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Textos(), QStringList{semPorta
+                                    + QString::fromUtf8("O dispositivo /dev/ttyUSB0 não existe. Verifique se o cabo "
+                                                        "ou o adaptador está conectado.\r\n")
+                                    + escolha});
+    EXPECT_EQ(Caixas()[0].Tipo, ui::TipoCaixa::Informacao);
+    EXPECT_TRUE(porta.escritas.empty());
+    EXPECT_FALSE(Estado().ProgressoAtivo);
+
+    // The port is lost while the question is open: refused after it, with no write error nor time-out.
+    porta.falha.reset();
+    porta.aberta = false;
+    Abre(Falsas());
+    ASSERT_TRUE(porta.Aberta());
+    EsqueceCaixas();
+    bool perdida = false;
+    ui::Mensagens::AoAbrir([&](const ui::CaixaMostrada& caixa) {
+        if (caixa.Tipo != ui::TipoCaixa::Pergunta || perdida)
+            return;
+        perdida = true;
+        porta.aberta = false;
+        emit porta.PortaPerdida(QStringLiteral("Input/output error"));
+    });
+    ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
+    QTest::keyClick(Lista(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(Textos().size(), 3) << Textos().join('|').toStdString();
+    EXPECT_EQ(Textos()[0], pergunta);
+    EXPECT_TRUE(Textos()[1].startsWith(QString::fromUtf8("Conexão com a porta serial perdida !")));
+    EXPECT_EQ(Textos()[2], semPorta
+                               + QString::fromUtf8("A conexão com /dev/ttyUSB0 foi perdida: Input/output error.\r\n")
+                               + escolha);
+    EXPECT_TRUE(porta.escritas.empty());
+    EXPECT_FALSE(Estado().ProgressoAtivo);
+}
+
+TEST_F(PortaTest, ABarraDizComoTerminouCadaTransferencia)
+{
+    const auto q = [](int codigo) { return std::string(4, '\xFF') + char(codigo); };
+    const auto chega = [this](const std::string& bytes) {
+        porta.Chega(bytes);
+        emit porta.BytesRecebidos();
+    };
+    const auto salvarNoPalm = [this] {
+        ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
+        QTest::keyClick(Lista(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(Estado().ProgressoAtivo);
+    };
+    const QString hora = QStringLiteral(" \\(\\d\\d:\\d\\d:\\d\\d\\)$");
+    struct Caso {
+        const char* descricao;
+        std::function<void()> transferencia;
+        QString situacao; // a pattern
+    } casos[] = {
+        {"upload", [&] { salvarNoPalm(); chega(q(2)); },
+         QString::fromUtf8("^Dicionário AGUA enviado ao Palm") + hora},
+        {"download",
+         [&] { chega(q(1) + q(3) + "CAMPO" + q(4) + q(5) + "LC,CERCA,0,\r\n" + q(6) + q(255)); },
+         QString::fromUtf8("^Dicionário CAMPO recebido do Palm") + hora},
+        {"time-out", [&] { salvarNoPalm(); relogio.Avanca(6200); },
+         QString::fromUtf8("^Comunicação com o Palm encerrada: tempo excedido") + hora},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        fs::remove_all(Pasta());
+        Dicionario("AGUA", "PM,POSTE,90,\r\n");
+        porta.aberta = false;
+        Abre(Falsas());
+        EXPECT_EQ(Situacao(), QString());
+        caso.transferencia();
+        EXPECT_FALSE(Estado().ProgressoAtivo);
+        EXPECT_TRUE(QRegularExpression(caso.situacao).match(Situacao()).hasMatch()) << Situacao().toStdString();
+        // Nothing said about the port changes.
+        EXPECT_EQ(TextoBotao(), QStringLiteral("Porta: /dev/ttyUSB0 (FT232R USB UART)"));
+    }
+
+    // A port lost: the port button says so, until another is chosen.
+    porta.aberta = false;
+    emit porta.PortaPerdida(QStringLiteral("Input/output error"));
+    EXPECT_EQ(TextoBotao(), QString::fromUtf8("Nenhuma porta aberta (/dev/ttyUSB0: conexão perdida)"));
+    EXPECT_TRUE(BotaoPorta()->toolTip().startsWith(
+        QString::fromUtf8("A conexão com /dev/ttyUSB0 foi perdida: Input/output error.")));
+}
+
+} // namespace
+} // namespace kvr::teste

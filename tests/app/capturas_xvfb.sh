@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The README's screenshots, taken in a real X server: the main window after the handheld simulator sent
+# it a dictionary (the status bar shows the port and the download), and the port chooser over made-up
+# ports. Run by hand after changing either; the images go to <folder>.
+# Usage: capturas_xvfb.sh <build folder> <folder>     e.g. tests/app/capturas_xvfb.sh build docs
+set -euo pipefail
+build=$(cd "$1" && pwd)
+destino=$(mkdir -p "$2" && cd "$2" && pwd)
+
+for ferramenta in xvfb-run xwininfo import; do
+  command -v "$ferramenta" >/dev/null || { echo "falta $ferramenta (scripts/install-deps.sh)" >&2; exit 77; }
+done
+
+trabalho=$(mktemp -d)
+trap 'rm -rf "$trabalho"' EXIT
+cp "$build/kvr-desktop" "$trabalho/kvr-desktop"
+mkdir "$trabalho/Dic" "$trabalho/recebidos" "$trabalho/config" "$trabalho/run"
+chmod 700 "$trabalho/run"
+printf 'PM,POSTE,90,\r\nLC,CERCA,0,\r\nAC,LAGO_AZUL,0,\r\nPM,PONTE,3723,\r\n' >"$trabalho/Dic/AGUA.TXT"
+printf 'LC,RIO,0,\r\n' >"$trabalho/Dic/RIOS.TXT"
+printf 'PM,MARCO,30,\r\nLC,ESTRADA,0,\r\nAC,PASTO,0,\r\n' >"$trabalho/CAMPO.TXT"
+# Settings and runtime files stay in the scratch folder; the only port is the simulator's pseudo-terminal.
+export HOME="$trabalho" XDG_CONFIG_HOME="$trabalho/config" XDG_RUNTIME_DIR="$trabalho/run"
+export TRABALHO="$trabalho" BUILD="$build" DESTINO="$destino"
+
+xvfb-run -a -s "-screen 0 800x600x24" bash -c '
+  set -u
+  janela_de() { # the X window titled $1, waiting up to 10 s
+    for _ in $(seq 100); do
+      id=$(xwininfo -name "$1" 2>/dev/null | sed -n "s/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p")
+      [ -n "$id" ] && { echo "$id"; return 0; }
+      sleep 0.1
+    done
+    return 1
+  }
+
+  "$BUILD/kvr-handheld-sim" --pasta "$TRABALHO/recebidos" --enviar "$TRABALHO/CAMPO.TXT" --nome CAMPO \
+    >"$TRABALHO/sim.txt" 2>&1 &
+  sim=$!
+  for _ in $(seq 50); do grep -q "^Dispositivo Serial: " "$TRABALHO/sim.txt" && break; sleep 0.1; done
+  pty=$(sed -n "s/^Dispositivo Serial: //p" "$TRABALHO/sim.txt" | head -n1)
+  [ -n "$pty" ] || { cat "$TRABALHO/sim.txt" >&2; kill $sim; exit 1; }
+  printf "[General]\nDispositivo%%20Serial=%s\n" "$pty" >"$TRABALHO/config/Lorvane.conf"
+
+  QT_QPA_PLATFORM=xcb "$TRABALHO/kvr-desktop" >"$TRABALHO/desktop.txt" 2>&1 &
+  desktop=$!
+  janela=$(janela_de "KVR Desktop 1.01") || { cat "$TRABALHO/desktop.txt" >&2; kill $desktop $sim; exit 1; }
+  # The simulator offers CAMPO after 1 s; wait until the desktop has stored it.
+  for _ in $(seq 100); do [ -s "$TRABALHO/Dic/CAMPO.TXT" ] && break; sleep 0.1; done
+  sleep 1
+  import -window "$janela" "$DESTINO/barra-de-status.png"
+  kill $desktop; wait $desktop 2>/dev/null
+  kill $sim; wait $sim 2>/dev/null
+
+  QT_QPA_PLATFORM=xcb "$BUILD/tests/app/mostra_escolha_porta" >"$TRABALHO/escolha.txt" 2>&1 &
+  escolha=$!
+  janela=$(janela_de "Porta serial") || { cat "$TRABALHO/escolha.txt" >&2; kill $escolha; exit 1; }
+  sleep 0.5
+  import -window "$janela" "$DESTINO/escolha-da-porta.png"
+  kill $escolha; wait $escolha 2>/dev/null
+  exit 0
+'
+ls -l "$destino/barra-de-status.png" "$destino/escolha-da-porta.png"

@@ -1,0 +1,142 @@
+// Why a port did not open, in the words the user reads: each reason from the system's answers, and the
+// real adapter's reasons on a pseudo-terminal.
+#include <QTemporaryDir>
+#include <cerrno>
+#include <gtest/gtest.h>
+
+#include "link/FalhaAbertura.h"
+#include "link/PortaSerialQt.h"
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace kvr::teste {
+namespace {
+
+using link::MotivoFalha;
+
+class SondaFalsa : public link::SondaDispositivo {
+public:
+    bool Existe(const QString&) const override { return existe; }
+    int ErroDeAcesso(const QString&) const override { return erroAcesso; }
+    QStringList Detentores(const QString&) const override { return detentores; }
+    bool existe = true;
+    int erroAcesso = 0;
+    QStringList detentores;
+};
+
+TEST(FalhaAbertura, EachReasonFromWhatTheSystemSays)
+{
+    const QString d = QStringLiteral("/dev/ttyUSB0");
+    struct Caso {
+        const char* descricao;
+        QSerialPort::SerialPortError erro;
+        const char* textoQt;
+        bool existe;
+        int erroAcesso;
+        QStringList detentores;
+        MotivoFalha motivo;
+        const char* texto;
+        const char* curto;
+    } casos[] = {
+        {"missing", QSerialPort::DeviceNotFoundError, "No such file or directory", false, ENOENT, {},
+         MotivoFalha::Ausente,
+         "O dispositivo /dev/ttyUSB0 não existe. Verifique se o cabo ou o adaptador está conectado.", "não existe"},
+        {"unplugged before the probe looked", QSerialPort::PermissionError, "Permission denied", false, ENOENT, {},
+         MotivoFalha::Ausente,
+         "O dispositivo /dev/ttyUSB0 não existe. Verifique se o cabo ou o adaptador está conectado.", "não existe"},
+        {"no permission", QSerialPort::PermissionError, "Permission denied", true, EACCES, {},
+         MotivoFalha::Permissao,
+         "Sem permissão para abrir /dev/ttyUSB0. Acrescente o usuário ao grupo dialout (sudo adduser $USER dialout) "
+         "e entre de novo na sessão.",
+         "sem permissão (grupo dialout)"},
+        {"not permitted", QSerialPort::PermissionError, "Operation not permitted", true, EPERM, {},
+         MotivoFalha::Permissao,
+         "Sem permissão para abrir /dev/ttyUSB0. Acrescente o usuário ao grupo dialout (sudo adduser $USER dialout) "
+         "e entre de novo na sessão.",
+         "sem permissão (grupo dialout)"},
+        {"busy, holder known", QSerialPort::PermissionError, "Permission error while locking the device", true, 0,
+         {QStringLiteral("minicom (PID 1234)")}, MotivoFalha::Ocupada,
+         "/dev/ttyUSB0 está em uso por outro programa: minicom (PID 1234).", "em uso por minicom (PID 1234)"},
+        {"busy, two holders", QSerialPort::PermissionError, "Device or resource busy", true, 0,
+         {QStringLiteral("minicom (PID 1234)"), QStringLiteral("cat (PID 99)")}, MotivoFalha::Ocupada,
+         "/dev/ttyUSB0 está em uso por outro programa: minicom (PID 1234), cat (PID 99).",
+         "em uso por minicom (PID 1234), cat (PID 99)"},
+        {"busy, holder not told", QSerialPort::PermissionError, "Device or resource busy", true, 0, {},
+         MotivoFalha::Ocupada, "/dev/ttyUSB0 está em uso por outro programa.", "em uso por outro programa"},
+        {"anything else", QSerialPort::ResourceError, "Input/output error", true, 0, {}, MotivoFalha::Outro,
+         "Não foi possível abrir /dev/ttyUSB0: Input/output error.", "Input/output error"},
+        {"DTR refused", QSerialPort::UnsupportedOperationError, "Unsupported operation", true, 0, {},
+         MotivoFalha::Outro, "Não foi possível abrir /dev/ttyUSB0: Unsupported operation.", "Unsupported operation"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        SondaFalsa sonda;
+        sonda.existe = caso.existe;
+        sonda.erroAcesso = caso.erroAcesso;
+        sonda.detentores = caso.detentores;
+        const link::FalhaAbertura falha = link::ClassificaFalha(d, caso.erro, QString::fromUtf8(caso.textoQt), sonda);
+        EXPECT_EQ(falha.Motivo, caso.motivo);
+        EXPECT_EQ(falha.Dispositivo, d);
+        EXPECT_EQ(link::TextoFalha(falha).toStdString(), caso.texto);
+        EXPECT_EQ(link::TextoCurtoFalha(falha).toStdString(), caso.curto);
+    }
+}
+
+TEST(FalhaAbertura, ALostPortSaysSoWithTheSystemsWordsWhenThereAreAny)
+{
+    link::FalhaAbertura falha{MotivoFalha::Perdida, QStringLiteral("/dev/ttyUSB0"), QString(), {}};
+    EXPECT_EQ(link::TextoFalha(falha).toStdString(), "A conexão com /dev/ttyUSB0 foi perdida.");
+    falha.TextoSistema = QStringLiteral("Input/output error");
+    EXPECT_EQ(link::TextoFalha(falha).toStdString(), "A conexão com /dev/ttyUSB0 foi perdida: Input/output error.");
+    EXPECT_EQ(link::TextoCurtoFalha(falha).toStdString(), "conexão perdida");
+}
+
+#ifdef Q_OS_UNIX
+
+TEST(FalhaAbertura, TheRealPortTellsAMissingDevice)
+{
+    QTemporaryDir dir;
+    const QString nenhum = dir.filePath(QStringLiteral("ttyUSB9"));
+    link::PortaSerialQt porta;
+    try {
+        porta.Abre(nenhum);
+        FAIL() << "opened a device that does not exist";
+    } catch (const link::ErroAbertura& erro) {
+        EXPECT_EQ(erro.Falha().Motivo, MotivoFalha::Ausente);
+        EXPECT_EQ(erro.Falha().Dispositivo, nenhum);
+        EXPECT_NE(std::string(erro.what()).find("Can't open device"), std::string::npos);
+    }
+    EXPECT_FALSE(porta.Aberta());
+}
+
+TEST(FalhaAbertura, TheRealPortNamesTheProcessThatHoldsIt)
+{
+    const int mestre = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(mestre, 0);
+    ASSERT_EQ(::grantpt(mestre), 0);
+    ASSERT_EQ(::unlockpt(mestre), 0);
+    const QString escravo = QString::fromLocal8Bit(::ptsname(mestre));
+    link::PortaSerialQt primeira, segunda;
+    ASSERT_NO_THROW(primeira.Abre(escravo));
+    try {
+        segunda.Abre(escravo);
+        ADD_FAILURE() << "the same device opened twice";
+    } catch (const link::ErroAbertura& erro) {
+        EXPECT_EQ(erro.Falha().Motivo, MotivoFalha::Ocupada);
+        // This very process holds it, and /proc says so.
+        EXPECT_TRUE(erro.Falha().Detentores.join(',').contains(QStringLiteral("(PID %1)").arg(::getpid())))
+            << erro.Falha().Detentores.join(',').toStdString();
+    }
+    EXPECT_TRUE(primeira.Aberta());
+    EXPECT_FALSE(segunda.Aberta());
+    primeira.Fecha();
+    ::close(mestre);
+}
+
+#endif
+
+} // namespace
+} // namespace kvr::teste

@@ -1,0 +1,127 @@
+// What the port chooser and the status bar learn about the ports, on made-up /dev and /sys trees:
+// no real device is listed or touched.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "link/ListaPortas.h"
+
+namespace kvr::teste {
+namespace {
+
+#ifdef Q_OS_UNIX
+
+class ArvoreFalsa : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(raiz.isValid());
+        for (const char* pasta : {"dev/serial/by-id", "sys/class/tty"})
+            ASSERT_TRUE(QDir(raiz.path()).mkpath(QString::fromLatin1(pasta)));
+    }
+    QString Caminho(const QString& relativo) const { return raiz.filePath(relativo); }
+    void Arquivo(const QString& relativo, const QByteArray& conteudo = {})
+    {
+        QDir(raiz.path()).mkpath(QFileInfo(Caminho(relativo)).path());
+        QFile f(Caminho(relativo));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(conteudo);
+    }
+    void Liga(const QString& relativo, const QString& alvo)
+    {
+        QDir(raiz.path()).mkpath(QFileInfo(Caminho(relativo)).path());
+        ASSERT_TRUE(QFile::link(alvo, Caminho(relativo))) << relativo.toStdString();
+    }
+    // A USB device in the fake sysfs, with the tty `tty` at `profundidade` levels below it.
+    void DispositivoUsb(const QString& tty, const QString& noUsb, int profundidade, const QByteArray& produto,
+                        const QByteArray& fabricante, const QByteArray& serie)
+    {
+        const QString usb = QStringLiteral("sys/devices/pci0/usb1/") + noUsb;
+        Arquivo(usb + QStringLiteral("/idVendor"), "0403\n");
+        Arquivo(usb + QStringLiteral("/product"), produto + "\n");
+        Arquivo(usb + QStringLiteral("/manufacturer"), fabricante + "\n");
+        Arquivo(usb + QStringLiteral("/serial"), serie + "\n");
+        QString abaixo = usb + QStringLiteral("/") + noUsb + QStringLiteral(":1.0");
+        if (profundidade == 2)
+            abaixo += QStringLiteral("/") + tty;
+        QDir(raiz.path()).mkpath(abaixo);
+        Liga(QStringLiteral("sys/class/tty/") + tty + QStringLiteral("/device"), Caminho(abaixo));
+    }
+    link::PortasDoSistema Fonte() const
+    {
+        return link::PortasDoSistema(Caminho(QStringLiteral("sys")), Caminho(QStringLiteral("dev/serial/by-id")));
+    }
+
+    QTemporaryDir raiz;
+};
+
+TEST_F(ArvoreFalsa, EachPortGetsTheStableNameThatLeadsToIt)
+{
+    for (const char* tty : {"ttyUSB0", "ttyACM0", "ttyS0"})
+        Arquivo(QStringLiteral("dev/") + QString::fromLatin1(tty));
+    Liga(QStringLiteral("dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"),
+         Caminho(QStringLiteral("dev/ttyUSB0")));
+    // Two names for one device: the first by name is kept.
+    Liga(QStringLiteral("dev/serial/by-id/usb-Palm_Handheld_PL1-if02"), Caminho(QStringLiteral("dev/ttyACM0")));
+    Liga(QStringLiteral("dev/serial/by-id/usb-Palm_Handheld_PL1-if00"), Caminho(QStringLiteral("dev/ttyACM0")));
+    Liga(QStringLiteral("dev/serial/by-id/usb-Gone-if00"), Caminho(QStringLiteral("dev/ttyUSB7"))); // dangling
+
+    std::vector<link::PortaListada> portas;
+    for (const char* tty : {"ttyUSB0", "ttyACM0", "ttyS0"})
+        portas.push_back({Caminho(QStringLiteral("dev/") + QString::fromLatin1(tty)), {}, {}, {}, {}});
+    link::JuntaNomesPorId(portas, Caminho(QStringLiteral("dev/serial/by-id")));
+
+    const QString porId = Caminho(QStringLiteral("dev/serial/by-id/"));
+    EXPECT_EQ(portas[0].NomePorId, porId + QStringLiteral("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"));
+    EXPECT_EQ(portas[1].NomePorId, porId + QStringLiteral("usb-Palm_Handheld_PL1-if00"));
+    EXPECT_EQ(portas[2].NomePorId, QString());
+    // What the settings keep: the stable name when there is one.
+    EXPECT_EQ(portas[0].Escolha(), portas[0].NomePorId);
+    EXPECT_EQ(portas[2].Escolha(), portas[2].Dispositivo);
+}
+
+TEST_F(ArvoreFalsa, TheOpenDeviceIsDescribedFromSysfsWhicheverNameItWasOpenedBy)
+{
+    Arquivo(QStringLiteral("dev/ttyUSB0"));
+    Arquivo(QStringLiteral("dev/ttyACM0"));
+    Arquivo(QStringLiteral("dev/ttyS0"));
+    Arquivo(QStringLiteral("dev/pts/3"));
+    const QString porId = QStringLiteral("dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    Liga(porId, Caminho(QStringLiteral("dev/ttyUSB0")));
+    // A usb-serial converter sits two levels below its USB device, a cdc-acm tty one level.
+    DispositivoUsb(QStringLiteral("ttyUSB0"), QStringLiteral("1-2"), 2, "FT232R USB UART", "FTDI", "A50285BI");
+    DispositivoUsb(QStringLiteral("ttyACM0"), QStringLiteral("1-3"), 1, "Palm Handheld", "Palm, Inc.", "PL0001");
+    QDir(raiz.path()).mkpath(QStringLiteral("sys/devices/platform/serial8250/tty/ttyS0"));
+    Liga(QStringLiteral("sys/class/tty/ttyS0/device"), Caminho(QStringLiteral("sys/devices/platform/serial8250")));
+
+    struct Caso {
+        QString aberto;
+        const char* descricao;
+        const char* fabricante;
+        const char* serie;
+        QString porId;
+    } casos[] = {
+        {Caminho(QStringLiteral("dev/ttyUSB0")), "FT232R USB UART", "FTDI", "A50285BI", Caminho(porId)},
+        {Caminho(porId), "FT232R USB UART", "FTDI", "A50285BI", Caminho(porId)},
+        {Caminho(QStringLiteral("dev/ttyACM0")), "Palm Handheld", "Palm, Inc.", "PL0001", QString()},
+        {Caminho(QStringLiteral("dev/ttyS0")), "", "", "", QString()},
+        {Caminho(QStringLiteral("dev/pts/3")), "", "", "", QString()}, // no sysfs entry at all
+        {Caminho(QStringLiteral("dev/ttyUSB5")), "", "", "", QString()}, // not there
+    };
+    link::PortasDoSistema fonte = Fonte();
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.aberto.toStdString());
+        const link::PortaListada porta = fonte.Descreve(caso.aberto);
+        EXPECT_EQ(porta.Dispositivo, caso.aberto);
+        EXPECT_EQ(porta.Descricao.toStdString(), caso.descricao);
+        EXPECT_EQ(porta.Fabricante.toStdString(), caso.fabricante);
+        EXPECT_EQ(porta.NumeroSerie.toStdString(), caso.serie);
+        EXPECT_EQ(porta.NomePorId, caso.porId);
+    }
+}
+
+#endif
+
+} // namespace
+} // namespace kvr::teste
