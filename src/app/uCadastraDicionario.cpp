@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <algorithm>
 
@@ -126,25 +127,10 @@ void TfCadastraDicionario::Button1Click()
     }
 
     CriaArqDicionario(armazem.Pasta, nome);
-    PreparaBufferDic(armazem);
-    PreencheRegistroDic(armazem);
-    fCadDicPalm_.MostraDicionarios();
-    const std::uint8_t entrada = LocalizarNoBufferDic(armazem, nome);
-    if (entrada < NaoEncontrado) {
-        fCadDicPalm_.SelecionaDicionario(entrada);
-        fCadDicPalm_.CarregaDicionario(entrada);
-        armazem.DicSelecionado = true;
-    } else {
-        // Not in the catalogue after all (the folder changed meanwhile): select nothing rather than a
-        // dictionary whose features are not the ones shown.
-        fCadDicPalm_.SelecionaDicionario(-1);
-        PreparaBufferFei(armazem);
-        fCadDicPalm_.MostraFeicoes();
-        armazem.DicSelecionado = false;
-    }
-    fCadDicPalm_.LimpaEditor();
-    fCadDicPalm_.Edit1->setFocus();
-    accept();
+    // The file exists now: the dialog closes even when the window's refresh fails (that error is still
+    // reported, and the window then shows what it could read).
+    const auto fecha = qScopeGuard([this] { accept(); });
+    fCadDicPalm_.MostraNovoDicionario(nome);
 }
 
 } // namespace kvr

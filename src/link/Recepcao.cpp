@@ -92,7 +92,14 @@ void LigacaoPalm::EsvaziaBuf(int count)
         case 5: // the content; the code byte itself (and a content byte 5) is not written
             if (b != 5) {
                 const char byte = static_cast<char>(b);
-                estado_.ArqDicionario.Grava(std::string_view(&byte, 1)); // "I/O error 105" when none is open
+                try {
+                    estado_.ArqDicionario.Grava(std::string_view(&byte, 1)); // "I/O error 105" when none is open
+                } catch (...) {
+                    // A byte that did not reach the file leaves a hole in it: the download is dropped, so
+                    // its code 6 stores nothing rather than a dictionary with a byte missing.
+                    estado_.ArqDicionario.Descarta();
+                    throw;
+                }
             }
             break;
         case 6: // the content is complete: it now replaces the dictionary's file

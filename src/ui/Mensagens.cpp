@@ -1,6 +1,7 @@
 #include "ui/Mensagens.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 namespace kvr::ui {
 
@@ -17,6 +18,19 @@ Roteiro& roteiro()
 {
     static Roteiro r;
     return r;
+}
+
+// Boxes showing now, and boxes that wait for them to close.
+struct Adiada {
+    QPointer<QWidget> pai;
+    CaixaMostrada caixa;
+    QMessageBox::StandardButtons botoes;
+};
+int abertas = 0;
+std::deque<Adiada>& Adiadas()
+{
+    static std::deque<Adiada> adiadas;
+    return adiadas;
 }
 } // namespace
 
@@ -53,6 +67,28 @@ void Mensagens::Erro(QWidget* pai, const QString& texto)
 }
 
 Resposta Mensagens::Mostra(QWidget* pai, const CaixaMostrada& caixa, QMessageBox::StandardButtons botoes)
+{
+    // A box that only tells something, asked for while another is open (a byte handled inside that box's
+    // event loop, a timer tick), waits until that one closes: boxes never stack. Questions come only from
+    // the user's commands, which no open box lets through.
+    if (abertas > 0 && caixa.Tipo != TipoCaixa::Pergunta) {
+        Adiadas().push_back({pai, caixa, botoes});
+        return Resposta::Ok;
+    }
+    ++abertas;
+    const Resposta resposta = MostraAgora(pai, caixa, botoes);
+    --abertas;
+    while (abertas == 0 && !Adiadas().empty()) {
+        const Adiada proxima = Adiadas().front();
+        Adiadas().pop_front();
+        ++abertas;
+        MostraAgora(proxima.pai, proxima.caixa, proxima.botoes);
+        --abertas;
+    }
+    return resposta;
+}
+
+Resposta Mensagens::MostraAgora(QWidget* pai, const CaixaMostrada& caixa, QMessageBox::StandardButtons botoes)
 {
     Roteiro& r = roteiro();
     if (r.ligado) {
@@ -109,6 +145,7 @@ void Mensagens::DescartaRespostas()
 
 void Mensagens::LimpaRoteiro()
 {
+    Adiadas().clear();
     Roteiro& r = roteiro();
     r.respostas.clear();
     r.aoAbrir = nullptr;

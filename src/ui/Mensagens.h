@@ -1,7 +1,8 @@
 #pragma once
 // One facade for every message box of the program. The real boxes are modal QMessageBox::exec calls,
 // whose event loop keeps delivering events (serial bytes included). Tests switch to scripted mode:
-// nothing is shown, every box is recorded and answered from a queue.
+// nothing is shown, every box is recorded and answered from a queue. A box that only informs never
+// opens over another: it waits until the open one closes.
 #include <QMessageBox>
 #include <QString>
 #include <deque>
@@ -52,6 +53,7 @@ public:
 
 private:
     static Resposta Mostra(QWidget* pai, const CaixaMostrada& caixa, QMessageBox::StandardButtons botoes);
+    static Resposta MostraAgora(QWidget* pai, const CaixaMostrada& caixa, QMessageBox::StandardButtons botoes);
 };
 
 extern const char* const TituloAplicacao; // "KVR - Desktop"

@@ -142,6 +142,25 @@ TEST_F(SegurancaDadosTest, UmaRecargaQueFalhaDeixaAsVistasSemNadaQueMudouDeLugar
     Inclui("PRIMEIRA");
     EXPECT_EQ(Conteudo("NOVO"), "PM,PRIMEIRA,0,\r\n");
     EXPECT_EQ(Conteudo("B2"), "PM,DOIS,2,\r\n");
+
+    // And when its refill fails as a whole (the dialog's own count of the folder is the first listing),
+    // nothing is left selected that moved.
+    falhas.Limpa();
+    falhas.Falha(OperacaoArquivo::Listar, "Dic", EACCES, 2);
+    ComDialogo([&] { QTest::keyClick(Lista(), Qt::Key_N, Qt::ControlModifier); },
+               [&](QWidget* dialogo) {
+                   QTest::keyClicks(dialogo->findChild<QLineEdit*>("Edit1"), "OUTRO");
+                   QTest::mouseClick(dialogo->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+                   EXPECT_FALSE(dialogo->isVisible()); // the file was made: the dialog closes
+               });
+    falhas.Limpa();
+    EXPECT_EQ(Combo()->currentIndex(), -1);
+    EXPECT_TRUE(Linhas().isEmpty());
+    EsqueceCaixas();
+    RespondeSim();
+    QTest::keyClick(Lista(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(NomesNaPasta(), (std::set<std::string>{"B2.TXT", "NOVO.TXT", "OUTRO.TXT"}));
+    EXPECT_EQ(Textos(), QStringList{QString::fromUtf8("O Dicionário será excluído, deseja continuar?")});
 }
 
 // A press on one row and a release on another highlighted the second while the editor still showed
@@ -286,6 +305,27 @@ TEST_F(SegurancaDadosTest, UmDicionarioQueEhLigacaoSimbolicaEhGravadoAtravesDela
     ExcluiFeicao(0);
     EXPECT_TRUE(fs::is_symlink(Pasta() / "LIGADO.TXT"));
     EXPECT_EQ(LeArquivo(fora / "REAL.TXT"), "PM,NOVA,0,\r\n");
+}
+
+// A box asked for while another is open (a byte handled in its event loop, the time-out's tick) waits
+// for it to close, in order: boxes never stack over one another.
+TEST_F(SegurancaDadosTest, UmaCaixaNuncaAbreSobreOutra)
+{
+    Abre();
+    int abertas = 0, maximo = 0;
+    ui::Mensagens::AoAbrir([&](const ui::CaixaMostrada& caixa) {
+        maximo = std::max(maximo, ++abertas);
+        if (caixa.Texto == "pergunta") {
+            ui::Mensagens::Erro(&Janela(), "erro durante a pergunta");
+            ui::Mensagens::Informacao(&Janela(), "aviso durante a pergunta");
+            EXPECT_EQ(Caixas().size(), 1u); // not shown yet
+        }
+        --abertas;
+    });
+    RespondeSim();
+    EXPECT_EQ(ui::Mensagens::Pergunta(&Janela(), "t", "pergunta"), ui::Resposta::Sim);
+    EXPECT_EQ(maximo, 1);
+    EXPECT_EQ(Textos(), (QStringList{"pergunta", "erro durante a pergunta", "aviso durante a pergunta"}));
 }
 
 } // namespace

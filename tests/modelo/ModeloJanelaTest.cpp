@@ -1,0 +1,759 @@
+// A seeded random walk of everything a user and a handheld do to the real window (offscreen), with
+// file failures injected through the store's seam, checked after every step against a model of the
+// Dic folder:
+// - every file in Dic is what the model says: a dictionary changes only by a command aimed at the one
+//   shown, or by a download that reached its code 6; a command that failed leaves each file as it was
+//   or as the command would have left it, never anything else;
+// - the drop-down lists exactly the folder's dictionaries and stands on the one whose table is
+//   loaded; the list shows that dictionary's file;
+// - a feature marked as selected is the one the editor shows;
+// - no temporary file outlives its transfer, nothing appears outside Dic, no message box opens over
+//   another.
+//
+// KVR_MODELO_SEMENTE replays one seed, KVR_MODELO_PASSOS sets the steps per seed and
+// KVR_MODELO_SEMENTES the number of seeds (scripts/modelo-longo.sh runs long walks).
+#include <QCoreApplication>
+#include <QStandardItemModel>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "PalmSimulado.h"
+#include "app/JanelaTeste.h"
+#include "store/GravacaoAtomica.h"
+#include "ui/Texto.h"
+#include "support/FalhasArquivo.h"
+#include "support/Falsos.h"
+
+namespace kvr::teste {
+namespace {
+
+struct Feicao {
+    std::uint8_t tipo;
+    std::string nome;
+    std::uint16_t tempo;
+    bool operator==(const Feicao& outra) const
+    {
+        return tipo == outra.tipo && nome == outra.nome && tempo == outra.tempo;
+    }
+};
+
+// The model's own writing and listing of a dictionary, from the file format and the list's row
+// format, not from the program's code.
+std::string Serializa(const std::vector<Feicao>& feicoes, const char* fimDeLinha = "\r\n")
+{
+    std::string texto;
+    for (const Feicao& f : feicoes)
+        texto += std::string(TextoTipo(f.tipo)) + "," + f.nome + "," + std::to_string(f.tempo) + "," + fimDeLinha;
+    return texto;
+}
+
+QString Hora(int segundos)
+{
+    return QString::asprintf("%02d:%02d:%02d", segundos / 3600, segundos % 3600 / 60, segundos % 60);
+}
+
+QStringList Linhas(const std::vector<Feicao>& feicoes)
+{
+    QStringList linhas;
+    for (const Feicao& f : feicoes) {
+        QString prefixo = QString::fromLatin1(TextoTipo(f.tipo)).toLower() + " ";
+        linhas << prefixo + QString::fromStdString(f.nome) + " " + (f.tempo ? Hora(f.tempo) : QString()) + " ";
+    }
+    return linhas;
+}
+
+std::string Maiusculas(std::string texto)
+{
+    for (char& c : texto)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return texto;
+}
+
+// A dictionary file as the model knows it.
+struct ArquivoModelo {
+    std::string bytes;
+    std::optional<std::vector<Feicao>> feicoes; // known when the content is a well-formed dictionary
+};
+
+class ModeloJanela : public JanelaTeste {
+public:
+    explicit ModeloJanela(unsigned semente) : aleatorio_(semente), semente_(semente) {}
+    void TestBody() override {}
+
+    // --- set-up ---
+    void Inicia()
+    {
+        JanelaTeste::SetUp();
+        fs::create_directories(Pasta());
+        for (int i = 0; i < 3; ++i) {
+            const std::string nome = NomeDicionario();
+            if (modelo_.count(nome + ".TXT"))
+                continue;
+            const std::vector<Feicao> feicoes = FeicoesAleatorias(4);
+            Grava(nome + ".TXT", Serializa(feicoes), feicoes);
+        }
+        porta_ = std::make_unique<PortaFalsa>(relogio_);
+        ui::Mensagens::AoAbrir([this](const ui::CaixaMostrada&) {
+            ++caixasAbertas_;
+            if (caixasAbertas_ > 1)
+                Falha("a message box opened over another");
+            // Bytes may arrive while a box is open; they are handled by the box's own event loop.
+            if (!entregarNaCaixa_.empty()) {
+                const std::string bytes = std::exchange(entregarNaCaixa_, {});
+                Entrega(bytes);
+            }
+            --caixasAbertas_;
+        });
+        Abre({porta_.get(), &relogio_});
+        Confere("start");
+    }
+    void Termina()
+    {
+        falhas_.reset();
+        JanelaTeste::TearDown();
+    }
+
+    // --- the walk ---
+    bool Passo(int numero)
+    {
+        passo_ = numero;
+        acao_.clear();
+        comandoArquivo_.reset();
+        comandoDepois_.reset();
+        comandoCria_ = false;
+        transferenciaConcluida_.reset();
+        mudancaExterna_.reset();
+        caixasAntes_ = Caixas().size();
+        const std::map<std::string, ArquivoModelo> antes = modelo_;
+        ArmaFalhas();
+        // The user works in the main window (a progress dialog may have taken the activation).
+        if (QApplication::activeWindow() != &Janela())
+            QApplication::setActiveWindow(&Janela());
+        const int escolha = Sorteia(100);
+        if (escolha < 14)
+            Inclui();
+        else if (escolha < 24)
+            ClicaOuArrasta();
+        else if (escolha < 32)
+            ExcluiFeicao();
+        else if (escolha < 40)
+            Escolhe();
+        else if (escolha < 47)
+            Novo();
+        else if (escolha < 52)
+            ExcluiDicionario();
+        else if (escolha < 70)
+            Download();
+        else if (escolha < 76)
+            Envia();
+        else if (escolha < 86)
+            PassaTempo();
+        else if (escolha < 92)
+            OutroProgramaGrava();
+        else
+            Tecla();
+        const int falharam = falhas_ ? falhas_->Falhas() : 0;
+        falhas_.reset();
+        ui::Mensagens::DescartaRespostas(); // a command refused before its question leaves its answer unused
+        AplicaModelo(antes, falharam > 0);
+        Confere(acao_);
+        return !::testing::Test::HasFailure();
+    }
+
+    std::string Historico() const
+    {
+        std::ostringstream texto;
+        texto << "seed " << semente_ << " (replay: KVR_MODELO_SEMENTE=" << semente_ << "), last steps:\n";
+        for (const std::string& linha : historico_)
+            texto << "  " << linha << '\n';
+        return texto.str();
+    }
+
+private:
+    // ----------------------------------------------------------------- randomness
+    int Sorteia(int n) { return static_cast<int>(aleatorio_() % static_cast<unsigned>(n)); }
+    bool Moeda(int porCento) { return Sorteia(100) < porCento; }
+
+    std::string NomeDicionario()
+    {
+        static const char* const nomes[] = {"AGUA", "RIOS", "POSTE", "CERCA", "MATA", "VIA_1", "LAGO", "PONTE"};
+        return nomes[Sorteia(8)];
+    }
+    std::string NomeFeicao()
+    {
+        static const char* const nomes[] = {"POSTE", "CERCA", "LAGO", "RIO", "FONTE", "ARVORE", "PEDRA", "MURO",
+                                            "TORRE", "POCO", "CASA", "ABC_12"};
+        return nomes[Sorteia(12)];
+    }
+    std::vector<Feicao> FeicoesAleatorias(int maximo)
+    {
+        std::vector<Feicao> feicoes;
+        std::set<std::string> usados;
+        for (int i = Sorteia(maximo + 1); i > 0; --i) {
+            Feicao f{Tipos()[Sorteia(4)], NomeFeicao(), static_cast<std::uint16_t>(Moeda(50) ? Sorteia(65536) : 0)};
+            if (usados.insert(f.nome).second)
+                feicoes.push_back(f);
+        }
+        return feicoes;
+    }
+    static const std::uint8_t* Tipos()
+    {
+        static const std::uint8_t tipos[] = {TipoPM, TipoLC, TipoAC, TipoMA};
+        return tipos;
+    }
+
+    // ----------------------------------------------------------------- file failures
+    void ArmaFalhas()
+    {
+        if (!Moeda(15))
+            return;
+        static const OperacaoArquivo operacoes[] = {OperacaoArquivo::Abrir, OperacaoArquivo::Ler,
+                                                    OperacaoArquivo::Escrever, OperacaoArquivo::Renomear,
+                                                    OperacaoArquivo::Remover, OperacaoArquivo::Listar};
+        const OperacaoArquivo operacao = operacoes[Sorteia(6)];
+        const int aPartirDa = 1 + Sorteia(4);
+        const int quantas = Moeda(50) ? 1 : -1;
+        falhas_ = std::make_unique<FalhasArquivo>();
+        falhas_->Falha(operacao, "", Moeda(80) ? EACCES : ENOSPC, aPartirDa, quantas);
+        Anota("failure armed: operation " + std::to_string(static_cast<int>(operacao)) + " from call "
+              + std::to_string(aPartirDa) + (quantas < 0 ? " on" : " once"));
+    }
+
+    // ----------------------------------------------------------------- user commands
+    std::optional<std::string> Mostrado()
+    {
+        if (Combo()->currentIndex() < 0)
+            return std::nullopt;
+        return ui::ParaCp1252(Combo()->currentText()) + ".TXT";
+    }
+    std::string ArquivoDoMostrado() { return *Mostrado(); }
+
+    void Responde(bool sim) { ui::Mensagens::ProximaResposta(sim ? ui::Resposta::Sim : ui::Resposta::Nao); }
+
+    void Inclui()
+    {
+        const std::string nome = NomeFeicao();
+        const int tipo = Sorteia(3);
+        int h = Sorteia(19), m = Sorteia(60), s = Sorteia(60);
+        if (Moeda(5))
+            m = 60 + Sorteia(40); // refused
+        Anota("Incluir " + nome + " type " + std::to_string(tipo) + " " + std::to_string(h) + ":" + std::to_string(m)
+              + ":" + std::to_string(s));
+        // The time goes in while PM shows its editors; the type chosen after keeps them.
+        EscolheTipo(0);
+        Tempo(QString::asprintf("%02d", h), QString::asprintf("%02d", m), QString::asprintf("%02d", s));
+        EscolheTipo(tipo);
+
+        const std::optional<std::string> alvo = Mostrado();
+        const int segundos = h * 3600 + m * 60 + s;
+        // A table read before another program rewrote its file is refused (and read again).
+        if (alvo && Janela().Armazem().TabelaFeiCompleta && m < 60 && segundos <= 65535 && !externos_.count(*alvo)) {
+            const ArquivoModelo& arquivo = modelo_.at(*alvo);
+            if (arquivo.feicoes) {
+                std::vector<Feicao> feicoes = *arquivo.feicoes;
+                const bool repetida = std::any_of(feicoes.begin(), feicoes.end(),
+                                                  [&](const Feicao& f) { return f.nome == nome; });
+                if (!repetida && feicoes.size() < MaxFei) {
+                    static const std::uint8_t tiposDoGrupo[] = {TipoPM, TipoLC, TipoAC};
+                    feicoes.push_back({tiposDoGrupo[tipo], nome, static_cast<std::uint16_t>(segundos)});
+                    Pretende(*alvo, Serializa(feicoes), feicoes);
+                }
+            }
+        }
+        JanelaTeste::Inclui(QString::fromStdString(nome));
+    }
+
+    void ClicaOuArrasta()
+    {
+        const int n = Lista()->count();
+        if (n == 0)
+            return;
+        const int de = Sorteia(n), para = Sorteia(n);
+        QListWidget* lista = Lista();
+        if (Moeda(60)) {
+            Anota("click row " + std::to_string(de));
+            ClicaLinha(de);
+        } else {
+            Anota("drag row " + std::to_string(de) + " to " + std::to_string(para));
+            const QPoint a = lista->visualItemRect(lista->item(de)).center();
+            const QPoint b = lista->visualItemRect(lista->item(para)).center();
+            QTest::mousePress(lista->viewport(), Qt::LeftButton, {}, a);
+            QTest::mouseMove(lista->viewport(), b);
+            QTest::mouseRelease(lista->viewport(), Qt::LeftButton, {}, b);
+        }
+    }
+
+    void Tecla()
+    {
+        static const Qt::Key teclas[] = {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End};
+        const Qt::Key tecla = teclas[Sorteia(4)];
+        Anota("key " + std::to_string(static_cast<int>(tecla)) + " in the list");
+        Lista()->setFocus();
+        QTest::keyClick(Lista(), tecla);
+    }
+
+    void ExcluiFeicao()
+    {
+        const bool sim = Moeda(75);
+        Anota(std::string("Excluir feature, answer ") + (sim ? "Yes" : "No"));
+        const std::optional<std::string> alvo = Mostrado();
+        const ArmazemDic& armazem = Janela().Armazem();
+        const int linha = LinhaSelecionada();
+        if (sim && alvo && armazem.FeiSelecionada && linha >= 0 && armazem.TabelaFeiCompleta && !externos_.count(*alvo)) {
+            const ArquivoModelo& arquivo = modelo_.at(*alvo);
+            if (arquivo.feicoes && linha < static_cast<int>(arquivo.feicoes->size())) {
+                std::vector<Feicao> feicoes = *arquivo.feicoes;
+                feicoes.erase(feicoes.begin() + linha);
+                Pretende(*alvo, Serializa(feicoes), feicoes);
+            }
+        }
+        Responde(sim);
+        ClicaBotao("Button3");
+    }
+
+    void Escolhe()
+    {
+        std::vector<int> habilitados;
+        auto* modelo = qobject_cast<QStandardItemModel*>(Combo()->model());
+        for (int i = 0; i < Combo()->count(); ++i)
+            if (modelo->item(i)->isEnabled())
+                habilitados.push_back(i);
+        if (habilitados.empty())
+            return;
+        const int item = habilitados[Sorteia(static_cast<int>(habilitados.size()))];
+        Anota("choose " + Combo()->itemText(item).toStdString());
+        Combo()->setCurrentIndex(item);
+        emit Combo()->activated(item);
+    }
+
+    void Novo()
+    {
+        std::string nome;
+        switch (Sorteia(4)) {
+        case 0: nome = "!!!"; break;     // emptied by the name rule
+        case 1: nome = "   "; break;     // blank
+        default: nome = NomeDicionario(); break;
+        }
+        Anota("Novo " + nome);
+        const bool existe = std::any_of(modelo_.begin(), modelo_.end(), [&](const auto& par) {
+            return Maiusculas(par.first) == nome + ".TXT";
+        });
+        if (nome != "!!!" && nome != "   " && !existe && modelo_.size() < MaxDic) {
+            Pretende(nome + ".TXT", "", std::vector<Feicao>{});
+            comandoCria_ = true;
+        }
+        ComDialogo([&] { QTest::keyClick(Lista(), Qt::Key_N, Qt::ControlModifier); },
+                   [&](QWidget* dialogo) {
+                       QTest::keyClicks(dialogo->findChild<QLineEdit*>("Edit1"), QString::fromStdString(nome));
+                       QTest::mouseClick(dialogo->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+                   });
+    }
+
+    void ExcluiDicionario()
+    {
+        const bool sim = Moeda(70);
+        Anota(std::string("Excluir dictionary, answer ") + (sim ? "Yes" : "No"));
+        const std::optional<std::string> alvo = Mostrado();
+        if (sim && alvo)
+            Pretende(*alvo, std::nullopt, std::nullopt);
+        Responde(sim);
+        QTest::keyClick(Lista(), Qt::Key_E, Qt::ControlModifier);
+    }
+
+    // ----------------------------------------------------------------- the handheld
+    void Entrega(const std::string& bytes)
+    {
+        porta_->Chega(bytes);
+        for (int volta = 0; volta < 10000 && porta_->BytesEsperando() > 0; ++volta) {
+            Janela().Ligacao().AoReceberBytes();
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // A download from the handheld, cut off at a random stage or whole.
+    void Download()
+    {
+        const std::string nome = Moeda(85) ? NomeDicionario() : "NOVO" + std::to_string(Sorteia(3));
+        std::vector<Feicao> feicoes = FeicoesAleatorias(5);
+        std::string conteudo;
+        std::optional<std::vector<Feicao>> conhecidas = feicoes;
+        switch (Sorteia(6)) {
+        case 0: conteudo = Serializa(feicoes, "\n"); break; // an editor's LF
+        case 1:
+            conteudo = Serializa(feicoes) + "XX,ESTRANHA,0,\r\n"; // a line of no known type: read-only
+            conhecidas.reset();
+            break;
+        default: conteudo = Serializa(feicoes); break;
+        }
+        // 0: frame 1 only; 1: the name; 2: frame 4; 3: half the content; 4: all of it; 5: frame 6; 6: 255.
+        const int ate = Sorteia(7);
+        Anota("download " + nome + " (" + std::to_string(feicoes.size()) + " features) up to stage "
+              + std::to_string(ate));
+        std::string bytes = Q(1);
+        if (ate >= 1)
+            bytes += Q(3) + nome;
+        if (ate >= 2)
+            bytes += Q(4);
+        if (ate >= 3)
+            bytes += Q(5) + (ate == 3 ? conteudo.substr(0, conteudo.size() / 2) : conteudo);
+        if (ate >= 5)
+            bytes += Q(6);
+        if (ate >= 6)
+            bytes += Q(255);
+        if (ate >= 2)
+            downloadAberto_ = true;
+        if (ate >= 5)
+            transferenciaConcluida_ = std::make_pair(nome, std::make_pair(conteudo, conhecidas));
+        if (Moeda(10)) {
+            // The bytes arrive while a message box is open, and its event loop handles them.
+            Anota("  ...arriving while the delete question is open (answered No)");
+            entregarNaCaixa_ = bytes;
+            Responde(false);
+            QTest::keyClick(Lista(), Qt::Key_E, Qt::ControlModifier);
+            if (!entregarNaCaixa_.empty())
+                Entrega(std::exchange(entregarNaCaixa_, {}));
+        } else {
+            Entrega(bytes);
+        }
+        if (ate >= 5)
+            downloadAberto_ = false;
+    }
+
+    // "Salvar no Palm" with the simulated handheld taking the dictionary.
+    void Envia()
+    {
+        const std::optional<std::string> alvo = Mostrado();
+        Anota("Salvar no Palm");
+        const fs::path recebidos = Pasta().parent_path() / "palm";
+        fs::create_directories(recebidos);
+        sim::PalmSimulado palm(recebidos, [this](std::string_view bytes) { porta_->Chega(std::string(bytes)); });
+        porta_->aoEscrever = [&palm](const Escrita& escrita) { palm.Recebe(escrita.Bytes); };
+        Responde(true);
+        QTest::keyClick(Lista(), Qt::Key_S, Qt::ControlModifier);
+        for (int i = 0; i < 4; ++i) {
+            Entrega({});
+            relogio_.Avanca(200);
+        }
+        Entrega({});
+        porta_->aoEscrever = nullptr;
+        if (!palm.Recebidos().empty() && alvo && !falhas_) {
+            // What the handheld got is the selected file, line by line with CR LF.
+            const ArquivoModelo& arquivo = modelo_.at(*alvo);
+            if (arquivo.feicoes && palm.Recebidos().back().Conteudo != Serializa(*arquivo.feicoes))
+                Falha("the upload sent other lines than the file holds");
+        }
+    }
+
+    void PassaTempo()
+    {
+        static const int tempos[] = {200, 1000, 6200};
+        const int ms = tempos[Sorteia(3)];
+        Anota("time passes: " + std::to_string(ms) + " ms");
+        relogio_.Avanca(ms);
+        QCoreApplication::processEvents();
+        // TIGHTEN: the time-out must also drop an unfinished download's temporary file
+    }
+
+    // Another program (an editor, a second copy) rewrites a dictionary behind the window's back.
+    void OutroProgramaGrava()
+    {
+        if (modelo_.empty())
+            return;
+        auto it = modelo_.begin();
+        std::advance(it, Sorteia(static_cast<int>(modelo_.size())));
+        std::vector<Feicao> feicoes = FeicoesAleatorias(4);
+        Anota("another program rewrites " + it->first);
+        if (Serializa(feicoes) == it->second.bytes)
+            return;
+        if (!externos_.count(it->first))
+            externos_[it->first] = it->second;
+        EscreveArquivo(Pasta() / fs::u8path(it->first), Serializa(feicoes));
+        mudancaExterna_ = std::make_pair(it->first, ArquivoModelo{Serializa(feicoes), feicoes});
+    }
+
+    // ----------------------------------------------------------------- the model
+    void Grava(const std::string& arquivo, const std::string& bytes, std::optional<std::vector<Feicao>> feicoes)
+    {
+        EscreveArquivo(Pasta() / fs::u8path(arquivo), bytes);
+        modelo_[arquivo] = {bytes, std::move(feicoes)};
+    }
+
+    // What the command about to run will do to one file if it succeeds (nullopt bytes: delete it).
+    void Pretende(const std::string& arquivo, std::optional<std::string> bytes,
+                  std::optional<std::vector<Feicao>> feicoes)
+    {
+        comandoArquivo_ = arquivo;
+        comandoDepois_ = bytes ? std::optional<ArquivoModelo>(ArquivoModelo{*bytes, std::move(feicoes)})
+                               : std::optional<ArquivoModelo>();
+        comandoApaga_ = !bytes;
+    }
+
+    std::map<std::string, std::string> Disco()
+    {
+        std::map<std::string, std::string> disco;
+        temporarios_ = 0;
+        for (const auto& entrada : fs::directory_iterator(Pasta())) {
+            const std::string nome = entrada.path().filename().u8string();
+            if (nome.rfind(std::string(PrefixoTemporario), 0) == 0) {
+                ++temporarios_;
+                continue;
+            }
+            if (!entrada.is_regular_file() || nome == ".kvr-desktop.lock")
+                continue;
+            disco[nome] = LeArquivo(entrada.path());
+        }
+        return disco;
+    }
+
+    // Takes what the step did into the model: exact where nothing failed, either outcome where it did.
+    void AplicaModelo(const std::map<std::string, ArquivoModelo>& antes, bool falhou)
+    {
+        const std::map<std::string, std::string> disco = Disco();
+        std::map<std::string, ArquivoModelo> esperado = antes;
+        std::set<std::string> incertos; // may be as before or as after
+        if (mudancaExterna_)
+            esperado[mudancaExterna_->first] = mudancaExterna_->second;
+        if (comandoArquivo_) {
+            if (comandoApaga_)
+                esperado.erase(*comandoArquivo_);
+            else
+                esperado[*comandoArquivo_] = *comandoDepois_;
+            if (falhou)
+                incertos.insert(*comandoArquivo_);
+        }
+        if (transferenciaConcluida_) {
+            // The received file replaces the dictionary of that name in any letter case.
+            const std::string& nome = transferenciaConcluida_->first;
+            std::string arquivo = nome + ".TXT";
+            for (const auto& par : antes)
+                if (Maiusculas(par.first) == Maiusculas(arquivo))
+                    arquivo = par.first;
+            esperado[arquivo] = {transferenciaConcluida_->second.first, transferenciaConcluida_->second.second};
+            if (falhou)
+                incertos.insert(arquivo);
+        }
+        // Files the step had no business with must be exactly as before.
+        std::set<std::string> nomes;
+        for (const auto& par : esperado)
+            nomes.insert(par.first);
+        for (const auto& par : antes)
+            nomes.insert(par.first);
+        for (const auto& par : disco)
+            nomes.insert(par.first);
+        std::map<std::string, ArquivoModelo> novo;
+        for (const std::string& nome : nomes) {
+            const auto noDisco = disco.find(nome);
+            const auto depois = esperado.find(nome);
+            const auto anterior = antes.find(nome);
+            const bool igualDepois = depois == esperado.end() ? noDisco == disco.end()
+                                                               : noDisco != disco.end() && noDisco->second == depois->second.bytes;
+            const bool igualAntes = anterior == antes.end() ? noDisco == disco.end()
+                                                             : noDisco != disco.end() && noDisco->second == anterior->second.bytes;
+            if (igualDepois) {
+                if (depois != esperado.end())
+                    novo[nome] = depois->second;
+            } else if (incertos.count(nome) && igualAntes) {
+                if (anterior != antes.end())
+                    novo[nome] = anterior->second;
+            } else {
+                Falha("file " + nome + " is not what the model expects: on disk "
+                      + (noDisco == disco.end() ? std::string("nothing") : "\"" + Visivel(noDisco->second) + "\"")
+                      + ", expected "
+                      + (depois == esperado.end() ? std::string("nothing") : "\"" + Visivel(depois->second.bytes) + "\""));
+                if (noDisco != disco.end())
+                    novo[nome] = {noDisco->second, std::nullopt};
+            }
+        }
+        modelo_ = novo;
+    }
+
+    // ----------------------------------------------------------------- invariants
+    void Confere(const std::string& depoisDe)
+    {
+        SCOPED_TRACE("after " + depoisDe);
+        // Nothing but the folder beside it.
+        for (const auto& entrada : fs::directory_iterator(Pasta().parent_path())) {
+            const std::string nome = entrada.path().filename().u8string();
+            if (nome != "Dic" && nome != "palm")
+                Falha("something appeared outside Dic: " + nome);
+        }
+        Disco();
+        if (temporarios_ > (downloadAberto_ ? 1 : 0))
+            Falha(std::to_string(temporarios_) + " temporary files in Dic");
+
+        // The drop-down lists the folder's dictionaries, in the catalogue's order.
+        QStringList esperados;
+        std::vector<std::string> chaves;
+        for (const auto& par : modelo_) {
+            if (Maiusculas(par.first.substr(par.first.size() - 4)) == ".TXT")
+                chaves.push_back(par.first);
+        }
+        std::sort(chaves.begin(), chaves.end(), [](const std::string& a, const std::string& b) {
+            return Maiusculas(a) != Maiusculas(b) ? Maiusculas(a) < Maiusculas(b) : a < b;
+        });
+        for (const std::string& chave : chaves)
+            esperados << QString::fromStdString(chave.substr(0, chave.size() - 4));
+        // After a refill that failed, the drop-down may list less than the folder until the next one;
+        // never an entry the folder does not hold.
+        if (Caixas().size() > caixasAntes_ && UltimaFoiErro())
+            catalogoIncompleto_ = true;
+        if (Itens() == esperados) {
+            catalogoIncompleto_ = false;
+        } else {
+            bool contido = true;
+            for (const QString& item : Itens())
+                contido = contido && esperados.contains(item);
+            if (!contido || !catalogoIncompleto_)
+                Falha("drop-down " + Itens().join(',').toStdString() + " but the folder holds "
+                      + esperados.join(',').toStdString());
+        }
+
+        const ArmazemDic& armazem = Janela().Armazem();
+        const std::optional<std::string> mostrado = Mostrado();
+        if (!mostrado) {
+            if (!Linhas().isEmpty() || armazem.DicSelecionado)
+                Falha("no dictionary selected, yet features are listed or editable");
+        } else {
+            if (!armazem.DicSelecionado)
+                Falha("a dictionary is selected but not loaded");
+            const auto arquivo = modelo_.find(*mostrado);
+            if (arquivo == modelo_.end()) {
+                Falha("the selected dictionary " + *mostrado + " has no file");
+            } else if (arquivo->second.feicoes && armazem.TabelaFeiCompleta) {
+                const QStringList esperadas = teste::Linhas(*arquivo->second.feicoes);
+                const auto externo = externos_.find(*mostrado);
+                if (JanelaTeste::Linhas() == esperadas) {
+                    externos_.erase(*mostrado);
+                } else if (!(externo != externos_.end() && externo->second.feicoes
+                             && JanelaTeste::Linhas() == teste::Linhas(*externo->second.feicoes))) {
+                    Falha("the list shows " + JanelaTeste::Linhas().join('|').toStdString() + " but "
+                          + *mostrado + " holds " + esperadas.join('|').toStdString());
+                }
+            }
+        }
+
+        // A feature marked as selected is the one the editor shows.
+        if (armazem.FeiSelecionada) {
+            const int linha = LinhaSelecionada();
+            const int registro = Janela().FeicaoSelecionada();
+            if (linha < 0 || registro < 0) {
+                Falha("a feature is marked selected with no row highlighted");
+            } else {
+                const RegistroFei& r = armazem.BufferFei.at(registro);
+                const QString hora = Hora(r.Tempo);
+                const int item = r.Tipo == TipoPM ? 0 : r.Tipo == TipoLC ? 1 : 2; // MA shows as the last item
+                if (Nome()->text() != ui::DeCp1252(r.Nome) || Hor()->text() != hora.mid(0, 2)
+                    || Min()->text() != hora.mid(3, 2) || Seg()->text() != hora.mid(6, 2)
+                    || ItemDoGrupo() != item)
+                    Falha("the editor shows " + Nome()->text().toStdString() + " but the highlighted row is "
+                          + r.Nome);
+            }
+        }
+        // Every link flag is at rest once no dialog shows.
+        const link::EstadoLink& estado = Janela().Ligacao().Estado();
+        if (!Janela().Ligacao().fMSGProgress() && (estado.ProgressoAtivo || estado.Enviando || estado.EnvioSolicitado))
+            Falha("link flags left set with no communication open");
+    }
+
+    int ItemDoGrupo()
+    {
+        const auto itens = Controle<QWidget>("RadioGroup1")->findChildren<QRadioButton*>();
+        for (int i = 0; i < itens.size(); ++i)
+            if (itens[i]->isChecked())
+                return i;
+        return -1;
+    }
+
+    bool UltimaFoiErro()
+    {
+        for (std::size_t i = caixasAntes_; i < Caixas().size(); ++i)
+            if (Caixas()[i].Tipo == ui::TipoCaixa::Erro)
+                return true;
+        return false;
+    }
+
+    static std::string Visivel(const std::string& bytes)
+    {
+        std::string texto;
+        for (unsigned char c : bytes)
+            texto += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, static_cast<char>(c));
+        return texto;
+    }
+
+    void Anota(const std::string& texto)
+    {
+        acao_ += (acao_.empty() ? "" : "; ") + texto;
+        historico_.push_back("step " + std::to_string(passo_) + ": " + texto);
+        if (historico_.size() > 25)
+            historico_.erase(historico_.begin());
+    }
+    void Falha(const std::string& texto)
+    {
+        std::string caixas;
+        for (std::size_t i = caixasAntes_; i < Caixas().size(); ++i)
+            caixas += "\n    box: " + Caixas()[i].Texto.toStdString();
+        ADD_FAILURE() << "step " << passo_ << ": " << texto << caixas;
+    }
+
+    std::mt19937 aleatorio_;
+    unsigned semente_;
+    int passo_ = 0;
+    std::string acao_;
+    std::vector<std::string> historico_;
+    RelogioFalso relogio_;
+    std::unique_ptr<PortaFalsa> porta_;
+    std::unique_ptr<FalhasArquivo> falhas_;
+    std::map<std::string, ArquivoModelo> modelo_;
+    std::map<std::string, ArquivoModelo> externos_; // content before another program's write
+    std::optional<std::string> comandoArquivo_;
+    std::optional<ArquivoModelo> comandoDepois_;
+    bool comandoApaga_ = false;
+    bool comandoCria_ = false;
+    std::optional<std::pair<std::string, std::pair<std::string, std::optional<std::vector<Feicao>>>>>
+        transferenciaConcluida_;
+    std::optional<std::pair<std::string, ArquivoModelo>> mudancaExterna_;
+    bool downloadAberto_ = false;
+    bool catalogoIncompleto_ = false;
+    int temporarios_ = 0;
+    std::size_t caixasAntes_ = 0;
+    int caixasAbertas_ = 0;
+    std::string entregarNaCaixa_;
+};
+
+int Ambiente(const char* nome, int padrao)
+{
+    const char* valor = std::getenv(nome);
+    return valor && *valor ? std::atoi(valor) : padrao;
+}
+
+TEST(ModeloJanela, PassosAleatoriosMantemAsVistasPresasAosArquivos)
+{
+    const int passos = Ambiente("KVR_MODELO_PASSOS", 400);
+    const int umaSemente = Ambiente("KVR_MODELO_SEMENTE", -1);
+    const int sementes = umaSemente >= 0 ? 1 : Ambiente("KVR_MODELO_SEMENTES", 8);
+    const int primeira = umaSemente >= 0 ? umaSemente : Ambiente("KVR_MODELO_PRIMEIRA", 1);
+    long total = 0;
+    for (int s = 0; s < sementes; ++s) {
+        const unsigned semente = static_cast<unsigned>(primeira + s);
+        ModeloJanela modelo(semente);
+        modelo.Inicia();
+        for (int passo = 1; passo <= passos; ++passo, ++total) {
+            if (!modelo.Passo(passo)) {
+                ADD_FAILURE() << modelo.Historico();
+                modelo.Termina();
+                return;
+            }
+        }
+        modelo.Termina();
+    }
+    std::printf("[ modelo ] %d seeds from %d, %ld steps\n", sementes, primeira, total);
+}
+
+} // namespace
+} // namespace kvr::teste
