@@ -30,6 +30,7 @@
 #include "link/PortaSerialQt.h"
 #include "link/RelogioReal.h"
 #include "store/AcessoArquivo.h"
+#include "store/Anteriores.h"
 #include "store/ArquivoDic.h"
 #include "store/GravacaoAtomica.h"
 #include "store/Catalogo.h"
@@ -728,16 +729,17 @@ void TfCadDicPalm::Excluir1Click()
         != ui::Resposta::Sim)
         return;
 
-    // The box's event loop may have let a download change the selection: delete what is shown now.
+    // The box's event loop may have let a download change the selection: delete what is shown now. Its
+    // file goes into the folder of copies, not away for good.
     const int entrada = DicionarioSelecionado();
     if (entrada >= 0) {
-        const std::filesystem::path arquivo = CaminhoArqDicionario(armazem_.Pasta, armazem_.BufferDic[entrada].Nome);
+        const std::string nome = armazem_.BufferDic[entrada].Nome;
         try {
-            RemoveArquivo(arquivo);
+            ExcluiDicionario(armazem_.Pasta, nome, std::chrono::system_clock::now());
         } catch (const ErroES& erro) {
-            // A file that stays is reported, and the window keeps showing it.
-            throw ErroES(ui::ParaCp1252(QString::fromUtf8("Não foi possível excluir o arquivo %1: %2")
-                                            .arg(QString::fromStdString(arquivo.u8string()), ui::DeCp1252(erro.what()))),
+            // A dictionary that stays is reported, and the window keeps showing it.
+            throw ErroES(ui::ParaCp1252(QString::fromUtf8("O dicionário %1 não foi excluído: %2")
+                                            .arg(ui::DeCp1252(nome), ui::DeCp1252(erro.what()))),
                          erro.codigo());
         }
     }

@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include "JanelaTeste.h"
+#include "store/Anteriores.h"
 
 namespace kvr::teste {
 namespace {
@@ -167,9 +168,14 @@ TEST_F(DicionariosTest, ExcluirPerguntaEApagaOArquivoSoComSim)
     EXPECT_EQ(Linhas().size(), 1);
 
     ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
+    const std::string conteudoAgua = Conteudo("AGUA");
     QTest::keyClick(Lista(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_FALSE(fs::exists(Arquivo("AGUA")));
     EXPECT_TRUE(fs::exists(Arquivo("RIOS")));
+    // The file went into the folder of copies, whole.
+    const std::vector<fs::path> copias = Anteriores(Pasta(), "AGUA");
+    ASSERT_EQ(copias.size(), 1u);
+    EXPECT_EQ(LeArquivo(copias[0]), conteudoAgua);
     EXPECT_EQ(Itens(), QStringList{"RIOS"});
     EXPECT_EQ(Combo()->currentIndex(), -1);
     EXPECT_TRUE(Linhas().isEmpty());
@@ -200,7 +206,7 @@ TEST_F(DicionariosTest, ArquivoQueNaoSeApagaEhRelatado)
     ASSERT_EQ(Caixas().size(), 2u);
     EXPECT_EQ(Caixas()[1].Tipo, ui::TipoCaixa::Erro);
     EXPECT_EQ(Caixas()[1].Titulo, "KVR - Desktop");
-    EXPECT_TRUE(Caixas()[1].Texto.startsWith(QString::fromUtf8("Não foi possível excluir o arquivo ")))
+    EXPECT_TRUE(Caixas()[1].Texto.startsWith(QString::fromUtf8("O dicionário AGUA não foi excluído: ")))
         << Caixas()[1].Texto.toStdString();
     EXPECT_TRUE(Caixas()[1].Texto.endsWith('.'));
     EXPECT_TRUE(fs::exists(Arquivo("AGUA")));

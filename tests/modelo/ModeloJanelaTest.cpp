@@ -24,6 +24,7 @@
 
 #include "PalmSimulado.h"
 #include "app/JanelaTeste.h"
+#include "store/Anteriores.h"
 #include "store/GravacaoAtomica.h"
 #include "ui/Texto.h"
 #include "support/FalhasArquivo.h"
@@ -558,6 +559,9 @@ private:
             if (igualDepois) {
                 if (depois != esperado.end())
                     novo[nome] = depois->second;
+                // A dictionary the program deleted is kept, whole, among the copies.
+                if (depois == esperado.end() && anterior != antes.end() && comandoApaga_ && comandoArquivo_ == nome)
+                    ConfereCopia(nome, anterior->second.bytes);
             } else if (incertos.count(nome) && igualAntes) {
                 if (anterior != antes.end())
                     novo[nome] = anterior->second;
@@ -571,6 +575,15 @@ private:
             }
         }
         modelo_ = novo;
+    }
+
+    void ConfereCopia(const std::string& arquivo, const std::string& bytes)
+    {
+        const std::vector<fs::path> copias = Anteriores(Pasta(), arquivo.substr(0, arquivo.size() - 4));
+        if (copias.empty() || LeArquivo(copias.back()) != bytes)
+            Falha("no whole copy of " + arquivo + " was kept");
+        if (copias.size() > static_cast<std::size_t>(MaxAnterioresPorNome))
+            Falha("more than 20 copies of " + arquivo);
     }
 
     // ----------------------------------------------------------------- invariants

@@ -1,0 +1,147 @@
+#include "store/Anteriores.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <ctime>
+#include <system_error>
+#include <tuple>
+
+#include "store/AcessoArquivo.h"
+#include "store/ArquivoDic.h"
+#include "store/Cp1252.h"
+#include "store/Erros.h"
+#include "store/GravacaoAtomica.h"
+
+namespace kvr {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string Carimbo(std::chrono::system_clock::time_point agora)
+{
+    const std::time_t t = std::chrono::system_clock::to_time_t(agora);
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &t);
+#else
+    localtime_r(&t, &tm);
+#endif
+    char texto[32];
+    return std::string(texto, std::strftime(texto, sizeof texto, "%Y%m%d-%H%M%S", &tm));
+}
+
+bool Digitos(std::string_view texto)
+{
+    return !texto.empty()
+           && std::all_of(texto.begin(), texto.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// A copy of `nome`: NOME-AAAAMMDD-HHMMSS.TXT or NOME-AAAAMMDD-HHMMSS-N.TXT. Its order: time, then N.
+struct Copia {
+    fs::path caminho;
+    std::string carimbo;
+    int sequencia;
+};
+
+bool LeCopia(const fs::path& caminho, const std::string& prefixo, Copia& copia)
+{
+    const std::string arquivo = caminho.filename().u8string();
+    if (arquivo.size() < prefixo.size() + 19 || arquivo.compare(0, prefixo.size(), prefixo) != 0
+        || arquivo.compare(arquivo.size() - 4, 4, ".TXT") != 0)
+        return false;
+    const std::string_view resto = std::string_view(arquivo).substr(prefixo.size(), arquivo.size() - prefixo.size() - 4);
+    if (resto.size() < 15 || !Digitos(resto.substr(0, 8)) || resto[8] != '-' || !Digitos(resto.substr(9, 6)))
+        return false;
+    int sequencia = 1;
+    if (resto.size() > 15) {
+        if (resto[15] != '-' || !Digitos(resto.substr(16)) || resto.size() > 22)
+            return false;
+        sequencia = std::stoi(std::string(resto.substr(16)));
+    }
+    copia = {caminho, std::string(resto.substr(0, 15)), sequencia};
+    return true;
+}
+
+std::vector<Copia> Copias(const fs::path& pastaDic, const std::string& nome)
+{
+    const std::string prefixo = Cp1252ParaUtf8(nome) + "-";
+    std::vector<Copia> copias;
+    std::error_code ec;
+    for (fs::directory_iterator it(PastaAnteriores(pastaDic), ec), fim; !ec && it != fim; it.increment(ec)) {
+        Copia copia;
+        std::error_code ecTipo;
+        if (it->is_regular_file(ecTipo) && LeCopia(it->path(), prefixo, copia))
+            copias.push_back(copia);
+    }
+    std::sort(copias.begin(), copias.end(), [](const Copia& a, const Copia& b) {
+        return std::tie(a.carimbo, a.sequencia) < std::tie(b.carimbo, b.sequencia);
+    });
+    return copias;
+}
+
+void CopiaConteudo(const fs::path& origem, GravacaoAtomica& destino)
+{
+    std::FILE* arquivo = AbreArquivo(origem, "rb");
+    if (!arquivo)
+        throw ErroES::DeErrno(errno);
+    try {
+        std::array<char, 64 * 1024> bloco{};
+        for (std::size_t lidos; (lidos = LeBloco(arquivo, bloco.data(), bloco.size(), origem)) > 0;)
+            destino.Grava(std::string_view(bloco.data(), lidos));
+    } catch (...) {
+        std::fclose(arquivo);
+        throw;
+    }
+    std::fclose(arquivo);
+}
+} // namespace
+
+fs::path PastaAnteriores(const fs::path& pastaDic)
+{
+    return pastaDic / NomePastaAnteriores;
+}
+
+fs::path GuardaAnterior(const fs::path& pastaDic, const std::string& nome, const fs::path& arquivo,
+                        std::chrono::system_clock::time_point agora)
+{
+    const fs::path pasta = PastaAnteriores(pastaDic);
+    GarantePasta(pasta);
+    const std::string base = Cp1252ParaUtf8(nome) + "-" + Carimbo(agora);
+    fs::path copia = pasta / fs::u8path(base + ".TXT");
+    std::error_code ec;
+    for (int n = 2; fs::exists(copia, ec); ++n)
+        copia = pasta / fs::u8path(base + "-" + std::to_string(n) + ".TXT");
+
+    GravacaoAtomica gravacao(copia);
+    CopiaConteudo(arquivo, gravacao);
+    gravacao.Conclui();
+
+    // The oldest beyond the bound go; one that will not go is only an extra copy.
+    std::vector<Copia> copias = Copias(pastaDic, nome);
+    for (std::size_t i = 0; i + MaxAnterioresPorNome < copias.size(); ++i) {
+        try {
+            RemoveArquivo(copias[i].caminho);
+        } catch (const ErroES&) {
+        }
+    }
+    return copia;
+}
+
+std::vector<fs::path> Anteriores(const fs::path& pastaDic, const std::string& nome)
+{
+    std::vector<fs::path> caminhos;
+    for (const Copia& copia : Copias(pastaDic, nome))
+        caminhos.push_back(copia.caminho);
+    return caminhos;
+}
+
+void ExcluiDicionario(const fs::path& pastaDic, const std::string& nome, std::chrono::system_clock::time_point agora)
+{
+    const fs::path arquivo = CaminhoArqDicionario(pastaDic, nome);
+    GuardaAnterior(pastaDic, nome, arquivo, agora);
+    RemoveArquivo(arquivo); // a link goes, not the file it points to (that one is copied above)
+}
+
+} // namespace kvr

@@ -1,0 +1,33 @@
+#pragma once
+// Copies of dictionaries that a download replaced or a delete removed, so that neither loses anything
+// for good: Dic/anteriores/NOME-AAAAMMDD-HHMMSS.TXT, a folder the catalogue never lists, the last 20
+// copies of each name. Restoring one is copying it back into Dic under the dictionary's name.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kvr {
+
+constexpr const char* NomePastaAnteriores = "anteriores";
+constexpr int MaxAnterioresPorNome = 20;
+
+std::filesystem::path PastaAnteriores(const std::filesystem::path& pastaDic);
+
+// Writes a copy of `arquivo`, the file of dictionary `nome` (Windows-1252), into the folder of copies
+// in one atomic step, then drops the oldest copies of that name beyond 20. `agora` names the copy (a
+// second copy within the same second gets "-2", "-3" ...). Returns the copy's path. Throws ErroES,
+// and then nothing was kept and nothing dropped.
+std::filesystem::path GuardaAnterior(const std::filesystem::path& pastaDic, const std::string& nome,
+                                     const std::filesystem::path& arquivo,
+                                     std::chrono::system_clock::time_point agora);
+
+// The copies kept of dictionary `nome`, oldest first.
+std::vector<std::filesystem::path> Anteriores(const std::filesystem::path& pastaDic, const std::string& nome);
+
+// Deletes dictionary `nome` from Dic, keeping its copy first. When the copy cannot be kept, the
+// dictionary stays as it was and ErroES says why.
+void ExcluiDicionario(const std::filesystem::path& pastaDic, const std::string& nome,
+                      std::chrono::system_clock::time_point agora);
+
+} // namespace kvr

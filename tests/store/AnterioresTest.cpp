@@ -1,0 +1,108 @@
+// The copies kept of replaced and deleted dictionaries: named by the time, written whole, bounded per
+// name, never listed as dictionaries; a copy that cannot be kept leaves the dictionary as it was.
+#include <gtest/gtest.h>
+
+#include "PastaDic.h"
+#include "store/AcessoArquivo.h"
+#include "store/Anteriores.h"
+#include "store/ArquivoDic.h"
+#include "store/Catalogo.h"
+#include "store/Erros.h"
+
+namespace kvr::teste {
+namespace {
+
+using namespace std::chrono_literals;
+using AnterioresTest = PastaDicTest;
+
+// 14/12/2026 10:20:30 in the machine's own zone, whatever it is.
+std::chrono::system_clock::time_point Instante(int segundosDepois = 0)
+{
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900;
+    tm.tm_mon = 11;
+    tm.tm_mday = 14;
+    tm.tm_hour = 10;
+    tm.tm_min = 20;
+    tm.tm_sec = 30;
+    tm.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&tm)) + std::chrono::seconds(segundosDepois);
+}
+
+TEST_F(AnterioresTest, CopiaInteiraComONomeEAHoraNumaPastaQueOCatalogoNaoLista)
+{
+    Arquivo("AGUA", "PM,POSTE,90,\r\n");
+    const fs::path copia = GuardaAnterior(pasta_, "AGUA", pasta_ / "AGUA.TXT", Instante());
+    EXPECT_EQ(copia, pasta_ / "anteriores" / "AGUA-20261214-102030.TXT");
+    EXPECT_EQ(LeBytes(copia), "PM,POSTE,90,\r\n");
+    // Two in the same second, and a name with an accent.
+    EXPECT_EQ(GuardaAnterior(pasta_, "AGUA", pasta_ / "AGUA.TXT", Instante()).filename(), "AGUA-20261214-102030-2.TXT");
+    EscreveBytes(pasta_ / fs::u8path("PO\xC3\x87O.TXT"), "LC,BALDE,0,\r\n");
+    EXPECT_EQ(GuardaAnterior(pasta_, "PO\xC7O", pasta_ / fs::u8path("PO\xC3\x87O.TXT"), Instante()).filename().u8string(),
+              "PO\xC3\x87O-20261214-102030.TXT");
+
+    PreencheRegistroDic(armazem_);
+    EXPECT_EQ(armazem_.QtdDic, 2); // AGUA and POÇO, nothing from the copies
+    EXPECT_EQ(NomesNaPasta(pasta_ / "anteriores").size(), 3u);
+}
+
+TEST_F(AnterioresTest, GuardaAsUltimasVintePorNome)
+{
+    Arquivo("AGUA", "");
+    Arquivo("RIOS", "LC,RIO,0,\r\n");
+    GuardaAnterior(pasta_, "RIOS", pasta_ / "RIOS.TXT", Instante());
+    for (int i = 0; i < 25; ++i) {
+        Arquivo("AGUA", "PM,V" + std::to_string(i) + ",0,\r\n");
+        GuardaAnterior(pasta_, "AGUA", pasta_ / "AGUA.TXT", Instante(i % 3 == 0 ? i : i - 1));
+    }
+    const std::vector<fs::path> copias = Anteriores(pasta_, "AGUA");
+    ASSERT_EQ(copias.size(), 20u);
+    // The five oldest went, the order of time and of copies within one second kept.
+    EXPECT_EQ(LeBytes(copias.front()), "PM,V5,0,\r\n");
+    EXPECT_EQ(LeBytes(copias.back()), "PM,V24,0,\r\n");
+    EXPECT_EQ(Anteriores(pasta_, "RIOS").size(), 1u); // another name's copies are its own
+}
+
+TEST_F(AnterioresTest, ExcluirGuardaACopiaAntesOuNaoExcluiNada)
+{
+    Arquivo("AGUA", "PM,POSTE,90,\r\n");
+    {
+        // The copy cannot be written: the dictionary stays, no half copy, no temporary file.
+        struct Falha {
+            Falha()
+            {
+                DefineInjetorFalhas([](OperacaoArquivo op, const fs::path& caminho) {
+                    return op == OperacaoArquivo::Renomear && caminho.parent_path().filename() == "anteriores" ? ENOSPC : 0;
+                });
+            }
+            ~Falha() { DefineInjetorFalhas({}); }
+        } falha;
+        EXPECT_THROW(ExcluiDicionario(pasta_, "AGUA", Instante()), ErroES);
+    }
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,90,\r\n");
+    EXPECT_TRUE(NomesNaPasta(pasta_ / "anteriores").empty());
+
+    ExcluiDicionario(pasta_, "AGUA", Instante());
+    EXPECT_FALSE(fs::exists(pasta_ / "AGUA.TXT"));
+    ASSERT_EQ(Anteriores(pasta_, "AGUA").size(), 1u);
+    EXPECT_EQ(LeBytes(Anteriores(pasta_, "AGUA")[0]), "PM,POSTE,90,\r\n");
+}
+
+#ifndef _WIN32
+TEST_F(AnterioresTest, ExcluirUmaLigacaoGuardaOConteudoETiraSoALigacao)
+{
+    const fs::path fora = raiz_ / "fora";
+    fs::create_directory(fora);
+    EscreveBytes(fora / "REAL.TXT", "PM,A,1,\r\n");
+    fs::create_symlink(fora / "REAL.TXT", pasta_ / "LIGADO.TXT");
+    ExcluiDicionario(pasta_, "LIGADO", Instante());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(pasta_ / "LIGADO.TXT")));
+    EXPECT_EQ(LeBytes(fora / "REAL.TXT"), "PM,A,1,\r\n");
+    ASSERT_EQ(Anteriores(pasta_, "LIGADO").size(), 1u);
+    EXPECT_FALSE(fs::is_symlink(Anteriores(pasta_, "LIGADO")[0]));
+    EXPECT_EQ(LeBytes(Anteriores(pasta_, "LIGADO")[0]), "PM,A,1,\r\n");
+}
+#endif
+
+} // namespace
+} // namespace kvr::teste
