@@ -1,5 +1,7 @@
-// Start-up cost: the real kvr-desktop, offscreen, from exec until its main window has been shown, with 31
-// dictionaries of 100 features against an empty Dic folder. Prints the ratios of wall time and peak memory.
+// Start-up cost: the real kvr-desktop, offscreen, from exec until its main window has been shown, against
+// an empty Dic folder: with 31 dictionaries of 100 features, and with one file of 100 MB beside a
+// dictionary (normal lines, and all on one line), far larger than any dictionary. Prints the ratios of
+// wall time and peak memory.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -38,6 +40,20 @@ fs::path PreparaPasta(const fs::path& raiz, const char* nome, int dicionarios, c
     }
     std::ofstream(pasta / "config" / "Lorvane.conf") << "[General]\nDispositivo%20Serial=" << dispositivo << "\n";
     return pasta;
+}
+
+// A file of `megabytes` MB in Dic: lines of a dictionary, or one line without an end.
+void ArquivoGrande(const fs::path& pasta, int megabytes, bool linhas)
+{
+    std::ofstream arquivo(pasta / "Dic" / "ENORME.TXT", std::ios::binary);
+    const std::string bloco = linhas ? std::string("PM,FEICAO_LONGA_DE_UM_ARQUIVO_ENORME,90,\r\n")
+                                     : std::string("PMLCACPMLCACPMLCACPMLCACPMLCACPMLCACPMLCACPM");
+    std::string mega;
+    while (mega.size() < (1u << 20))
+        mega += bloco;
+    mega.resize(1u << 20);
+    for (int i = 0; i < megabytes; ++i)
+        arquivo << mega;
 }
 
 Medida Executa(const fs::path& pasta)
@@ -85,28 +101,39 @@ int main(int argc, char** argv)
     const std::string dispositivo = ptsname(mestre);
 
     const fs::path raiz = fs::temp_directory_path() / ("kvr-bench-inicio-" + std::to_string(getpid()));
-    const fs::path cheia = PreparaPasta(raiz, "cheia", 31, dispositivo);
-    const fs::path vazia = PreparaPasta(raiz, "vazia", 0, dispositivo);
+    struct Caso {
+        const char* descricao;
+        fs::path pasta;
+        std::vector<double> tempos, picos;
+    };
+    std::vector<Caso> casos = {
+        {"empty Dic folder", PreparaPasta(raiz, "vazia", 0, dispositivo), {}, {}},
+        {"31 dictionaries x 100 features", PreparaPasta(raiz, "cheia", 31, dispositivo), {}, {}},
+        {"100 MB file of lines beside one dictionary", PreparaPasta(raiz, "grande-linhas", 1, dispositivo), {}, {}},
+        {"100 MB file on one line beside one dictionary", PreparaPasta(raiz, "grande-uma-linha", 1, dispositivo), {}, {}},
+    };
+    ArquivoGrande(casos[2].pasta, 100, true);
+    ArquivoGrande(casos[3].pasta, 100, false);
 
-    Executa(cheia); // warm the page cache for both
-    Executa(vazia);
-    std::vector<double> tCheia, tVazia, mCheia, mVazia;
+    for (Caso& caso : casos)
+        Executa(caso.pasta); // warm the page cache
     for (int i = 0; i < rodadas; ++i) {
-        const Medida c = Executa(cheia);
-        const Medida v = Executa(vazia);
-        tCheia.push_back(c.segundos);
-        tVazia.push_back(v.segundos);
-        mCheia.push_back(double(c.picoKb));
-        mVazia.push_back(double(v.picoKb));
+        for (Caso& caso : casos) {
+            const Medida m = Executa(caso.pasta);
+            caso.tempos.push_back(m.segundos);
+            caso.picos.push_back(double(m.picoKb));
+        }
     }
     fs::remove_all(raiz);
     close(mestre);
 
-    const double tc = Mediana(tCheia), tv = Mediana(tVazia), mc = Mediana(mCheia), mv = Mediana(mVazia);
+    const double tv = Mediana(casos[0].tempos), mv = Mediana(casos[0].picos);
     std::printf("start-up until the window is shown, median of %d runs each\n", rodadas);
-    std::printf("  31 dictionaries x 100 features: %.1f ms, peak %.0f KiB\n", tc * 1000, mc);
-    std::printf("  empty Dic folder:                %.1f ms, peak %.0f KiB\n", tv * 1000, mv);
-    std::printf("ratio time (full/empty): %.3f\n", tc / tv);
-    std::printf("ratio peak memory (full/empty): %.3f\n", mc / mv);
+    for (const Caso& caso : casos)
+        std::printf("  %-46s %7.1f ms, peak %6.0f KiB\n", caso.descricao, Mediana(caso.tempos) * 1000,
+                    Mediana(caso.picos));
+    for (std::size_t i = 1; i < casos.size(); ++i)
+        std::printf("ratio against the empty folder, %s: time %.3f, peak memory %.3f\n", casos[i].descricao,
+                    Mediana(casos[i].tempos) / tv, Mediana(casos[i].picos) / mv);
     return 0;
 }

@@ -1,5 +1,6 @@
 // The dictionary commands: Novo with its name dialog, Excluir, and choosing in the drop-down.
 #include <QDialog>
+#include <QStandardItemModel>
 
 #include "JanelaTeste.h"
 #include "store/Anteriores.h"
@@ -268,6 +269,23 @@ TEST_F(DicionariosTest, DicionarioIlegivelEhRelatadoEProtegido)
     Inclui("NOVO");
     EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
     EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,90,\r\nPM,NOVO,0,\r\n");
+}
+
+// A file far larger than any dictionary is listed, marked and never read; it hides nothing and stops
+// nothing, and no error is raised for it.
+TEST_F(DicionariosTest, ArquivoGrandeDemaisEhListadoMarcadoENuncaLido)
+{
+    Dicionario("AAA_GRANDE", std::string(2 * 1024 * 1024, 'x'));
+    Dicionario("AGUA", "PM,POSTE,90,\r\n");
+    Abre();
+    EXPECT_EQ(Itens(), (QStringList{"AAA_GRANDE", "AGUA"}));
+    auto* modelo = qobject_cast<QStandardItemModel*>(Combo()->model());
+    ASSERT_NE(modelo, nullptr);
+    EXPECT_FALSE(modelo->item(0)->isEnabled());
+    EXPECT_TRUE(modelo->item(0)->toolTip().contains("grande demais")) << modelo->item(0)->toolTip().toStdString();
+    EXPECT_EQ(Combo()->currentText(), "AGUA"); // the first dictionary that can be opened
+    EXPECT_EQ(Linhas(), QStringList{"pm POSTE 00:01:30 "});
+    EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
 }
 
 } // namespace
