@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "JanelaTeste.h"
+#include "app/Versao.h"
 
 namespace kvr::teste {
 namespace {
@@ -101,7 +102,7 @@ TEST_F(InicioTest, EditorComecaVazioNoTipoPontoComOTempoVisivel)
 TEST_F(InicioTest, TituloFonteMolduraELugares)
 {
     Abre();
-    EXPECT_EQ(Janela().windowTitle(), QStringLiteral("KVR Desktop 1.01"));
+    EXPECT_EQ(Janela().windowTitle(), QStringLiteral("KVR Desktop " KVR_VERSAO));
     EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty()
                 || QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());
     EXPECT_FALSE(Janela().windowFlags() & Qt::WindowMaximizeButtonHint);

@@ -44,7 +44,7 @@ xvfb-run -a -s "-screen 0 800x600x24" bash -c '
 
   QT_QPA_PLATFORM=xcb "$TRABALHO/kvr-desktop" >"$TRABALHO/desktop.txt" 2>&1 &
   desktop=$!
-  janela=$(janela_de "KVR Desktop 1.01") || { cat "$TRABALHO/desktop.txt" >&2; kill $desktop $sim; exit 1; }
+  janela=$(janela_de "$(QT_QPA_PLATFORM= DISPLAY= "$TRABALHO/kvr-desktop" --version)") || { cat "$TRABALHO/desktop.txt" >&2; kill $desktop $sim; exit 1; }
   # The simulator offers CAMPO after 1 s; wait until the desktop has stored it.
   for _ in $(seq 100); do [ -s "$TRABALHO/Dic/CAMPO.TXT" ] && break; sleep 0.1; done
   sleep 1

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Smoke test: the real kvr-desktop in a real X server. A copy of the executable gets a Dic folder with
-# two dictionaries beside it; the test finds the window titled "KVR Desktop 1.01", saves a screenshot
-# and stops the program.
+# two dictionaries beside it; the test finds the window by its title (the program's own --version line,
+# "KVR Desktop <version>"), saves a screenshot and stops the program.
 # Usage: fumaca_xvfb.sh <kvr-desktop> <screenshot.png>
 set -euo pipefail
 programa=$1
@@ -14,6 +14,7 @@ for ferramenta in xvfb-run xwininfo import; do
   fi
 done
 
+titulo=$(QT_QPA_PLATFORM= DISPLAY= "$programa" --version)
 trabalho=$(mktemp -d)
 trap 'rm -rf "$trabalho"' EXIT
 cp "$programa" "$trabalho/kvr-desktop"
@@ -27,20 +28,20 @@ mkdir -m 700 "$trabalho/run"
 mkdir "$trabalho/config"
 printf '[General]\nDispositivo%%20Serial=/dev/ptmx\n' >"$trabalho/config/Lorvane.conf"
 
-export TRABALHO="$trabalho" IMAGEM="$imagem"
+export TRABALHO="$trabalho" IMAGEM="$imagem" TITULO="$titulo"
 xvfb-run -a -s "-screen 0 800x600x24" bash -c '
   set -u
   QT_QPA_PLATFORM=xcb "$TRABALHO/kvr-desktop" >"$TRABALHO/saida.txt" 2>&1 &
   pid=$!
   janela=""
   for _ in $(seq 100); do
-    janela=$(xwininfo -name "KVR Desktop 1.01" 2>/dev/null | sed -n "s/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p")
+    janela=$(xwininfo -name "$TITULO" 2>/dev/null | sed -n "s/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p")
     [ -n "$janela" ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   if [ -z "$janela" ]; then
-    echo "nenhuma janela com o título \"KVR Desktop 1.01\"" >&2
+    echo "nenhuma janela com o título \"$TITULO\"" >&2
     cat "$TRABALHO/saida.txt" >&2
     kill "$pid" 2>/dev/null
     exit 1
