@@ -275,4 +275,24 @@ std::int32_t TamanhoArq(const fs::path& caminho)
     return static_cast<std::int32_t>(std::min<std::uintmax_t>(tamanho, std::numeric_limits<std::int32_t>::max()));
 }
 
+std::optional<ArquivoExistente> LocalizaArqDicionarioSemCaixa(const fs::path& pasta, const std::string& nome)
+{
+    std::error_code ec;
+    const fs::path proprio = CaminhoArqDicionario(pasta, nome);
+    if (fs::is_regular_file(proprio, ec))
+        return ArquivoExistente{proprio, nome};
+    const std::string procurado = nome + Extensao;
+    std::optional<ArquivoExistente> achado;
+    for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+        const std::string arquivo = Utf8ParaCp1252(it->path().filename().u8string());
+        std::error_code ecTipo;
+        if (!IguaisSemCaixa(arquivo, procurado) || !it->is_regular_file(ecTipo))
+            continue;
+        std::string nomeAchado = arquivo.substr(0, nome.size());
+        if (!achado || nomeAchado < achado->Nome)
+            achado = ArquivoExistente{it->path(), std::move(nomeAchado)};
+    }
+    return achado;
+}
+
 } // namespace kvr

@@ -2,6 +2,7 @@
 // The dictionary folder and the dictionary files: create, write, read, count, measure.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,5 +42,16 @@ void LerRegistroLinha(ArmazemDic& armazem, const std::string& nome);
 
 std::int32_t NumFeicoesArq(const std::filesystem::path& caminho);
 std::int32_t TamanhoArq(const std::filesystem::path& caminho); // "Cannot open file %s" on failure
+
+// A dictionary's file found by its whole name without letter case, as a file system that ignores case
+// would open it: the path and the dictionary's name as the catalogue lists it (Windows-1252).
+struct ArquivoExistente {
+    std::filesystem::path Caminho;
+    std::string Nome;
+};
+// The regular file whose name is `nome` + ".TXT" in any letter case; an exact match of `nome` wins,
+// then the first in name order. Nothing when there is none.
+std::optional<ArquivoExistente> LocalizaArqDicionarioSemCaixa(const std::filesystem::path& pasta,
+                                                              const std::string& nome);
 
 } // namespace kvr
