@@ -5,11 +5,12 @@
 
 #include "link/EstadoLink.h"
 #include "link/PortaSerial.h"
+#include "link/Protocolo.h"
 
 namespace kvr::link {
 
-constexpr std::uint8_t BytePrefixo = 0xFF;
-constexpr int TamanhoQuadro = 5;
+using protocolo::BytePrefixo;
+using protocolo::TamanhoQuadro;
 
 // Results of TrataByteRx outside 0..255. The dispatcher takes no action on them.
 constexpr std::uint16_t ResultadoPrefixo = 0x100; // the 2nd, 3rd or 4th 0xFF of a prefix

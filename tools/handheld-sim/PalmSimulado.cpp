@@ -4,24 +4,26 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "link/Protocolo.h"
 #include "store/Cp1252.h"
 
 namespace kvr::sim {
 
 namespace {
-constexpr std::uint8_t FF = 0xFF;
+using namespace protocolo;
+constexpr std::uint8_t FF = BytePrefixo;
 
 const char* SignificadoDoPC(std::uint8_t codigo)
 {
     switch (codigo) {
-    case 0: return "abre a comunicação";
-    case 1: return "pede para enviar um dicionário";
-    case 2: return "aceita o dicionário do Palm";
-    case 3: return "nome a seguir";
-    case 4: return "fim do nome";
-    case 5: return "linhas a seguir";
-    case 6: return "fim das linhas";
-    case 255: return "fim da troca";
+    case Abre: return "abre a comunicação";
+    case Oferece: return "pede para enviar um dicionário";
+    case Aceita: return "aceita o dicionário do Palm";
+    case Nome: return "nome a seguir";
+    case FimNome: return "fim do nome";
+    case Conteudo: return "linhas a seguir";
+    case FimConteudo: return "fim das linhas";
+    case FimTroca: return "fim da troca";
     default: return "código desconhecido";
     }
 }
@@ -61,7 +63,7 @@ PalmSimulado::PalmSimulado(std::filesystem::path pastaRecebidos, Saida saida, Re
 
 std::string PalmSimulado::Quadro(std::uint8_t codigo)
 {
-    return std::string(4, static_cast<char>(FF)) + static_cast<char>(codigo);
+    return protocolo::Quadro(codigo);
 }
 
 void PalmSimulado::Anota(const std::string& texto)
@@ -86,7 +88,7 @@ void PalmSimulado::Recebe(std::string_view bytes)
 {
     for (char c : bytes) {
         const auto b = static_cast<std::uint8_t>(c);
-        if (prefixo_ == 4) {
+        if (prefixo_ == TamanhoPrefixo) {
             prefixo_ = 0;
             TrataComando(b);
         } else if (b == FF) {
@@ -103,45 +105,45 @@ void PalmSimulado::Recebe(std::string_view bytes)
 
 void PalmSimulado::TrataComando(std::uint8_t codigo)
 {
-    if (comando_ == 3 && codigo != 3 && !nomeAnunciado_) {
+    if (comando_ == Nome && codigo != Nome && !nomeAnunciado_) {
         Anota("  nome: " + Visivel(nome_));
         nomeAnunciado_ = true;
     }
     comando_ = codigo;
     Anota("PC -> Palm  quadro " + std::to_string(codigo) + " (" + SignificadoDoPC(codigo) + ")");
     switch (codigo) {
-    case 0:
-        EnviaQuadro(0, "resposta");
+    case Abre:
+        EnviaQuadro(Abre, "resposta");
         break;
-    case 1:
-        EnviaQuadro(2, "aceita o dicionário");
+    case Oferece:
+        EnviaQuadro(Aceita, "aceita o dicionário");
         break;
-    case 2:
+    case Aceita:
         if (!downloadPendente_)
             break;
         downloadPendente_ = false;
-        EnviaQuadro(3, "nome a seguir");
+        EnviaQuadro(Nome, "nome a seguir");
         Envia(nomeDownload_);
         Anota("  nome: " + Visivel(nomeDownload_));
-        EnviaQuadro(4, "fim do nome");
-        EnviaQuadro(5, "conteúdo a seguir");
+        EnviaQuadro(FimNome, "fim do nome");
+        EnviaQuadro(Conteudo, "conteúdo a seguir");
         Envia(conteudoDownload_);
         Anota("  conteúdo: " + std::to_string(conteudoDownload_.size()) + " bytes");
-        EnviaQuadro(6, "fim do conteúdo");
-        EnviaQuadro(255, "fim da troca");
+        EnviaQuadro(FimConteudo, "fim do conteúdo");
+        EnviaQuadro(FimTroca, "fim da troca");
         ++downloadsEnviados_;
         break;
-    case 3:
+    case Nome:
         nome_.clear();
         nomeAnunciado_ = false;
         break;
-    case 5:
+    case Conteudo:
         conteudo_.clear();
         break;
-    case 6:
+    case FimConteudo:
         GuardaRecebido();
         break;
-    case 255:
+    case FimTroca:
         ++finsRecebidos_;
         break;
     default:
@@ -151,9 +153,9 @@ void PalmSimulado::TrataComando(std::uint8_t codigo)
 
 void PalmSimulado::TrataDado(std::uint8_t byte)
 {
-    if (comando_ == 3)
+    if (comando_ == Nome)
         nome_ += static_cast<char>(byte);
-    else if (comando_ == 5)
+    else if (comando_ == Conteudo)
         conteudo_ += static_cast<char>(byte);
     else
         Anota("PC -> Palm  byte " + std::to_string(byte) + " fora de quadro");
@@ -194,13 +196,13 @@ void PalmSimulado::IniciaDownload(std::string nome, std::string conteudo)
     nomeDownload_ = std::move(nome);
     conteudoDownload_ = std::move(conteudo);
     downloadPendente_ = true;
-    EnviaQuadro(1, "oferece um dicionário");
+    EnviaQuadro(Oferece, "oferece um dicionário");
 }
 
 void PalmSimulado::RepeteOferta()
 {
     if (downloadPendente_)
-        EnviaQuadro(1, "oferece um dicionário, de novo");
+        EnviaQuadro(Oferece, "oferece um dicionário, de novo");
 }
 
 } // namespace kvr::sim
