@@ -1,13 +1,13 @@
 // Any byte stream from the handheld, arriving in any portions, through the receive event and the
-// dispatcher (TrataByteRx, EsvaziaBuf) against a fake port, clock and host and a scratch Dic folder.
-// A small model of the protocol, written from the frame table and the dispatcher's actions, says what
-// must come of it: which dictionary files hold what, which bytes go back to the handheld, which
-// refreshes run and which errors are reported. The folder must match it exactly: no dictionary lost
-// or changed that the handheld did not send whole, no temporary file left behind, nothing outside Dic.
+// dispatcher (TrataByteRx, EsvaziaBuf) against a fake port, clock, host and progress view (no widgets)
+// and a scratch Dic folder. A small model of the protocol, written from the frame table and the
+// dispatcher's actions, says what must come of it: which dictionary files hold what, which bytes go
+// back to the handheld, which refreshes run and which messages reach the user (the first of each
+// communication). The folder must match it exactly: no dictionary lost or changed that the handheld
+// did not send whole, no temporary file left behind, nothing outside Dic.
 //
 // Input: one control byte (bit 0: the user asked for an upload before the stream; bit 1: a dictionary
 // is selected; the rest seeds the arrival portions), then the stream.
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <deque>
@@ -20,6 +20,7 @@
 #include "link/ErroLink.h"
 #include "link/LigacaoPalm.h"
 #include "link/PortaSerial.h"
+#include "link/Protocolo.h"
 #include "link/Relogio.h"
 #include "support/Falsos.h"
 #include "store/ArquivoDic.h"
@@ -49,7 +50,26 @@ const std::map<std::string, Bytes>& Originais()
     return originais;
 }
 
-Bytes Quadro(std::uint8_t codigo) { return Bytes(4, '\xFF') + static_cast<char>(codigo); }
+using protocolo::Quadro;
+
+// The letter case rule of a file system that ignores case, on Windows-1252 bytes.
+char Maiuscula(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7) ? static_cast<char>(b - 32) : c;
+}
+bool IguaisSemCaixa(const Bytes& a, const Bytes& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Maiuscula(a[i]) != Maiuscula(b[i]))
+            return false;
+    return true;
+}
+
+// What the user is told, by kind: an error's text, or a refusal of what the handheld sent.
+enum class Relato { SemNome, NomeInvalido, Limite31, Tamanho, Erro105, Erro103 };
 
 // The window's side, doing what the main window does after a code 255 with the real store; store
 // errors there are what the error report would show, so they are taken here.
@@ -77,8 +97,9 @@ public:
         }
         AtualizaList(armazem);
     }
+    void ArquivoRecebido(const std::string& nome) override { recebidos.push_back(nome); }
 
-    std::vector<std::string> atualizacoes;
+    std::vector<std::string> atualizacoes, recebidos;
 
 private:
     fs::path pasta_;
@@ -109,17 +130,21 @@ struct Modelo {
     bool progressoAtivo = false, envioSolicitado = false, enviando = false;
     bool selecionado = false;
     Bytes nome;                      // the received name, 16 bytes at most
+    Bytes nomeDestino;               // the dictionary a download replaces, from its code 4
     std::optional<std::string> alvo; // file name the content goes to, from the code 4 to the code 6
     Bytes conteudo;
+    bool descartada = false;         // the download was refused or cut off: the rest of it is ignored
     std::map<std::string, Bytes> arquivos = Originais();
     Bytes saida;
-    std::vector<std::string> atualizacoes;
-    int errosLink = 0, errosES = 0;
+    std::vector<std::string> atualizacoes, recebidos;
+    std::vector<Relato> relatos;     // what reached the user
+    bool relatado = false;           // the open communication (or the pause after one) has told its one
 
     // The command a byte is handled under, or nothing for the inner bytes of a prefix and a byte
-    // that breaks one.
-    std::optional<int> Classifica(std::uint8_t b)
+    // that breaks one; `codigo` tells the code byte of a frame.
+    std::optional<int> Classifica(std::uint8_t b, bool& codigo)
     {
+        codigo = prefixo == 4;
         if (prefixo == 4) {
             prefixo = 0;
             comando = b;
@@ -133,19 +158,16 @@ struct Modelo {
         return std::nullopt;
     }
 
-    // The dictionary's file: NOME.TXT, or an existing NOME.txt in another extension case.
-    std::string Arquivo(const Bytes& nomeCp1252) const
+    // The file of an existing dictionary whose name is `nomeCp1252` in any letter case.
+    std::optional<std::string> Existente(const Bytes& nomeCp1252) const
     {
-        const std::string base = Cp1252ParaUtf8(nomeCp1252);
-        if (arquivos.count(base + ".TXT"))
-            return base + ".TXT";
-        for (const auto& par : arquivos) {
-            const std::string& a = par.first;
-            if (a.size() == base.size() + 4 && a.compare(0, base.size(), base) == 0 && a[base.size()] == '.'
-                && (a[base.size() + 1] | 32) == 't' && (a[base.size() + 2] | 32) == 'x' && (a[base.size() + 3] | 32) == 't')
-                return a;
-        }
-        return base + ".TXT";
+        const std::string exato = Cp1252ParaUtf8(nomeCp1252) + ".TXT";
+        if (arquivos.count(exato))
+            return exato;
+        for (const auto& par : arquivos)
+            if (IguaisSemCaixa(Utf8ParaCp1252(par.first), nomeCp1252 + ".TXT"))
+                return par.first;
+        return std::nullopt;
     }
 
     static std::vector<Bytes> Linhas(const Bytes& arquivo)
@@ -163,74 +185,143 @@ struct Modelo {
         return linhas;
     }
 
+    void Relata(Relato r)
+    {
+        if (!relatado)
+            relatos.push_back(r);
+        relatado = true;
+    }
+
     void AbreDialogo()
     {
         if (progressoAtivo)
             return;
         progressoAtivo = true;
-        saida += Quadro(0);
+        relatado = false;
+        saida += Quadro(protocolo::Abre);
     }
 
-    void FechaDialogo() { progressoAtivo = envioSolicitado = enviando = false; }
+    // Closing a communication drops a download that has not ended.
+    void FechaDialogo()
+    {
+        progressoAtivo = envioSolicitado = enviando = false;
+        if (alvo) {
+            alvo.reset();
+            descartada = true;
+        }
+    }
+
+    void Recusa(Relato r)
+    {
+        alvo.reset();
+        descartada = true;
+        Relata(r);
+    }
+
+    Bytes NomeDaRecepcao() const { return nomeDestino.empty() ? nome : nomeDestino; }
+
+    static bool Controle(std::uint8_t b)
+    {
+        return b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+    }
 
     // Handles one byte; false when it raised an error, which drops the rest of its portion.
     bool Trata(std::uint8_t b)
     {
-        const std::optional<int> r = Classifica(b);
+        bool codigo = false;
+        const std::optional<int> r = Classifica(b, codigo);
         if (!r)
             return true;
         switch (*r) {
-        case 1:
+        case protocolo::Oferece:
+            descartada = false;
             AbreDialogo();
-            saida += Quadro(2);
+            saida += Quadro(protocolo::Aceita);
             break;
-        case 2:
+        case protocolo::Aceita:
             if (selecionado && !enviando && progressoAtivo && envioSolicitado) {
                 enviando = true;
-                saida += Quadro(3) + Selecionado + Quadro(4) + Quadro(5);
-                for (const Bytes& linha : Linhas(arquivos.at(Arquivo(Selecionado))))
+                saida += Quadro(protocolo::Nome) + Selecionado + Quadro(protocolo::FimNome) + Quadro(protocolo::Conteudo);
+                for (const Bytes& linha : Linhas(arquivos.at(*Existente(Selecionado))))
                     saida += linha + "\r\n";
-                saida += Quadro(6) + Quadro(255);
+                saida += Quadro(protocolo::FimConteudo) + Quadro(protocolo::FimTroca);
                 FechaDialogo();
             }
             break;
-        case 3:
-            if (b == 3)
+        case protocolo::Nome:
+            if (b == protocolo::Nome) {
                 nome.clear();
-            else if (b != '\\' && b != '/' && b != ':' && b != 0 && nome.size() < 16)
+                nomeDestino.clear();
+            } else if (b != '\\' && b != '/' && b != ':' && !Controle(b) && nome.size() < 16) {
                 nome += static_cast<char>(b);
+            }
             break;
-        case 4:
+        case protocolo::FimNome: {
             AbreDialogo();
             alvo.reset();
+            descartada = false;
+            nomeDestino.clear();
             if (nome.empty()) {
-                ++errosLink;
-                return false;
+                Recusa(Relato::SemNome);
+                break;
             }
-            alvo = Arquivo(nome);
+            if (nome[0] == '*' || nome.find_first_not_of(". ") == Bytes::npos) {
+                Recusa(Relato::NomeInvalido);
+                break;
+            }
+            const std::optional<std::string> existente = Existente(nome);
+            if (!existente && arquivos.size() >= 31) {
+                Recusa(Relato::Limite31);
+                break;
+            }
+            nomeDestino = existente ? Utf8ParaCp1252(existente->substr(0, existente->size() - 4)) : nome;
+            alvo = existente ? *existente : Cp1252ParaUtf8(nome) + ".TXT";
             conteudo.clear();
             break;
-        case 5:
-            if (b == 5)
+        }
+        case protocolo::Conteudo:
+            if (b == protocolo::Conteudo || descartada)
                 break;
+            if (alvo && conteudo.size() >= link::TamanhoMaximoRecepcao) {
+                Recusa(Relato::Tamanho);
+                break;
+            }
             if (!alvo) {
-                ++errosES;
+                Relata(Relato::Erro105);
                 return false;
             }
             conteudo += static_cast<char>(b);
             break;
-        case 6:
+        case protocolo::FimConteudo:
+            if (!codigo || descartada)
+                break;
+            if (alvo && !arquivos.count(*alvo) && arquivos.size() >= 31) {
+                Recusa(Relato::Limite31);
+                break;
+            }
             if (!alvo) {
-                ++errosES;
+                Relata(Relato::Erro103);
                 return false;
             }
             arquivos[*alvo] = conteudo;
+            recebidos.push_back(NomeDaRecepcao());
             alvo.reset();
             break;
-        case 255:
-            FechaDialogo();
-            atualizacoes.push_back(nome);
+        case protocolo::FimTroca: {
+            if (!codigo)
+                break;
+            if (progressoAtivo)
+                FechaDialogo();
+            if (alvo) {
+                alvo.reset();
+                descartada = true;
+            }
+            const bool ignorada = descartada;
+            descartada = false;
+            if (!ignorada)
+                atualizacoes.push_back(NomeDaRecepcao());
             break;
+        }
         default:
             break;
         }
@@ -254,16 +345,31 @@ struct Modelo {
     }
 };
 
+// The kind of a message the link gave the user.
+Relato Classe(const link::Relato& r)
+{
+    const std::string texto = r.Texto.toStdString();
+    if (!r.Recusa) {
+        KVR_EXIGE(texto == "I/O error 105." || texto == "I/O error 103.");
+        return texto == "I/O error 105." ? Relato::Erro105 : Relato::Erro103;
+    }
+    if (texto.find("sem nome") != std::string::npos)
+        return Relato::SemNome;
+    if (texto.find("não pode ser usado") != std::string::npos)
+        return Relato::NomeInvalido;
+    if (texto.find("31 dicionários") != std::string::npos)
+        return Relato::Limite31;
+    KVR_EXIGE(texto.find("1 MiB") != std::string::npos);
+    return Relato::Tamanho;
+}
+
+// The link is a QObject that comes back through the event loop: a core application, no widgets.
 void GaranteAplicacao()
 {
-    static QApplication* aplicacao = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char nome[] = "fuzz_recepcao";
-        static char* argv[] = {nome, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)aplicacao;
+    static int argc = 1;
+    static char nome[] = "fuzz_recepcao";
+    static char* argv[] = {nome, nullptr};
+    static QCoreApplication aplicacao(argc, argv);
 }
 
 } // namespace
@@ -293,36 +399,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     teste::RelogioFalso relogio;
     teste::PortaFalsa porta(relogio);
     AnfitriaoFalso anfitriao(pasta, selecionado);
-    int errosLink = 0, errosES = 0;
+    std::vector<Relato> relatos;
     {
         link::LigacaoPalm ligacao(porta, relogio, anfitriao);
+        ligacao.DefineFabricaProgresso(teste::FabricaVistaFalsa());
         ligacao.DefineProcessaMensagens([] {}); // no timer tick or click is waiting
+        ligacao.DefineRelator([&](const link::Relato& r) { relatos.push_back(Classe(r)); });
         if (envio) {
             ligacao.Estado().EnvioSolicitado = true;
             ligacao.AbreProgresso();
         }
         for (const Bytes& chegada : chegadas) {
             porta.Chega(chegada);
-            while (porta.BytesEsperando() > 0) {
-                const int antes = porta.BytesEsperando();
-                try {
-                    ligacao.VaComm1RxChar();
-                } catch (const link::ErroLink&) {
-                    ++errosLink;
-                } catch (const ErroES&) {
-                    ++errosES;
-                }
-                KVR_EXIGE(porta.BytesEsperando() < antes);
+            // Receive events until every byte is handled; each takes one portion at most.
+            for (std::size_t eventos = 0; ligacao.BytesPorTratar(); ++eventos) {
+                KVR_EXIGE(eventos <= 4 * chegada.size() + 4);
+                ligacao.AoReceberBytes();
             }
+            QCoreApplication::sendPostedEvents();
         }
         KVR_EXIGE(!ligacao.RecepcaoEmCurso());
     } // an unfinished download is dropped here
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    KVR_EXIGE(errosLink == modelo.errosLink);
-    KVR_EXIGE(errosES == modelo.errosES);
+    KVR_EXIGE(relatos == modelo.relatos);
     KVR_EXIGE(porta.Saida() == modelo.saida);
     KVR_EXIGE(anfitriao.atualizacoes == modelo.atualizacoes);
+    KVR_EXIGE(anfitriao.recebidos == modelo.recebidos);
 
     // The folder holds exactly the model's files: nothing lost, nothing half-written, no temporary file.
     std::map<std::string, Bytes> noDisco;

@@ -41,14 +41,13 @@ cmake --build "$build" --target "${alvos[@]}" --parallel "${KVR_JOBS:-2}"
 # The targets write a scratch Dic folder per input: keep it in memory when we can.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
-# Options per target. The receive target shows Qt dialogs, whose first use fills caches that the
-# per-input leak check would scan on every run (5 times slower); leaks there are left to the replay.
+# Options per target.
 opcoes_de() {
   case "$1" in
     fuzz_leitura_dic) echo "-max_len=4096" ;;
     fuzz_catalogo) echo "-max_len=4096" ;;
     fuzz_regras_texto) echo "-max_len=256" ;;
-    fuzz_recepcao) echo "-max_len=4096 -detect_leaks=0" ;;
+    fuzz_recepcao) echo "-max_len=4096" ;;
   esac
 }
 

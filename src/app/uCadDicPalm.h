@@ -98,7 +98,6 @@ public:
     void AbrePortaSerial();  // last step of FormShow
     void FechaPortaSerial(); // FormClose
     void Alterar1Click();    // "Salvar no Palm": sends the selected dictionary to the handheld
-    void VaComm1RxChar();    // bytes received on the serial port
     link::LigacaoPalm& Ligacao() { return ligacao_; }
 
     // --- what the link asks of its host ---

@@ -29,11 +29,6 @@ void TfCadDicPalm::Alterar1Click()
     ligacao_.SalvarNoPalm();
 }
 
-void TfCadDicPalm::VaComm1RxChar()
-{
-    ligacao_.AoReceberBytes(); // reports its own errors
-}
-
 std::optional<std::string> TfCadDicPalm::NomeSelecionado()
 {
     const int entrada = DicionarioSelecionado();

@@ -1,13 +1,10 @@
 // The upload of a dictionary to the handheld, paced byte by byte between command frames.
-#include <QLabel>
-#include <QProgressBar>
 #include <algorithm>
 #include <vector>
 
 #include "link/ErroLink.h"
 #include "link/LigacaoPalm.h"
 #include "link/Quadros.h"
-#include "link/uMSGProgress.h"
 #include "link/RegistroLink.h"
 #include "store/ArquivoDic.h"
 #include "store/Cp1252.h"
@@ -43,22 +40,17 @@ void RecusaByteFF(const std::string& nome, const std::vector<std::string>& linha
 void LigacaoPalm::EnviaPCtoPalm(const std::string& nome)
 {
     estado_.Enviando = true;
-    TfMSGProgress* dialogo = progresso_.data();
-    if (dialogo) {
-        dialogo->LbMSG->setText(QString::fromUtf8("Dicionário ") + ui::DeCp1252(nome)
-                                + QString::fromUtf8(" sendo transferido..."));
-        dialogo->repaint();
-    }
+    VistaProgresso* vista = fMSGProgress();
+    if (vista)
+        vista->MostraTexto(QString::fromUtf8("Dicionário ") + ui::DeCp1252(nome)
+                           + QString::fromUtf8(" sendo transferido..."));
 
     const std::filesystem::path pasta = anfitriao_.PastaDic();
     GarantePasta(pasta);
     const std::filesystem::path caminho = CaminhoArqDicionario(pasta, nome);
-    if (dialogo) {
-        dialogo->ProgressBar1->setValue(0);
-        dialogo->ProgressBar1->setMaximum(NumFeicoesArq(caminho));
-    } else {
-        NumFeicoesArq(caminho); // a missing file fails here, before any frame
-    }
+    const int maximo = NumFeicoesArq(caminho); // a missing file fails here, before any frame
+    if (vista)
+        vista->DefineBarra(0, maximo);
 
     // The whole file is read and checked before the first frame: a file that cannot be read or
     // cannot be carried sends nothing, rather than half a dictionary.
@@ -70,6 +62,7 @@ void LigacaoPalm::EnviaPCtoPalm(const std::string& nome)
     }
     RecusaByteFF(nome, linhas);
 
+    // Each write returns once its bytes have left the port, so every pause counts from there.
     auto enviaTexto = [this](const std::string& texto) {
         for (char c : texto) {
             porta_.EscreveByte(static_cast<std::uint8_t>(c));
@@ -78,31 +71,31 @@ void LigacaoPalm::EnviaPCtoPalm(const std::string& nome)
         }
     };
 
-    EnviaComando(3);
+    EnviaComando(protocolo::Nome);
     relogio_.Pausa(PausaQuadro);
     enviaTexto(nome);
-    EnviaComando(4);
+    EnviaComando(protocolo::FimNome);
     relogio_.Pausa(PausaNome);
-    EnviaComando(5);
+    EnviaComando(protocolo::Conteudo);
     relogio_.Pausa(PausaNome);
+    int posicao = 0;
     for (const std::string& linha : linhas) {
-        if (dialogo) {
-            QProgressBar* barra = dialogo->ProgressBar1;
-            barra->setValue(std::min(barra->value() + 1, barra->maximum()));
-            barra->repaint(); // a repaint, not event processing
-        }
+        posicao = std::min(posicao + 1, maximo);
+        if (vista)
+            vista->DefineBarra(posicao, maximo);
         enviaTexto(linha);
         porta_.EscreveByte(CR);
         porta_.EscreveByte(LF);
     }
     relogio_.Pausa(PausaQuadro);
-    EnviaComando(6);
+    EnviaComando(protocolo::FimConteudo);
     relogio_.Pausa(PausaQuadro);
-    EnviaComando(255);
+    EnviaComando(protocolo::FimTroca);
     relogio_.Pausa(PausaQuadro);
 
-    if (dialogo && progresso_)
-        dialogo->close();
+    // The view outlives the upload (no event is handled meanwhile), unless the line went away.
+    if (vista && fMSGProgress() == vista)
+        vista->Fecha();
     anfitriao_.MostraSituacao(SituacaoComHora("Dicionário " + Cp1252ParaUtf8(nome) + " enviado ao Palm"));
 }
 

@@ -20,4 +20,11 @@ public:
     }
 };
 
+// A write or read on a line that is gone (the other side hung up, the adapter was pulled). The port
+// tells the user once (PortaPerdida), so the link shows nothing of its own for it.
+class ErroLinhaPerdida : public ErroLink {
+public:
+    explicit ErroLinhaPerdida(const ErroLink& erro) : ErroLink(erro) {}
+};
+
 } // namespace kvr::link

@@ -2,6 +2,7 @@
 // The link's state: the receive classifier's position in a frame, the flags of the current
 // communication and the buffers of the receive side. One instance lives for the whole run.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,8 @@ namespace kvr::link {
 constexpr int TamanhoBufferRx = 1024;
 constexpr int TamanhoNomeRecebido = 16;
 constexpr int TicksTempoEsgotado = 30; // 30 ticks of 200 ms without traffic end a communication
+// No dictionary comes near this (100 lines of at most 255 bytes): a download past it is stopped.
+constexpr std::size_t TamanhoMaximoRecepcao = 1024 * 1024;
 
 struct EstadoLink {
     // Receive classification; nothing resets these, so a frame may span any number of receive events.
@@ -31,8 +34,15 @@ struct EstadoLink {
     // Name of the dictionary being received, padded with 0 bytes; 16 characters leave no terminator.
     std::array<char, TamanhoNomeRecebido> NomeRecebido{};
     // The download's content goes to a temporary file that replaces the dictionary's file only on the
-    // handheld's code 6; an unfinished one is dropped by the next code 4 or when the program ends.
+    // handheld's code 6; an unfinished one is dropped when its communication ends.
     GravacaoAtomica ArqDicionario;
+    // The dictionary the download replaces (an existing one whose name differs from the received one in
+    // letter case only, or the received name); empty until a code 4 took a name.
+    std::string NomeDestino;
+    std::size_t TamanhoRecebido = 0; // content bytes written so far
+    // The download under way was refused or cut off: its content, its end and its end of exchange are
+    // ignored, until the handheld offers again (code 1) or names another (code 4).
+    bool RecepcaoDescartada = false;
 
     // NomeRecebido as a string: its bytes up to the first 0, 16 at most (Windows-1252).
     std::string NomeRecebidoTexto() const

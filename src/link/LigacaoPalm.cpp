@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "link/ErroLink.h"
 #include "link/Quadros.h"
+#include "link/RegistroLink.h"
 #include "link/uMSGProgress.h"
+#include "store/Cp1252.h"
 #include "ui/Mensagens.h"
 #include "ui/RelatorioErro.h"
 
@@ -12,42 +15,110 @@ namespace kvr::link {
 
 LigacaoPalm::LigacaoPalm(PortaSerial& porta, Relogio& relogio, AnfitriaoLink& anfitriao, QObject* pai)
     : QObject(pai), porta_(porta), relogio_(relogio), anfitriao_(anfitriao),
+      fabrica_([](LigacaoPalm& ligacao, QWidget* janela) -> VistaProgresso* {
+          return new TfMSGProgress(ligacao, janela);
+      }),
       processaMensagens_([] { QCoreApplication::processEvents(); })
 {
+    relator_ = [this](const Relato& relato) {
+        // Not from inside the receive handler: from the event loop, so that bytes go on being read (and
+        // the communication's later errors dropped) while the box waits for the user.
+        QTimer::singleShot(0, this, [this, relato] {
+            try {
+                if (relato.Recusa)
+                    ui::Mensagens::Informacao(anfitriao_.JanelaPai(), relato.Texto);
+                else
+                    ui::Mensagens::Erro(anfitriao_.JanelaPai(), relato.Texto);
+            } catch (...) {
+                // A box that cannot be shown must not throw into the event loop.
+            }
+        });
+    };
+    connect(&porta_, &PortaSerial::PortaPerdida, this, &LigacaoPalm::AoPerderPorta);
 }
 
 LigacaoPalm::~LigacaoPalm()
 {
-    if (progresso_) {
-        progresso_->Desliga();
-        delete progresso_.data();
+    if (QObject* objeto = objetoProgresso_.data()) {
+        progresso_ = nullptr;
+        delete objeto;
     }
     estado_.ArqDicionario.Descarta();
 }
 
-TfMSGProgress* LigacaoPalm::fMSGProgress() const
+VistaProgresso* LigacaoPalm::fMSGProgress() const
 {
-    return estado_.ProgressoAtivo ? progresso_.data() : nullptr;
+    return estado_.ProgressoAtivo && objetoProgresso_ ? progresso_ : nullptr;
 }
 
 void LigacaoPalm::EnviaComando(std::uint8_t codigo)
 {
+    qCDebug(registroLink, "%.3f ms -> quadro %d",
+            std::chrono::duration<double, std::milli>(relogio_.Agora()).count(), codigo);
     link::EnviaComando(porta_, codigo);
 }
 
-TfMSGProgress* LigacaoPalm::AbreProgresso()
+VistaProgresso* LigacaoPalm::AbreProgresso()
 {
-    auto* dialogo = new TfMSGProgress(*this, anfitriao_.JanelaPai());
-    progresso_ = dialogo;
-    dialogo->show();
-    dialogo->FormShow();
-    return dialogo;
+    VistaProgresso* vista = fabrica_(*this, anfitriao_.JanelaPai());
+    progresso_ = vista;
+    objetoProgresso_ = vista->Objeto();
+    vista->Mostra();
+    return vista;
 }
 
 void LigacaoPalm::AbreProgressoSeFechado()
 {
     if (!estado_.ProgressoAtivo)
         AbreProgresso();
+}
+
+void LigacaoPalm::ComunicacaoAberta()
+{
+    estado_.ProgressoAtivo = true;
+    estado_.PalmRespondeu = false;
+    erroRelatado_ = false;
+    EnviaComando(protocolo::Abre);
+}
+
+void LigacaoPalm::ComunicacaoFechada(bool cancelada)
+{
+    estado_.PalmRespondeu = false;
+    estado_.InicioEnviado = false;
+    estado_.ProgressoAtivo = false;
+    estado_.EnvioSolicitado = false;
+    estado_.TicksOcioso = 0;
+    estado_.ContagemParada = false;
+    estado_.Enviando = false;
+    if (estado_.ArqDicionario.Aberta()) {
+        // A download cut off by Cancelar, the time-out or a lost line: nothing of it is kept.
+        const std::string nome = NomeDaRecepcao();
+        DescartaRecepcao();
+        if (cancelada)
+            anfitriao_.MostraSituacao(
+                SituacaoComHora("Recepção do dicionário " + Cp1252ParaUtf8(nome) + " cancelada; nada foi gravado"));
+    }
+}
+
+void LigacaoPalm::TempoEsgotado()
+{
+    qCDebug(registroLink, "tempo de comunicação excedido");
+    anfitriao_.MostraSituacao(SituacaoComHora("Comunicação com o Palm encerrada: tempo excedido"));
+}
+
+void LigacaoPalm::AoPerderPorta()
+{
+    qCDebug(registroLink, "linha perdida");
+    // What was read but not yet handled came from a line that is gone; nobody could be answered.
+    estado_.BufferRx.fill(0);
+    inicioRx_ = fimRx_ = 0;
+    if (estado_.ProgressoAtivo) {
+        anfitriao_.MostraSituacao(SituacaoComHora("Comunicação com o Palm encerrada: conexão perdida"));
+        if (VistaProgresso* vista = fMSGProgress())
+            vista->Fecha();
+    }
+    if (estado_.ArqDicionario.Aberta())
+        DescartaRecepcao();
 }
 
 void LigacaoPalm::SalvarNoPalm()
@@ -78,16 +149,54 @@ void LigacaoPalm::SalvarNoPalm()
     AbreProgresso();
 }
 
+void LigacaoPalm::Relata(bool recusa, const QString& texto)
+{
+    if (erroRelatado_) {
+        qCDebug(registroLink) << "já relatado nesta comunicação, descartado:" << texto;
+        return;
+    }
+    qCDebug(registroLink) << (recusa ? "recusa:" : "erro:") << texto;
+    erroRelatado_ = true;
+    if (relator_)
+        relator_(Relato{recusa, texto});
+}
+
+void LigacaoPalm::RelataErro(const std::exception& erro)
+{
+    if (dynamic_cast<const ErroLinhaPerdida*>(&erro)) {
+        // The lost line is told once, by its own message.
+        qCDebug(registroLink) << "erro da linha perdida:" << erro.what();
+        return;
+    }
+    Relata(false, ui::TextoDoErro(erro));
+}
+
+void LigacaoPalm::AgendaContinuacao()
+{
+    if (continuacao_)
+        return;
+    continuacao_ = true;
+    QTimer::singleShot(0, this, [this] {
+        continuacao_ = false;
+        AoReceberBytes();
+    });
+}
+
 void LigacaoPalm::AoReceberBytes()
 {
     if (recebendo_)
-        return; // the running handler takes these bytes
-    const long long antes = bytesTratados_;
-    ui::Protege(anfitriao_.JanelaPai(), [this] { VaComm1RxChar(); });
-    // An error ends the handling of its portion; bytes still waiting are not announced again by the
-    // port until more arrive, so take them up once the report has been seen.
-    if (bytesTratados_ != antes && porta_.BytesEsperando() > 0)
-        QTimer::singleShot(0, this, &LigacaoPalm::AoReceberBytes);
+        return; // the running handler comes back for these bytes
+    try {
+        VaComm1RxChar();
+    } catch (const std::exception& erro) {
+        RelataErro(erro);
+    } catch (...) {
+        RelataErro(std::runtime_error("Erro desconhecido"));
+    }
+    // The port announces only bytes that arrive from now on: come back for the rest, after the event
+    // loop has had its turn.
+    if (BytesPorTratar())
+        AgendaContinuacao();
 }
 
 } // namespace kvr::link

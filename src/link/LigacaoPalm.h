@@ -1,9 +1,10 @@
 #pragma once
 // The handheld link as the main window owns it: the link state, the port and clock it talks through,
-// the current progress dialog, and the operations of both transfers. Everything runs on the GUI thread.
+// the current progress view, and the operations of both transfers. Everything runs on the GUI thread.
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -11,10 +12,17 @@
 #include "link/EstadoLink.h"
 #include "link/PortaSerial.h"
 #include "link/Relogio.h"
+#include "link/VistaProgresso.h"
+
+class QWidget;
 
 namespace kvr::link {
 
-class TfMSGProgress;
+// A message for the user from the receive path: an error or a refusal of what the handheld sent.
+struct Relato {
+    bool Recusa = false; // a refusal ("Informação" box); otherwise an error (the general error report)
+    QString Texto;       // with its full stop
+};
 
 class LigacaoPalm : public QObject {
     Q_OBJECT
@@ -25,28 +33,40 @@ public:
     EstadoLink& Estado() { return estado_; }
     PortaSerial& Porta() { return porta_; }
     Relogio& Clock() { return relogio_; }
-    AnfitriaoLink& Anfitriao() { return anfitriao_; }
-    // The progress dialog of the open communication, or null when none is showing.
-    TfMSGProgress* fMSGProgress() const;
 
     // --- framing ---
     void EnviaComando(std::uint8_t codigo);
 
-    // --- the communication ---
-    // Creates and shows a progress dialog; its showing sends command 0 (which may throw).
-    TfMSGProgress* AbreProgresso();
+    // --- the communication: the life of one progress view ---
+    // Makes the view of a new communication; the program's is a TfMSGProgress child of `pai`.
+    using FabricaProgresso = std::function<VistaProgresso*(LigacaoPalm& ligacao, QWidget* pai)>;
+    void DefineFabricaProgresso(FabricaProgresso fabrica) { fabrica_ = std::move(fabrica); }
+    // The view of the open communication, or null when none is showing.
+    VistaProgresso* fMSGProgress() const;
+    // Creates and shows a view; its showing sends command 0 (which may throw).
+    VistaProgresso* AbreProgresso();
     // "Salvar no Palm": refuses without a selected dictionary or while a communication is open, asks
     // for confirmation, then opens a communication that asks the handheld to take the dictionary.
     void SalvarNoPalm();
 
+    // What the view calls. Showing: ProgressoAtivo set, PalmRespondeu cleared, command 0 sent (throws).
+    void ComunicacaoAberta();
+    // Closing, whatever the cause: every flag back to rest; a download still unfinished is dropped and
+    // what follows of it ignored. `cancelada`: the user pressed Cancelar.
+    void ComunicacaoFechada(bool cancelada);
+    // The idle time-out struck (its box is the view's).
+    void TempoEsgotado();
+
     // --- receive side ---
-    // The receive event: processes waiting window messages, then takes every waiting byte in portions
-    // of at most 1024 through EsvaziaBuf, until none waits. A call made while one is running (from a
-    // nested event loop) returns at once and leaves the bytes, in order, to the running one. Throws.
+    // One receive event: processes waiting window messages, then handles one portion of at most 1024
+    // bytes, or what an earlier event left of its portion, for at most about 50 ms of work. A call made
+    // while bytes are being handled (from a nested event loop) returns at once. Throws.
     void VaComm1RxChar();
     // Handles the first `count` bytes of BufferRx in order (1..1024; other counts do nothing). Throws.
     void EsvaziaBuf(int count);
     bool RecepcaoEmCurso() const { return recebendo_; }
+    // Bytes still to be handled: left of a portion, or waiting in the port.
+    bool BytesPorTratar() const;
 
     // --- upload ---
     // Sends dictionary `nome` (Windows-1252): frames 3, the name, 4, 5, its lines, 6 and 255, paced.
@@ -55,25 +75,48 @@ public:
 
     // The process-messages call made at the start of a receive event; tests replace it.
     void DefineProcessaMensagens(std::function<void()> processa) { processaMensagens_ = std::move(processa); }
+    // Where the receive path's messages go; by default a box, shown from the event loop so that reading
+    // goes on while it is open. Tests replace it.
+    void DefineRelator(std::function<void(const Relato&)> relator) { relator_ = std::move(relator); }
 
 public slots:
-    // Connect the port's receive notification here: runs VaComm1RxChar under the general error
-    // report, and when an error left bytes waiting, takes them up on the next turn of the event loop.
+    // Connect the port's receive notification here: runs VaComm1RxChar, reports its error (the first of
+    // the communication only), and while bytes remain, comes back on the next turn of the event loop.
     void AoReceberBytes();
 
+private slots:
+    void AoPerderPorta();
+
 private:
+    void TrataByte(std::uint8_t byte);
+    void Relata(bool recusa, const QString& texto);
+    void RelataErro(const std::exception& erro);
+    void AgendaContinuacao();
+
     void RecebeNome(std::uint8_t byte);
     void IniciaArquivoRecebido();
+    void GravaConteudo(std::uint8_t byte);
+    void ConcluiArquivoRecebido();
+    void FimDaTroca();
+    void RecusaRecepcao(const QString& texto, const std::string& situacaoUtf8);
+    void DescartaRecepcao();
     void AbreProgressoSeFechado();
+    std::string NomeDaRecepcao() const;
 
     PortaSerial& porta_;
     Relogio& relogio_;
     AnfitriaoLink& anfitriao_;
     EstadoLink estado_;
-    QPointer<TfMSGProgress> progresso_;
+    FabricaProgresso fabrica_;
+    VistaProgresso* progresso_ = nullptr;
+    QPointer<QObject> objetoProgresso_; // null once the view has freed itself
     std::function<void()> processaMensagens_;
-    bool recebendo_ = false;
-    long long bytesTratados_ = 0;
+    std::function<void(const Relato&)> relator_;
+    bool recebendo_ = false;      // bytes are being handled
+    bool processando_ = false;    // inside the process-messages call of a receive event
+    bool continuacao_ = false;    // a follow-up receive event is queued
+    bool erroRelatado_ = false;   // this communication (or this pause between two) has shown its message
+    int inicioRx_ = 0, fimRx_ = 0; // BufferRx[inicioRx_, fimRx_): read but not yet handled
 };
 
 } // namespace kvr::link

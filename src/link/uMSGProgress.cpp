@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "link/LigacaoPalm.h"
-#include "link/RegistroLink.h"
+#include "link/Protocolo.h"
 #include "ui/Mensagens.h"
 #include "ui/RelatorioErro.h"
 
@@ -66,38 +66,52 @@ TfMSGProgress::TfMSGProgress(LigacaoPalm& ligacao, QWidget* pai)
 
 TfMSGProgress::~TfMSGProgress() = default;
 
-void TfMSGProgress::Desliga()
+void TfMSGProgress::Mostra()
 {
-    ligacao_ = nullptr;
-    fechado_ = true;
-    Timer1->Para();
+    show();
+    FormShow();
+}
+
+void TfMSGProgress::MostraTexto(const QString& texto)
+{
+    LbMSG->setText(texto);
+    LbMSG->repaint();
+}
+
+void TfMSGProgress::EscondeBarra()
+{
+    ProgressBar1->hide();
+}
+
+void TfMSGProgress::DefineBarra(int posicao, int maximo)
+{
+    ProgressBar1->setMaximum(maximo);
+    ProgressBar1->setValue(posicao);
+    ProgressBar1->repaint();
 }
 
 void TfMSGProgress::FormShow()
 {
-    if (!ligacao_)
-        return;
-    EstadoLink& estado = ligacao_->Estado();
-    estado.ProgressoAtivo = true;
-    estado.PalmRespondeu = false;
-    ligacao_->EnviaComando(0);
+    ligacao_->ComunicacaoAberta();
 }
 
 void TfMSGProgress::Button1Click()
 {
     EmHandler emHandler(*this);
+    cancelado_ = true;
     close();
 }
 
 void TfMSGProgress::reject()
 {
+    cancelado_ = true;
     close();
 }
 
 void TfMSGProgress::Timer1Timer()
 {
     EmHandler emHandler(*this);
-    if (fechado_ || !ligacao_)
+    if (fechado_)
         return;
     ui::Protege(this, [this] {
         EstadoLink& estado = ligacao_->Estado();
@@ -106,7 +120,7 @@ void TfMSGProgress::Timer1Timer()
 
         if (!estado.ContagemParada && estado.EnvioSolicitado && estado.PalmRespondeu && !estado.InicioEnviado) {
             estado.InicioEnviado = true; // set first: a failed send is not tried again
-            ligacao_->EnviaComando(1);
+            ligacao_->EnviaComando(protocolo::Oferece);
         }
 
         if (estado.TicksOcioso < 255)
@@ -119,7 +133,7 @@ void TfMSGProgress::Timer1Timer()
         estado.TicksOcioso = 0;
         LbMSG->setText(QString::fromUtf8("Tempo de comunicação excedido!"));
         // The box runs an event loop: bytes may be handled, and may even close this dialog, meanwhile.
-        ligacao_->Anfitriao().MostraSituacao(SituacaoComHora("Comunicação com o Palm encerrada: tempo excedido"));
+        ligacao_->TempoEsgotado();
         ui::Mensagens::Tipada(this, QMessageBox::Information,
                               QString::fromUtf8("Tempo de comunicação excedido!\r\n"
                                                 "Verifique a conexão com o Palm e se o KVR-3 está ativo."));
@@ -140,18 +154,9 @@ void TfMSGProgress::FormClose()
 {
     fechado_ = true;
     Timer1->Para();
-    if (ligacao_) {
-        EstadoLink& estado = ligacao_->Estado();
-        estado.PalmRespondeu = false;
-        estado.InicioEnviado = false;
-        estado.ProgressoAtivo = false;
-        estado.EnvioSolicitado = false;
-        estado.TicksOcioso = 0;
-        estado.ContagemParada = false;
-        estado.Enviando = false;
-    }
     ProgressBar1->setMaximum(100);
     ProgressBar1->setValue(0);
+    ligacao_->ComunicacaoFechada(cancelado_);
 }
 
 void TfMSGProgress::LiberaQuandoLivre()

@@ -1,11 +1,13 @@
 #pragma once
 // The progress dialog of a communication with the handheld. A communication is the life of one such
 // dialog: showing it opens the communication, closing it (Cancelar, the idle time-out, the end of an
-// upload, the handheld's code 255) returns every link flag to its initial value.
+// upload, the handheld's code 255, a lost line) returns every link flag to its initial value. The link
+// reaches it only through VistaProgresso.
 #include <QDialog>
 #include <memory>
 
 #include "link/Relogio.h"
+#include "link/VistaProgresso.h"
 
 class QCloseEvent;
 class QLabel;
@@ -16,22 +18,25 @@ namespace kvr::link {
 
 class LigacaoPalm;
 
-class TfMSGProgress : public QDialog {
+class TfMSGProgress : public QDialog, public VistaProgresso {
     Q_OBJECT
 public:
     explicit TfMSGProgress(LigacaoPalm& ligacao, QWidget* pai = nullptr);
     ~TfMSGProgress() override;
 
-    QLabel* LbMSG;
-    QProgressBar* ProgressBar1;
-    QPushButton* Button1;
     std::unique_ptr<Tique> Timer1; // 200 ms, from the link's clock
+
+    // --- VistaProgresso ---
+    QObject* Objeto() override { return this; }
+    void Mostra() override; // show(), then FormShow
+    void MostraTexto(const QString& texto) override;
+    void EscondeBarra() override;
+    void DefineBarra(int posicao, int maximo) override;
+    void Fecha() override { close(); }
 
     // Opens the communication: ProgressoAtivo set, PalmRespondeu cleared, command 0 sent (may throw).
     void FormShow();
     bool Fechado() const { return fechado_; }
-    // Cuts the dialog from the link (the link is going away); it then only waits to be deleted.
-    void Desliga();
 
 public slots:
     void Button1Click();
@@ -47,8 +52,12 @@ private:
     void FormClose();
     void LiberaQuandoLivre();
 
+    QLabel* LbMSG;
+    QProgressBar* ProgressBar1;
+    QPushButton* Button1;
     LigacaoPalm* ligacao_;
     bool fechado_ = false;
+    bool cancelado_ = false;
     int handlersAtivos_ = 0;
     bool liberarAoSair_ = false;
 };

@@ -10,9 +10,11 @@
 
 #include "LadoPalm.h"
 #include "Laco.h"
+#include "RelogioComAtalho.h"
 #include "app/JanelaTeste.h"
 #include "link/uMSGProgress.h"
 #include "store/GravacaoAtomica.h"
+#include "support/DialogoProgresso.h"
 
 namespace kvr::teste {
 
@@ -50,17 +52,19 @@ public:
     void UsaPalmSimulado() { lado_->UsaPalmSimulado(PastaRecebidos()); }
     fs::path PastaRecebidos() const { return fs::u8path(config_.path().toStdString()) / "recebidos"; }
 
-    // Creates and shows the window; its first showing opens the port on the pty.
+    // Creates and shows the window; its first showing opens the port on the pty. Its clock is real,
+    // but Relogio().Adianta can bring its ticks at once.
     TfCadDicPalm& AbreComPorta()
     {
-        TfCadDicPalm& janela = Abre();
+        TfCadDicPalm& janela = Abre(DependenciasJanela{nullptr, &relogio_});
         EXPECT_TRUE(janela.Ligacao().Porta().Aberta()) << "the window did not open " << lado_->Escravo().toStdString();
         return janela;
     }
 
+    RelogioComAtalho& Relogio() { return relogio_; }
     link::EstadoLink& Estado() { return Janela().Ligacao().Estado(); }
     // The progress dialog of the open communication, or null.
-    link::TfMSGProgress* Progresso() { return Janela().Ligacao().fMSGProgress(); }
+    link::TfMSGProgress* Progresso() { return dynamic_cast<link::TfMSGProgress*>(Janela().Ligacao().fMSGProgress()); }
 
     // Runs the event loop (no busy waiting) until `pronto` holds or `prazo` passes; returns `pronto()`.
     template <class F>
@@ -96,6 +100,7 @@ public:
     }
 
 private:
+    RelogioComAtalho relogio_; // outlives the window
     QTemporaryDir config_;
     QByteArray xdgAntes_;
     bool tinhaXdg_ = false;

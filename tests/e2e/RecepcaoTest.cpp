@@ -50,10 +50,12 @@ TEST_F(Download, TheHandheldsDictionaryReplacesTheStoredOneByteForByteAndIsSelec
     EXPECT_FALSE(e.ProgressoAtivo || e.PalmRespondeu || e.ArqDicionario.Aberta());
 }
 
-// A download that stops part way: the handheld falls silent, or hangs up.
+// A download that stops part way: the handheld falls silent (its 6 s of silence brought at once by
+// the clock's shortcut, or waited for in real time), or hangs up.
 struct Corte {
     const char* Nome;
     bool Desliga;
+    bool TempoReal = false;
 };
 
 void PrintTo(const Corte& corte, std::ostream* saida)
@@ -94,13 +96,21 @@ TEST_P(DownloadCutOff, LeavesTheStoredDictionaryAsItWas)
         EXPECT_TRUE(Caixas()[0].Texto.startsWith(QString::fromUtf8("Conexão com a porta serial perdida")))
             << Caixas()[0].Texto.toStdString();
         EXPECT_FALSE(Janela().Ligacao().Porta().Aberta());
+        EXPECT_EQ(Progresso(), nullptr) << "the communication outlived its line";
     } else {
-        // The communication ends at the idle time-out; the file is left to a later code 4 or the end.
+        // The communication ends at the idle time-out, and the download's file with it.
+        const auto inicio = std::chrono::steady_clock::now();
+        if (!GetParam().TempoReal)
+            Relogio().Adianta(6000);
         ASSERT_TRUE(EsperaAte([&] { return Progresso() == nullptr; }));
+        if (GetParam().TempoReal) {
+            EXPECT_GE(std::chrono::steady_clock::now() - inicio, 5s) << "the time-out came early";
+        }
         ASSERT_EQ(Caixas().size(), 1u);
         EXPECT_EQ(Caixas()[0].Titulo, QStringLiteral("Information"));
         EXPECT_EQ(Caixas()[0].Texto, tempoExcedido);
     }
+    EXPECT_TRUE(Temporarios().empty()) << "the cut-off download's file outlived its communication";
     EXPECT_EQ(Conteudo("CAMPO"), ConteudoAntigo);
     EXPECT_EQ(Itens(), QStringList{QStringLiteral("CAMPO")});
 
@@ -110,7 +120,8 @@ TEST_P(DownloadCutOff, LeavesTheStoredDictionaryAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, DownloadCutOff,
-                         ::testing::Values(Corte{"HandheldFallsSilent", false}, Corte{"HandheldHangsUp", true}),
+                         ::testing::Values(Corte{"HandheldFallsSilent", false}, Corte{"HandheldFallsSilentRealTime", false, true},
+                                           Corte{"HandheldHangsUp", true}),
                          [](const ::testing::TestParamInfo<Corte>& info) { return std::string(info.param.Nome); });
 
 } // namespace

@@ -1,6 +1,4 @@
 // The upload: its bytes, its pauses, its refusals, and the handheld simulator receiving it.
-#include <QLabel>
-#include <QProgressBar>
 
 #include "LinkFixture.h"
 #include "PalmSimulado.h"
@@ -80,8 +78,7 @@ TEST_F(Envio, BytesAndPausesForEachKindOfFile)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
         GravaArquivo("AB.TXT", caso.arquivo);
-        ligacao = std::make_unique<link::LigacaoPalm>(porta, relogio, anfitriao);
-        ligacao->DefineProcessaMensagens([] {});
+        NovaLigacao();
         PedeEnvio("AB");
         relogio.agora = {};
         Chega(Q(2));
@@ -101,14 +98,14 @@ TEST_F(Envio, ShowsTheNameAndCountsTheLinesOnTheBar)
     // Three lines, of which NumFeicoesArq counts two: the bar's maximum is 2 and it stops there.
     GravaArquivo("AB.TXT", "PM,A,0,\r\nMA,B,0,\r\nLC,C,0,\r\n");
     PedeEnvio("AB");
-    link::TfMSGProgress* dialogo = ligacao->fMSGProgress();
+    link::TfMSGProgress* dialogo = Dialogo();
     QString texto;
     int maximo = -1, posicao = -1;
     porta.aoEscrever = [&](const Escrita& e) {
         if (e.Bytes == Q(6)) {
-            texto = dialogo->LbMSG->text();
-            maximo = dialogo->ProgressBar1->maximum();
-            posicao = dialogo->ProgressBar1->value();
+            texto = LbMSG(dialogo)->text();
+            maximo = ProgressBar1(dialogo)->maximum();
+            posicao = ProgressBar1(dialogo)->value();
         }
     };
     Chega(Q(2));
@@ -141,8 +138,7 @@ TEST_F(Envio, AByte0xFFInTheNameOrTheFileIsRefusedBeforeAnyFrame)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
         GravaArquivo(caso.arquivoUtf8, caso.conteudo);
-        ligacao = std::make_unique<link::LigacaoPalm>(porta, relogio, anfitriao);
-        ligacao->DefineProcessaMensagens([] {});
+        NovaLigacao();
         PedeEnvio(caso.nome);
         try {
             Chega(Q(2));
@@ -184,7 +180,7 @@ TEST_F(Envio, TheSimulatedHandheldTakesTheWholeHandshakeAndStoresTheDictionary)
 
     ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
     ligacao->SalvarNoPalm();
-    link::TfMSGProgress* dialogo = ligacao->fMSGProgress();
+    link::TfMSGProgress* dialogo = Dialogo();
     ASSERT_NE(dialogo, nullptr);
     ligacao->VaComm1RxChar(); // the handheld's answer to command 0
     EXPECT_TRUE(estado().PalmRespondeu);

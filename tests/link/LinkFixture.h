@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 
+#include "support/DialogoProgresso.h"
 #include "support/Falsos.h"
 #include "link/LigacaoPalm.h"
 #include "link/uMSGProgress.h"
@@ -22,10 +23,7 @@ protected:
           ligacao(std::make_unique<link::LigacaoPalm>(porta, relogio, anfitriao))
     {
         std::filesystem::create_directories(pasta);
-        ligacao->DefineProcessaMensagens([this] {
-            if (aoProcessarMensagens)
-                aoProcessarMensagens();
-        });
+        Prepara(*ligacao);
         ui::Mensagens::ModoRoteiro(true);
         ui::Mensagens::LimpaRoteiro();
     }
@@ -36,12 +34,40 @@ protected:
         ui::Mensagens::LimpaRoteiro();
     }
 
+    // The test's hooks on a link: its process-messages call and its messages for the user.
+    void Prepara(link::LigacaoPalm& l)
+    {
+        l.DefineProcessaMensagens([this] {
+            if (aoProcessarMensagens)
+                aoProcessarMensagens();
+        });
+        l.DefineRelator([this](const link::Relato& relato) { relatos.push_back(relato); });
+    }
+    // A new link in place of the old one, as the next run of the program would have.
+    void NovaLigacao()
+    {
+        ligacao = std::make_unique<link::LigacaoPalm>(porta, relogio, anfitriao);
+        Prepara(*ligacao);
+    }
+
     link::EstadoLink& estado() { return ligacao->Estado(); }
-    // One receive event carrying `bytes`.
+    // `bytes` arrive; receive events run until every byte has been handled (or one throws).
     void Chega(const std::string& bytes)
     {
         porta.Chega(bytes);
-        ligacao->VaComm1RxChar();
+        do
+            ligacao->VaComm1RxChar();
+        while (ligacao->BytesPorTratar());
+    }
+    link::TfMSGProgress* AbreDialogo() { return dynamic_cast<link::TfMSGProgress*>(ligacao->AbreProgresso()); }
+    // The dialog of the open communication, or null.
+    link::TfMSGProgress* Dialogo() { return dynamic_cast<link::TfMSGProgress*>(ligacao->fMSGProgress()); }
+    std::vector<QString> TextosRelatados() const
+    {
+        std::vector<QString> textos;
+        for (const link::Relato& r : relatos)
+            textos.push_back(r.Texto);
+        return textos;
     }
     static void ProcessaExclusoes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -70,6 +96,7 @@ protected:
     AnfitriaoFalso anfitriao;
     std::unique_ptr<link::LigacaoPalm> ligacao;
     std::function<void()> aoProcessarMensagens;
+    std::vector<link::Relato> relatos; // what the receive path told the user
 };
 
 } // namespace kvr::teste

@@ -1,7 +1,4 @@
 // The progress dialog: its look, its ticks, its time-out and its closing; and "Salvar no Palm".
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QTimer>
 
 #include "LinkFixture.h"
@@ -17,7 +14,7 @@ const QString TextoTempo = QString::fromUtf8("Tempo de comunicação excedido!\r
 
 TEST_F(Progresso, LooksAsDesigned)
 {
-    link::TfMSGProgress* d = ligacao->AbreProgresso();
+    link::TfMSGProgress* d = AbreDialogo();
     EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Comunicação"));
     EXPECT_EQ(d->size(), QSize(274, 130));
     EXPECT_EQ(d->minimumSize(), d->maximumSize());
@@ -28,18 +25,18 @@ TEST_F(Progresso, LooksAsDesigned)
     EXPECT_EQ(d->font().family(), QStringLiteral("MS Sans Serif"));
     EXPECT_EQ(d->font().pointSize(), 8);
 
-    EXPECT_EQ(d->LbMSG->objectName(), QStringLiteral("LbMSG"));
-    EXPECT_EQ(d->LbMSG->geometry(), QRect(8, 22, 257, 35));
-    EXPECT_TRUE(d->LbMSG->wordWrap());
-    EXPECT_EQ(d->LbMSG->text(), QString::fromUtf8("Aguarde a comunicação com o Palm..."));
-    EXPECT_EQ(d->ProgressBar1->objectName(), QStringLiteral("ProgressBar1"));
-    EXPECT_EQ(d->ProgressBar1->geometry(), QRect(7, 56, 259, 17));
-    EXPECT_EQ(d->ProgressBar1->minimum(), 0);
-    EXPECT_EQ(d->ProgressBar1->maximum(), 30);
-    EXPECT_EQ(d->ProgressBar1->value(), 30);
-    EXPECT_EQ(d->Button1->objectName(), QStringLiteral("Button1"));
-    EXPECT_EQ(d->Button1->geometry(), QRect(100, 91, 75, 25));
-    EXPECT_EQ(d->Button1->text(), QStringLiteral("Cancelar"));
+    EXPECT_EQ(LbMSG(d)->objectName(), QStringLiteral("LbMSG"));
+    EXPECT_EQ(LbMSG(d)->geometry(), QRect(8, 22, 257, 35));
+    EXPECT_TRUE(LbMSG(d)->wordWrap());
+    EXPECT_EQ(LbMSG(d)->text(), QString::fromUtf8("Aguarde a comunicação com o Palm..."));
+    EXPECT_EQ(ProgressBar1(d)->objectName(), QStringLiteral("ProgressBar1"));
+    EXPECT_EQ(ProgressBar1(d)->geometry(), QRect(7, 56, 259, 17));
+    EXPECT_EQ(ProgressBar1(d)->minimum(), 0);
+    EXPECT_EQ(ProgressBar1(d)->maximum(), 30);
+    EXPECT_EQ(ProgressBar1(d)->value(), 30);
+    EXPECT_EQ(Button1(d)->objectName(), QStringLiteral("Button1"));
+    EXPECT_EQ(Button1(d)->geometry(), QRect(100, 91, 75, 25));
+    EXPECT_EQ(Button1(d)->text(), QStringLiteral("Cancelar"));
     EXPECT_TRUE(d->Timer1->Ativo());
 }
 
@@ -56,7 +53,7 @@ TEST_F(Progresso, WithThePortClosedCommand0FailsAndTheDialogTimesOutLater)
 {
     porta.aberta = false;
     EXPECT_THROW(ligacao->AbreProgresso(), link::ErroLink);
-    link::TfMSGProgress* d = ligacao->fMSGProgress();
+    link::TfMSGProgress* d = Dialogo();
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->isVisible());
     for (int i = 0; i < link::TicksTempoEsgotado; ++i)
@@ -66,11 +63,11 @@ TEST_F(Progresso, WithThePortClosedCommand0FailsAndTheDialogTimesOutLater)
 
 TEST_F(Progresso, TicksEvery200MsOnTheLinksClockAndTimesOutAfter6Seconds)
 {
-    link::TfMSGProgress* d = ligacao->AbreProgresso();
+    link::TfMSGProgress* d = AbreDialogo();
     relogio.Avanca(199);
-    EXPECT_EQ(d->ProgressBar1->value(), 30);
+    EXPECT_EQ(ProgressBar1(d)->value(), 30);
     relogio.Avanca(1);
-    EXPECT_EQ(d->ProgressBar1->value(), 29);
+    EXPECT_EQ(ProgressBar1(d)->value(), 29);
     relogio.Avanca(5600);
     EXPECT_TRUE(estado().ProgressoAtivo);
     relogio.Avanca(200);
@@ -81,13 +78,13 @@ TEST_F(Progresso, TicksEvery200MsOnTheLinksClockAndTimesOutAfter6Seconds)
 
 TEST_F(Progresso, TheBarCountsDownUntilTheHandheldAccepts)
 {
-    link::TfMSGProgress* d = ligacao->AbreProgresso();
+    link::TfMSGProgress* d = AbreDialogo();
     for (int i = 0; i < 3; ++i)
         d->Timer1Timer();
-    EXPECT_EQ(d->ProgressBar1->value(), 27);
+    EXPECT_EQ(ProgressBar1(d)->value(), 27);
     estado().ContagemParada = true;
     d->Timer1Timer();
-    EXPECT_EQ(d->ProgressBar1->value(), 27);
+    EXPECT_EQ(ProgressBar1(d)->value(), 27);
 }
 
 TEST_F(Progresso, Command1GoesOutOnceOnlyForARequestedUploadAfterAnAnswer)
@@ -104,8 +101,8 @@ TEST_F(Progresso, Command1GoesOutOnceOnlyForARequestedUploadAfterAnAnswer)
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
-        ligacao = std::make_unique<link::LigacaoPalm>(porta, relogio, anfitriao);
-        link::TfMSGProgress* d = ligacao->AbreProgresso();
+        NovaLigacao();
+        link::TfMSGProgress* d = AbreDialogo();
         estado().EnvioSolicitado = caso.pedido;
         estado().PalmRespondeu = caso.respondeu;
         estado().ContagemParada = caso.parada;
@@ -121,7 +118,7 @@ TEST_F(Progresso, Command1GoesOutOnceOnlyForARequestedUploadAfterAnAnswer)
 
 TEST_F(Progresso, ThirtyIdleTicksEndTheCommunication)
 {
-    link::TfMSGProgress* d = ligacao->AbreProgresso();
+    link::TfMSGProgress* d = AbreDialogo();
     QPointer<link::TfMSGProgress> vivo = d;
     estado().EnvioSolicitado = true;
     for (int i = 0; i < link::TicksTempoEsgotado - 1; ++i)
@@ -132,7 +129,7 @@ TEST_F(Progresso, ThirtyIdleTicksEndTheCommunication)
 
     QString rotuloDuranteACaixa;
     ui::Mensagens::AoAbrir([&](const ui::CaixaMostrada&) {
-        rotuloDuranteACaixa = d->LbMSG->text();
+        rotuloDuranteACaixa = LbMSG(d)->text();
         EXPECT_FALSE(d->Timer1->Ativo());
         EXPECT_EQ(estado().TicksOcioso, 0);
         EXPECT_TRUE(estado().ProgressoAtivo); // still open while the box shows
@@ -156,7 +153,7 @@ TEST_F(Progresso, ThirtyIdleTicksEndTheCommunication)
 
 TEST_F(Progresso, ReceivedBytesRestartTheIdleCount)
 {
-    link::TfMSGProgress* d = ligacao->AbreProgresso();
+    link::TfMSGProgress* d = AbreDialogo();
     for (int i = 0; i < link::TicksTempoEsgotado - 1; ++i)
         d->Timer1Timer();
     Chega(Q(0));
@@ -164,7 +161,7 @@ TEST_F(Progresso, ReceivedBytesRestartTheIdleCount)
         d->Timer1Timer();
     EXPECT_TRUE(estado().ProgressoAtivo);
     EXPECT_TRUE(ui::Mensagens::Mostradas().empty());
-    EXPECT_EQ(d->ProgressBar1->value(), 0); // the bar is not refilled by traffic
+    EXPECT_EQ(ProgressBar1(d)->value(), 0); // the bar is not refilled by traffic
     d->Timer1Timer();
     EXPECT_FALSE(estado().ProgressoAtivo);
     EXPECT_EQ(ui::Mensagens::Mostradas().size(), 1u);
@@ -172,21 +169,21 @@ TEST_F(Progresso, ReceivedBytesRestartTheIdleCount)
 
 TEST_F(Progresso, CancelarClosesAndResetsEveryFlag)
 {
-    link::TfMSGProgress* d = ligacao->AbreProgresso();
+    link::TfMSGProgress* d = AbreDialogo();
     QPointer<link::TfMSGProgress> vivo = d;
     link::EstadoLink& e = estado();
     e.EnvioSolicitado = e.InicioEnviado = e.PalmRespondeu = e.ContagemParada = e.Enviando = true;
     e.TicksOcioso = 12;
     e.ComandoAtual = 5;
-    d->Button1->click();
+    Button1(d)->click();
     EXPECT_TRUE(d->isHidden());
     EXPECT_FALSE(d->Timer1->Ativo());
     EXPECT_FALSE(e.ProgressoAtivo || e.EnvioSolicitado || e.InicioEnviado || e.PalmRespondeu || e.ContagemParada
                  || e.Enviando);
     EXPECT_EQ(e.TicksOcioso, 0);
     EXPECT_EQ(e.ComandoAtual, 5); // the receive state is not the communication's
-    EXPECT_EQ(d->ProgressBar1->maximum(), 100);
-    EXPECT_EQ(d->ProgressBar1->value(), 0);
+    EXPECT_EQ(ProgressBar1(d)->maximum(), 100);
+    EXPECT_EQ(ProgressBar1(d)->value(), 0);
     EXPECT_EQ(ligacao->fMSGProgress(), nullptr);
     ProcessaExclusoes();
     EXPECT_FALSE(vivo);
@@ -194,9 +191,9 @@ TEST_F(Progresso, CancelarClosesAndResetsEveryFlag)
 
 TEST_F(Progresso, ClosingTwiceDoesNoHarmToTheNextCommunication)
 {
-    link::TfMSGProgress* primeiro = ligacao->AbreProgresso();
+    link::TfMSGProgress* primeiro = AbreDialogo();
     primeiro->close();
-    link::TfMSGProgress* segundo = ligacao->AbreProgresso();
+    link::TfMSGProgress* segundo = AbreDialogo();
     estado().EnvioSolicitado = true;
     estado().PalmRespondeu = true;
     primeiro->close();
@@ -211,7 +208,7 @@ TEST_F(Progresso, ClosingTwiceDoesNoHarmToTheNextCommunication)
 
 TEST_F(Progresso, EscClosesThroughTheSameHandler)
 {
-    link::TfMSGProgress* d = ligacao->AbreProgresso();
+    link::TfMSGProgress* d = AbreDialogo();
     estado().EnvioSolicitado = true;
     d->reject();
     EXPECT_FALSE(estado().ProgressoAtivo);
@@ -220,7 +217,7 @@ TEST_F(Progresso, EscClosesThroughTheSameHandler)
 
 TEST_F(Progresso, ADialogClosedFromInsideItsTimeOutBoxLivesUntilTheTickReturns)
 {
-    link::TfMSGProgress* d = ligacao->AbreProgresso();
+    link::TfMSGProgress* d = AbreDialogo();
     QPointer<link::TfMSGProgress> vivo = d;
     bool vivoDentroDaCaixa = false;
     ui::Mensagens::AoAbrir([&](const ui::CaixaMostrada&) {
@@ -289,7 +286,7 @@ TEST_F(Progresso, OnlyOneProgressDialogAtATime)
     {
         SCOPED_TRACE("a communication already open");
         Chega(Q(1));
-        link::TfMSGProgress* aberto = ligacao->fMSGProgress();
+        link::TfMSGProgress* aberto = Dialogo();
         porta.escritas.clear();
         ligacao->SalvarNoPalm();
         ASSERT_EQ(ui::Mensagens::Mostradas().size(), 1u);

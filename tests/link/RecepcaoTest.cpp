@@ -1,6 +1,4 @@
 // The receive event and the dispatcher of the handheld's codes, with the download.
-#include <QLabel>
-#include <QProgressBar>
 #include <algorithm>
 
 #include "LinkFixture.h"
@@ -10,16 +8,17 @@
 namespace kvr::teste {
 namespace {
 
+using namespace protocolo;
 using Recepcao = LinkFixture;
 
 std::string Download(const std::string& nome, const std::string& conteudo)
 {
-    return Q(3) + nome + Q(4) + Q(5) + conteudo + Q(6) + Q(255);
+    return Q(Nome) + nome + Q(FimNome) + Q(Conteudo) + conteudo + Q(FimConteudo) + Q(FimTroca);
 }
 
 TEST_F(Recepcao, AnAnswerCountsOnlyWhileADialogShows)
 {
-    Chega(Q(0));
+    Chega(Q(Abre));
     EXPECT_FALSE(estado().PalmRespondeu);
     ligacao->AbreProgresso();
     EXPECT_FALSE(estado().PalmRespondeu);
@@ -29,24 +28,24 @@ TEST_F(Recepcao, AnAnswerCountsOnlyWhileADialogShows)
 
 TEST_F(Recepcao, Code1OpensTheDialogAndReplies2After20ms)
 {
-    Chega(Q(1));
-    link::TfMSGProgress* dialogo = ligacao->fMSGProgress();
+    Chega(Q(Oferece));
+    link::TfMSGProgress* dialogo = Dialogo();
     ASSERT_NE(dialogo, nullptr);
     EXPECT_TRUE(dialogo->isVisible());
     EXPECT_TRUE(estado().ProgressoAtivo);
-    EXPECT_EQ(dialogo->LbMSG->text(), QString::fromUtf8("Aguarde, a transferência de dados para o Palm"));
-    EXPECT_TRUE(dialogo->ProgressBar1->isHidden());
+    EXPECT_EQ(LbMSG(dialogo)->text(), QString::fromUtf8("Aguarde, a transferência de dados para o Palm"));
+    EXPECT_TRUE(ProgressBar1(dialogo)->isHidden());
     ASSERT_EQ(porta.escritas.size(), 2u);
-    EXPECT_EQ(porta.escritas[0].Bytes, Q(0));
+    EXPECT_EQ(porta.escritas[0].Bytes, Q(Abre));
     EXPECT_EQ(porta.escritas[0].QuandoMs, 0);
-    EXPECT_EQ(porta.escritas[1].Bytes, Q(2));
+    EXPECT_EQ(porta.escritas[1].Bytes, Q(Aceita));
     EXPECT_EQ(porta.escritas[1].QuandoMs, 20);
 
     // Bytes outside a frame repeat the action on the same dialog: no command 0, another 2.
     Chega("x");
-    EXPECT_EQ(ligacao->fMSGProgress(), dialogo);
+    EXPECT_EQ(Dialogo(), dialogo);
     ASSERT_EQ(porta.escritas.size(), 3u);
-    EXPECT_EQ(porta.escritas[2].Bytes, Q(2));
+    EXPECT_EQ(porta.escritas[2].Bytes, Q(Aceita));
     EXPECT_EQ(porta.escritas[2].QuandoMs, 40);
 }
 
@@ -66,16 +65,15 @@ TEST_F(Recepcao, Code2UploadsOnlyASelectedDictionaryTheUserAskedFor)
     GravaArquivo("ABC.TXT", "PM,POSTE,90,\r\n");
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
-        ligacao = std::make_unique<link::LigacaoPalm>(porta, relogio, anfitriao);
-        ligacao->DefineProcessaMensagens([] {});
+        NovaLigacao();
         anfitriao.selecionado = caso.selecionado;
         if (caso.dialogo)
             ligacao->AbreProgresso();
         estado().EnvioSolicitado = caso.pedido;
         estado().Enviando = caso.enviando;
         porta.escritas.clear();
-        Chega(Q(2));
-        const bool enviou = porta.Saida().find(Q(3)) != std::string::npos;
+        Chega(Q(Aceita));
+        const bool enviou = porta.Saida().find(Q(Nome)) != std::string::npos;
         EXPECT_EQ(enviou, caso.envia);
         // Only an open communication is marked accepted (an upload that ran has closed its own);
         // outside one, a code 2 leaves no trace for the next.
@@ -98,12 +96,12 @@ TEST_F(Recepcao, ReceivedNamesKeep16CharactersAndCannotLeaveTheFolder)
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.bytes);
-        Chega(Q(3) + caso.bytes + Q(4));
+        Chega(Q(Nome) + caso.bytes + Q(FimNome));
         EXPECT_EQ(estado().NomeRecebidoTexto(), caso.nome);
-        ASSERT_NE(ligacao->fMSGProgress(), nullptr);
-        EXPECT_EQ(ligacao->fMSGProgress()->LbMSG->text(), QString::fromStdString("Recebendo " + caso.nome));
-        EXPECT_TRUE(ligacao->fMSGProgress()->ProgressBar1->isHidden());
-        Chega(Q(5) + "PM,A,0,\r\n" + Q(6) + Q(255));
+        ASSERT_NE(Dialogo(), nullptr);
+        EXPECT_EQ(LbMSG(Dialogo())->text(), QString::fromStdString("Recebendo " + caso.nome));
+        EXPECT_TRUE(ProgressBar1(Dialogo())->isHidden());
+        Chega(Q(Conteudo) + "PM,A,0,\r\n" + Q(FimConteudo) + Q(FimTroca));
         EXPECT_EQ(LeArquivo(caso.nome + ".TXT"), "PM,A,0,\r\n");
     }
     // Everything landed in the folder, nothing beside it.
@@ -112,37 +110,182 @@ TEST_F(Recepcao, ReceivedNamesKeep16CharactersAndCannotLeaveTheFolder)
         fora.push_back(entrada.path().filename().string());
     EXPECT_EQ(fora, std::vector<std::string>{"Dic"});
     EXPECT_EQ(ArquivosNaPasta().size(), std::size(casos));
+    EXPECT_TRUE(relatos.empty());
+}
+
+TEST_F(Recepcao, ReceivedNamesKeepAccentsAndLetterCaseButDropLineNoise)
+{
+    struct Caso {
+        std::string bytes, nome, arquivoUtf8;
+    } casos[] = {
+        {"Po\xE7o", "Po\xE7o", "Po\xC3\xA7o.TXT"},           // ç, small letters: as sent
+        {"A\rB\nC\tD", "ABCD", "ABCD.TXT"},                   // CR, LF and TAB never reach a file name
+        {std::string("X\0Y\x1F\x7FZ", 6), "XYZ", "XYZ.TXT"}, // NUL, US, DEL
+        {"M\x81N\x9D", "MN", "MN.TXT"},                       // bytes Windows-1252 leaves unassigned
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.arquivoUtf8);
+        anfitriao.atualizacoes.clear();
+        Chega(Q(Oferece) + Download(caso.bytes, "LC,RIO,0,\r\n"));
+        EXPECT_EQ(estado().NomeRecebidoTexto(), caso.nome);
+        EXPECT_EQ(LeArquivo(caso.arquivoUtf8), "LC,RIO,0,\r\n");
+        EXPECT_EQ(anfitriao.atualizacoes, std::vector<std::string>{caso.nome});
+    }
+    EXPECT_EQ(ArquivosNaPasta().size(), std::size(casos));
+    EXPECT_TRUE(relatos.empty());
+}
+
+TEST_F(Recepcao, AnUnusableNameIsRefusedWithAMessageAndNothingOfItsDownloadIsKept)
+{
+    const QString semNome = QString::fromUtf8("O Palm enviou um dicionário sem nome; ele não será gravado.");
+    struct Caso {
+        std::string bytes;
+        QString texto;
+    } casos[] = {
+        {"", semNome},
+        {"\r\n", semNome}, // nothing but noise
+        {"..", QString::fromUtf8("O Palm enviou um dicionário de nome \"..\", que não pode ser usado; ele não será "
+                                 "gravado.")},
+        {" ", QString::fromUtf8("O Palm enviou um dicionário de nome \" \", que não pode ser usado; ele não será "
+                                "gravado.")},
+        {". .", QString::fromUtf8("O Palm enviou um dicionário de nome \". .\", que não pode ser usado; ele não "
+                                  "será gravado.")},
+        {"*X", QString::fromUtf8("O Palm enviou um dicionário de nome \"*X\", que não pode ser usado; ele não será "
+                                 "gravado.")},
+    };
+    GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.bytes);
+        relatos.clear();
+        anfitriao.atualizacoes.clear();
+        anfitriao.situacoes.clear();
+        Chega(Q(Oferece) + Download(caso.bytes, "PM,A,0,\r\n"));
+        ASSERT_EQ(relatos.size(), 1u);
+        EXPECT_TRUE(relatos[0].Recusa);
+        EXPECT_EQ(relatos[0].Texto, caso.texto);
+        // Its content, its end and its end of exchange are ignored: no error, no refresh.
+        EXPECT_TRUE(anfitriao.atualizacoes.empty());
+        EXPECT_TRUE(anfitriao.recebidos.empty());
+        EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"ABC.TXT"});
+        EXPECT_FALSE(estado().ProgressoAtivo);
+        ASSERT_EQ(anfitriao.situacoes.size(), 1u);
+        EXPECT_NE(anfitriao.situacoes[0].find("recusado"), std::string::npos) << anfitriao.situacoes[0];
+    }
+    // The next download is taken as usual.
+    Chega(Q(Oferece) + Download("ABC", "PM,NOVA,0,\r\n"));
+    EXPECT_EQ(LeArquivo("ABC.TXT"), "PM,NOVA,0,\r\n");
+}
+
+TEST_F(Recepcao, ANameInOtherLettersReplacesThatDictionarysFileNeverATwin)
+{
+    struct Caso {
+        const char* existente;
+        std::string recebido, nomeDicionario;
+    } casos[] = {
+        {"POSTE.TXT", "poste", "POSTE"},
+        {"poste.txt", "POSTE", "poste"},
+        {"Po\xC3\xA7o.TXT", "PO\xC7O", "Po\xE7o"}, // accented letters match in any case too
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.existente);
+        for (const std::string& a : ArquivosNaPasta())
+            std::filesystem::remove(pasta / a);
+        GravaArquivo(caso.existente, "LC,VELHA,0,\r\n");
+        anfitriao.atualizacoes.clear();
+        anfitriao.recebidos.clear();
+        Chega(Q(Oferece) + Download(caso.recebido, "PM,NOVA,0,\r\n"));
+        EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{caso.existente});
+        EXPECT_EQ(LeArquivo(caso.existente), "PM,NOVA,0,\r\n");
+        // The window is told the dictionary's own name, so it selects and reads that one.
+        EXPECT_EQ(anfitriao.recebidos, std::vector<std::string>{caso.nomeDicionario});
+        EXPECT_EQ(anfitriao.atualizacoes, std::vector<std::string>{caso.nomeDicionario});
+    }
+    EXPECT_TRUE(relatos.empty());
+}
+
+TEST_F(Recepcao, ADownloadThatWouldMakeA32ndDictionaryIsRefused)
+{
+    for (int i = 0; i < 31; ++i)
+        GravaArquivo("D" + std::to_string(100 + i) + ".TXT", "PM,A,0,\r\n");
+    const std::vector<std::string> antes = ArquivosNaPasta();
+    const QString limite = QString::fromUtf8("Já existem 31 dicionários cadastrados.");
+
+    Chega(Q(Oferece) + Download("NOVO", "PM,B,0,\r\n"));
+    EXPECT_EQ(TextosRelatados(), std::vector<QString>{limite});
+    EXPECT_EQ(ArquivosNaPasta(), antes);
+    EXPECT_TRUE(anfitriao.atualizacoes.empty());
+
+    // A dictionary already listed may still be replaced, in any letter case.
+    relatos.clear();
+    Chega(Q(Oferece) + Download("d105", "LC,C,0,\r\n"));
+    EXPECT_TRUE(relatos.empty());
+    EXPECT_EQ(ArquivosNaPasta(), antes);
+    EXPECT_EQ(LeArquivo("D105.TXT"), "LC,C,0,\r\n");
+
+    // The 31st made by the user while a download runs is seen when its content ends.
+    std::filesystem::remove(pasta / "D130.TXT");
+    Chega(Q(Oferece) + Q(Nome) + "NOVO" + Q(FimNome) + Q(Conteudo) + "PM,B,0,\r\n");
+    GravaArquivo("D130.TXT", "");
+    Chega(Q(FimConteudo) + Q(FimTroca));
+    EXPECT_EQ(TextosRelatados(), std::vector<QString>{limite});
+    EXPECT_EQ(ArquivosNaPasta(), antes);
+}
+
+TEST_F(Recepcao, ADownloadPastOneMebibyteStopsWithAMessageAndKeepsNothing)
+{
+    GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
+    const std::string inteiro(link::TamanhoMaximoRecepcao, 'x');
+    Chega(Q(Oferece) + Download("ABC", inteiro));
+    EXPECT_EQ(LeArquivo("ABC.TXT"), inteiro) << "1 MiB itself is taken";
+    EXPECT_TRUE(relatos.empty());
+
+    GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
+    anfitriao.atualizacoes.clear();
+    Chega(Q(Oferece) + Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + inteiro + "yy");
+    ASSERT_EQ(relatos.size(), 1u);
+    EXPECT_TRUE(relatos[0].Recusa);
+    EXPECT_EQ(relatos[0].Texto, QString::fromUtf8("O dicionário ABC enviado pelo Palm passou de 1 MiB, tamanho que "
+                                                  "nenhum dicionário atinge; a transferência foi interrompida e "
+                                                  "nada foi gravado."));
+    // Its temporary file is gone at once, and the rest of the stream is dropped without a word.
+    EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"ABC.TXT"});
+    Chega(std::string(300000, 'z') + Q(FimConteudo) + Q(FimTroca));
+    EXPECT_EQ(relatos.size(), 1u);
+    EXPECT_EQ(LeArquivo("ABC.TXT"), "LC,VELHA,0,\r\n");
+    EXPECT_TRUE(anfitriao.atualizacoes.empty());
+    EXPECT_FALSE(estado().ProgressoAtivo);
 }
 
 TEST_F(Recepcao, TheStoredDictionaryIsReplacedOnlyOnCode6)
 {
     GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
-    Chega(Q(3) + "ABC" + Q(4) + Q(5) + "PM,NOVA,5,\r\n");
+    Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "PM,NOVA,5,\r\n");
     EXPECT_EQ(LeArquivo("ABC.TXT"), "LC,VELHA,0,\r\n");
-    Chega(Q(6));
+    Chega(Q(FimConteudo));
     EXPECT_EQ(LeArquivo("ABC.TXT"), "PM,NOVA,5,\r\n");
     EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"ABC.TXT"});
+    EXPECT_EQ(anfitriao.recebidos, std::vector<std::string>{"ABC"});
 }
 
 TEST_F(Recepcao, ContentBytes5And0xFFAreNeverWritten)
 {
     // 0xFF begins a prefix; the byte after it breaks the prefix and is lost with it.
-    Chega(Q(3) + "ABC" + Q(4) + Q(5) + "A\x05" "B\xFF" "CD" + Q(6));
+    Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "A\x05" "B\xFF" "CD" + Q(FimConteudo));
     EXPECT_EQ(LeArquivo("ABC.TXT"), "ABD");
 }
 
-TEST_F(Recepcao, ContentOrCode6WithoutAnOpenFileIsAnIOError)
+TEST_F(Recepcao, ContentOrAFrame6WithoutAnOpenFileIsAnIOError)
 {
     try {
-        Chega(Q(5) + "A");
+        Chega(Q(Conteudo) + "A");
         FAIL() << "no error";
     } catch (const ErroES& erro) {
         EXPECT_STREQ(erro.what(), "I/O error 105");
     }
-    // A stray byte after frame 6 closes the received file a second time.
-    Chega(Q(3) + "ABC" + Q(4) + Q(5) + "X" + Q(6));
+    // A second frame 6 closes the received file a second time.
+    Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "X" + Q(FimConteudo));
     try {
-        Chega("s");
+        Chega(Q(FimConteudo));
         FAIL() << "no error";
     } catch (const ErroES& erro) {
         EXPECT_STREQ(erro.what(), "I/O error 103");
@@ -150,18 +293,24 @@ TEST_F(Recepcao, ContentOrCode6WithoutAnOpenFileIsAnIOError)
     EXPECT_EQ(LeArquivo("ABC.TXT"), "X");
 }
 
-TEST_F(Recepcao, Code255ClosesTheDialogAndEveryFurtherByteRefreshesAgain)
+TEST_F(Recepcao, Codes6And255ActOncePerFrameNotForEveryStrayByte)
 {
-    Chega(Q(1));
-    QPointer<link::TfMSGProgress> dialogo = ligacao->fMSGProgress();
+    Chega(Q(Oferece));
+    QPointer<link::TfMSGProgress> dialogo = Dialogo();
     ASSERT_TRUE(dialogo);
-    Chega(Download("ABC", "PM,A,0,\r\n"));
+    Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "PM,A,0,\r\n" + Q(FimConteudo) + "stray");
+    EXPECT_EQ(anfitriao.recebidos, std::vector<std::string>{"ABC"}); // no second close, no "I/O error 103"
+    Chega(Q(FimTroca));
     EXPECT_FALSE(estado().ProgressoAtivo);
     EXPECT_EQ(ligacao->fMSGProgress(), nullptr);
     EXPECT_TRUE(dialogo->isHidden());
     EXPECT_EQ(anfitriao.atualizacoes, std::vector<std::string>{"ABC"});
-    Chega("zz");
-    EXPECT_EQ(anfitriao.atualizacoes.size(), 3u);
+    Chega(std::string(3000, 'z'));
+    EXPECT_EQ(anfitriao.atualizacoes.size(), 1u); // the refresh does not run again for stray bytes
+    Chega(Q(FimTroca) + "zz");
+    EXPECT_EQ(anfitriao.atualizacoes.size(), 2u); // a new frame does
+    EXPECT_EQ(anfitriao.situacoes.size(), 2u);
+    EXPECT_TRUE(relatos.empty());
     ProcessaExclusoes();
     EXPECT_FALSE(dialogo); // freed once the event was handled
 }
@@ -179,143 +328,313 @@ TEST_F(Recepcao, UnknownCodesAndTheirDataDoNothing)
 TEST_F(Recepcao, AFrameSplitAnywhereBetweenEventsGivesTheSameDownload)
 {
     const std::string conteudo = "PM,POSTE,90,\r\nLC,CERCA,0,\r\n";
-    const std::string linha = Q(1) + Download("ABC", conteudo);
+    const std::string linha = Q(Oferece) + Download("ABC", conteudo);
     for (std::size_t corte = 1; corte < linha.size(); ++corte) {
         SCOPED_TRACE(corte);
-        ligacao = std::make_unique<link::LigacaoPalm>(porta, relogio, anfitriao);
-        ligacao->DefineProcessaMensagens([] {});
+        NovaLigacao();
         std::filesystem::remove(pasta / "ABC.TXT");
         porta.escritas.clear();
         anfitriao.atualizacoes.clear();
         Chega(linha.substr(0, corte));
         Chega(linha.substr(corte));
         EXPECT_EQ(LeArquivo("ABC.TXT"), conteudo);
-        EXPECT_EQ(porta.Saida(), Q(0) + Q(2));
+        EXPECT_EQ(porta.Saida(), Q(Abre) + Q(Aceita));
         EXPECT_EQ(anfitriao.atualizacoes, std::vector<std::string>{"ABC"});
     }
 }
 
 TEST_F(Recepcao, AFrameSplitBetweenPortionsIsRecognised)
 {
-    const std::string inicio = Q(3) + "ABC" + Q(4) + Q(5);
+    const std::string inicio = Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo);
     // Content long enough that frame 6 straddles the end of the first 1024-byte portion.
     for (int antes : {1, 2, 3, 4}) {
         SCOPED_TRACE(antes);
         porta.leituras.clear();
         const std::string conteudo(1024 - inicio.size() - antes, 'x');
-        Chega(inicio + conteudo + Q(6) + "\xFF\xFF\xFF\xFF\xFF");
+        Chega(inicio + conteudo + Q(FimConteudo) + "\xFF\xFF\xFF\xFF\xFF");
         EXPECT_EQ(porta.leituras, (std::vector<int>{1024, static_cast<int>(10 - antes)}));
         EXPECT_EQ(LeArquivo("ABC.TXT"), conteudo);
         EXPECT_EQ(anfitriao.atualizacoes.size(), static_cast<std::size_t>(antes));
     }
 }
 
-TEST_F(Recepcao, A2500ByteEventIsReadAs1024_1024_452InOrder)
+TEST_F(Recepcao, A2500ByteArrivalIsReadAs1024_1024_452InOrderOnePortionPerEvent)
 {
-    Chega(Q(3) + "BIG" + Q(4) + Q(5));
+    Chega(Q(Nome) + "BIG" + Q(FimNome) + Q(Conteudo));
     std::string conteudo;
     for (int i = 0; i < 2500; ++i)
         conteudo += static_cast<char>('0' + i % 10);
     porta.leituras.clear();
-    Chega(conteudo);
-    EXPECT_EQ(porta.leituras, (std::vector<int>{1024, 1024, 452}));
-    Chega(Q(6));
+    porta.Chega(conteudo);
+    for (const std::vector<int>& esperado : {std::vector<int>{1024}, {1024, 1024}, {1024, 1024, 452}}) {
+        ligacao->VaComm1RxChar();
+        EXPECT_EQ(porta.leituras, esperado);
+    }
+    EXPECT_FALSE(ligacao->BytesPorTratar());
+    Chega(Q(FimConteudo));
     EXPECT_EQ(LeArquivo("BIG.TXT"), conteudo);
     // Every cell is cleared once its byte has been taken.
     EXPECT_TRUE(std::all_of(estado().BufferRx.begin(), estado().BufferRx.end(), [](auto b) { return b == 0; }));
 }
 
-TEST_F(Recepcao, AReentrantCallLeavesItsBytesToTheRunningOneInOrder)
+TEST_F(Recepcao, BytesLeftInThePortComeBackThroughTheEventLoopNotInOneLongHandler)
 {
-    std::size_t leiturasNoAninhado = 99;
+    Chega(Q(Nome) + "BIG" + Q(FimNome) + Q(Conteudo));
+    const std::string conteudo(10 * 1024 + 7, 'c');
+    porta.leituras.clear();
+    porta.Chega(conteudo);
+    ligacao->AoReceberBytes();
+    EXPECT_EQ(porta.leituras, std::vector<int>{1024}); // one portion, then back to the event loop
+    EXPECT_TRUE(ligacao->BytesPorTratar());
+    int voltas = 0;
+    while (ligacao->BytesPorTratar() && voltas < 100) {
+        QCoreApplication::sendPostedEvents();
+        ++voltas;
+    }
+    EXPECT_EQ(voltas, 10);
+    EXPECT_EQ(porta.leituras.size(), 11u);
+    Chega(Q(FimConteudo));
+    EXPECT_EQ(LeArquivo("BIG.TXT"), conteudo);
+}
+
+TEST_F(Recepcao, StrayBytesAfterCode1AreEachAnsweredInShortReceiveEvents)
+{
+    // A handheld that sends code 1 and then keeps sending: every byte is still answered with a code 2
+    // 20 ms later, as the handheld sees it, but one receive event does at most about 50 ms of it, so
+    // the window's events (a tick, Cancelar) run in between.
+    const int extras = 40;
+    porta.Chega(Q(Oferece) + std::string(extras, 'r'));
+    int eventos = 0;
+    double maisLongo = 0;
+    do {
+        const double antes = relogio.AgoraMs();
+        ligacao->VaComm1RxChar();
+        maisLongo = std::max(maisLongo, relogio.AgoraMs() - antes);
+        ++eventos;
+    } while (ligacao->BytesPorTratar() && eventos < 1000);
+    EXPECT_LE(maisLongo, 60.0);
+    EXPECT_GE(eventos, (extras + 1) * 20 / 60);
+    EXPECT_EQ(porta.Saida(), Q(Abre) + [&] {
+        std::string respostas;
+        for (int i = 0; i <= extras; ++i)
+            respostas += Q(Aceita);
+        return respostas;
+    }());
+    EXPECT_EQ(porta.leituras, std::vector<int>{extras + 5});
+}
+
+TEST_F(Recepcao, AReceiveEventDeliveredInsideTheProcessMessagesCallRunsWholeFirstInOrder)
+{
     int chamadas = 0;
     aoProcessarMensagens = [&] {
         if (chamadas++ > 0)
             return;
-        // A nested event loop delivers another receive event with more bytes.
-        porta.Chega("C" + Q(4));
-        const std::size_t antes = porta.leituras.size();
-        ligacao->VaComm1RxChar();
+        // A nested event loop delivers another receive event with more bytes: it handles the bytes
+        // that came first, before the outer event takes the next ones.
+        porta.Chega("C" + Q(FimNome));
         ligacao->AoReceberBytes();
-        leiturasNoAninhado = porta.leituras.size() - antes;
     };
-    Chega(Q(3) + "AB");
-    EXPECT_EQ(leiturasNoAninhado, 0u);
+    porta.Chega(Q(Nome) + "AB");
+    ligacao->VaComm1RxChar();
+    EXPECT_EQ(porta.leituras.size(), 1u) << "the outer event found the bytes already taken";
     EXPECT_EQ(estado().NomeRecebidoTexto(), "ABC");
     EXPECT_EQ(porta.entrada.size(), 0u);
-    ASSERT_NE(ligacao->fMSGProgress(), nullptr);
-    EXPECT_EQ(ligacao->fMSGProgress()->LbMSG->text(), QStringLiteral("Recebendo ABC"));
+    ASSERT_NE(Dialogo(), nullptr);
+    EXPECT_EQ(LbMSG(Dialogo())->text(), QStringLiteral("Recebendo ABC"));
+}
+
+TEST_F(Recepcao, ACallMadeWhileBytesAreHandledLeavesThemToTheRunningOneInOrder)
+{
+    std::size_t leiturasNoAninhado = 99;
+    anfitriao.aoAtualizar = [&](const std::string&) {
+        // The refresh after code 255 runs an event loop (a box) that delivers a receive event.
+        porta.Chega(Q(Nome) + "XY" + Q(FimNome));
+        const std::size_t antes = porta.leituras.size();
+        ligacao->AoReceberBytes();
+        ligacao->VaComm1RxChar();
+        leiturasNoAninhado = porta.leituras.size() - antes;
+    };
+    Chega(Download("ABC", "PM,A,0,\r\n"));
+    EXPECT_EQ(leiturasNoAninhado, 0u);
+    EXPECT_EQ(estado().NomeRecebidoTexto(), "XY");
+    EXPECT_EQ(porta.entrada.size(), 0u);
 }
 
 TEST_F(Recepcao, AnErrorDropsTheRestOfItsPortionAndTheWaitingBytesAreTakenUpAfterTheReport)
 {
     // First portion: content without an open file fails at its first byte; the second portion waits.
-    const std::string primeira = Q(5) + std::string(1024 - 5, 'A');
-    porta.Chega(primeira + Q(3) + "XYZ");
+    const std::string primeira = Q(Conteudo) + std::string(1024 - 5, 'A');
+    porta.Chega(primeira + Q(Nome) + "XYZ");
     ligacao->AoReceberBytes();
-    ASSERT_EQ(ui::Mensagens::Mostradas().size(), 1u);
-    EXPECT_EQ(ui::Mensagens::Mostradas()[0].Texto, QStringLiteral("I/O error 105."));
+    ASSERT_EQ(relatos.size(), 1u);
+    EXPECT_FALSE(relatos[0].Recusa);
+    EXPECT_EQ(relatos[0].Texto, QStringLiteral("I/O error 105."));
     EXPECT_EQ(porta.leituras, std::vector<int>{1024});
     EXPECT_EQ(porta.entrada.size(), 8u);
 
     QCoreApplication::processEvents();
     EXPECT_EQ(porta.entrada.size(), 0u);
     EXPECT_EQ(estado().NomeRecebidoTexto(), "XYZ");
-    EXPECT_EQ(ui::Mensagens::Mostradas().size(), 1u);
+    EXPECT_EQ(relatos.size(), 1u);
 }
 
-TEST_F(Recepcao, ADownloadCutOffLeavesTheStoredDictionaryAsItWas)
+TEST_F(Recepcao, OnlyTheFirstMessageOfACommunicationReachesTheUser)
+{
+    std::string atraso; // a backlog in which every portion holds a frame 6 with no file open
+    for (int i = 0; i < 50; ++i)
+        atraso += Q(FimConteudo) + std::string(1019, 'q');
+    struct Caso {
+        const char* descricao;
+        std::vector<std::string> chegadas; // each handled to its end before the next arrives
+        std::vector<QString> textos;
+    } casos[] = {
+        {"two errors in one communication", {Q(Oferece), Q(Conteudo) + "a", Q(FimConteudo)},
+         {QStringLiteral("I/O error 105.")}},
+        {"a refusal, then an error", {Q(Oferece) + Q(Nome) + Q(FimNome), Q(Oferece), Q(Conteudo) + "a"},
+         {QString::fromUtf8("O Palm enviou um dicionário sem nome; ele não será gravado.")}},
+        {"a backlog of errors", {Q(Oferece) + Download("A", "") + Q(Oferece) + atraso},
+         {QStringLiteral("I/O error 103.")}},
+        {"each communication has its own", {Q(Oferece), Q(Conteudo) + "a", Q(FimTroca), Q(Oferece), Q(Conteudo) + "b"},
+         {QStringLiteral("I/O error 105."), QStringLiteral("I/O error 105.")}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        NovaLigacao();
+        relatos.clear();
+        for (const std::string& chegada : caso.chegadas) {
+            porta.Chega(chegada);
+            for (int i = 0; i < 1000 && ligacao->BytesPorTratar(); ++i)
+                ligacao->AoReceberBytes();
+            EXPECT_FALSE(ligacao->BytesPorTratar()) << "reading stopped";
+        }
+        EXPECT_EQ(TextosRelatados(), caso.textos);
+    }
+}
+
+TEST_F(Recepcao, TheErrorBoxOpensFromTheEventLoopAndReadingGoesOnWhileItIsOpen)
+{
+    auto propria = std::make_unique<link::LigacaoPalm>(porta, relogio, anfitriao); // the program's own messages
+    propria->DefineProcessaMensagens([] {});
+    QObject::connect(&porta, &link::PortaSerial::BytesRecebidos, propria.get(), &link::LigacaoPalm::AoReceberBytes);
+    GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
+    std::string lidoComACaixaAberta;
+    ui::Mensagens::AoAbrir([&](const ui::CaixaMostrada&) {
+        // The user has not answered yet; the handheld goes on with a whole download.
+        porta.Chega(Download("ABC", "PM,NOVA,0,\r\n") + Q(Conteudo) + "x");
+        emit porta.BytesRecebidos();
+        for (int i = 0; i < 10 && propria->BytesPorTratar(); ++i)
+            QCoreApplication::sendPostedEvents();
+        lidoComACaixaAberta = LeArquivo("ABC.TXT");
+    });
+    porta.Chega(Q(Oferece) + Q(Conteudo) + "a");
+    propria->AoReceberBytes();
+    EXPECT_TRUE(ui::Mensagens::Mostradas().empty()) << "shown from inside the receive handler";
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(ui::Mensagens::Mostradas().size(), 1u);
+    EXPECT_EQ(ui::Mensagens::Mostradas()[0].Tipo, ui::TipoCaixa::Erro);
+    EXPECT_EQ(ui::Mensagens::Mostradas()[0].Texto, QStringLiteral("I/O error 105."));
+    EXPECT_EQ(lidoComACaixaAberta, "PM,NOVA,0,\r\n");
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(ui::Mensagens::Mostradas().size(), 1u); // the later "I/O error 105" is dropped
+    propria.reset();
+    ProcessaExclusoes();
+}
+
+TEST_F(Recepcao, ADownloadCutOffLeavesTheStoredDictionaryAsItWasAndNoTemporaryFile)
 {
     const std::string velho = "LC,VELHA,0,\r\n";
-    for (const char* fim : {"Cancelar", "time-out", "port closed"}) {
+    for (const char* fim : {"Cancelar", "time-out", "port closed", "line lost", "code 255 without 6"}) {
         SCOPED_TRACE(fim);
+        const std::string corte = fim;
+        NovaLigacao();
+        porta.aberta = true;
+        porta.perdida = false;
         GravaArquivo("ABC.TXT", velho);
-        Chega(Q(3) + "ABC" + Q(4) + Q(5) + "PM,PAR");
-        link::TfMSGProgress* dialogo = ligacao->fMSGProgress();
+        anfitriao.situacoes.clear();
+        Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "PM,PAR");
+        link::TfMSGProgress* dialogo = Dialogo();
         ASSERT_NE(dialogo, nullptr);
-        if (std::string(fim) == "Cancelar") {
+        ASSERT_EQ(ArquivosNaPasta().size(), 2u) << "no temporary file being written";
+        if (corte == "Cancelar") {
             dialogo->Button1Click();
+        } else if (corte == "line lost") {
+            porta.PerdeLinha();
+        } else if (corte == "code 255 without 6") {
+            Chega(Q(FimTroca));
         } else {
-            if (std::string(fim) == "port closed")
+            if (corte == "port closed")
                 porta.aberta = false;
             for (int i = 0; i < link::TicksTempoEsgotado; ++i)
                 dialogo->Timer1Timer();
         }
         EXPECT_FALSE(estado().ProgressoAtivo);
-        EXPECT_EQ(LeArquivo("ABC.TXT"), velho);
-        porta.aberta = true;
-        // The program closes: the unfinished download is dropped without a trace.
-        ligacao = std::make_unique<link::LigacaoPalm>(porta, relogio, anfitriao);
-        ligacao->DefineProcessaMensagens([] {});
+        // The temporary file goes with the communication, not when the program ends.
         EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"ABC.TXT"});
         EXPECT_EQ(LeArquivo("ABC.TXT"), velho);
+        EXPECT_TRUE(anfitriao.atualizacoes.empty());
+        EXPECT_FALSE(anfitriao.situacoes.empty());
+    }
+}
+
+TEST_F(Recepcao, ADownloadsRestAfterCancelarOrTheTimeOutIsIgnored)
+{
+    for (bool cancelar : {true, false}) {
+        SCOPED_TRACE(cancelar ? "Cancelar" : "time-out");
+        NovaLigacao();
+        relatos.clear();
+        anfitriao.atualizacoes.clear();
+        Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "PM,");
+        if (cancelar)
+            Dialogo()->Button1Click();
+        else
+            for (int i = 0; i < link::TicksTempoEsgotado; ++i)
+                Dialogo()->Timer1Timer();
+        ASSERT_FALSE(estado().ProgressoAtivo);
+        Chega("A,0,\r\n" + Q(FimConteudo) + Q(FimTroca));
+        EXPECT_TRUE(ArquivosNaPasta().empty());
+        EXPECT_TRUE(relatos.empty());
+        EXPECT_TRUE(anfitriao.atualizacoes.empty());
+        // The handheld's next offer is taken whole.
+        Chega(Q(Oferece) + Download("ABC", "PM,A,0,\r\n"));
+        EXPECT_EQ(LeArquivo("ABC.TXT"), "PM,A,0,\r\n");
+        std::filesystem::remove(pasta / "ABC.TXT");
     }
 }
 
 TEST_F(Recepcao, ANewCode4DropsAnUnfinishedDownloadAndReceivesTheNewOne)
 {
     GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
-    Chega(Q(3) + "ABC" + Q(4) + Q(5) + "PM,PAR");
+    Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "PM,PAR");
     Chega(Download("XYZ", "AC,LAGO,0,\r\n"));
     EXPECT_EQ(ArquivosNaPasta(), (std::vector<std::string>{"ABC.TXT", "XYZ.TXT"}));
     EXPECT_EQ(LeArquivo("ABC.TXT"), "LC,VELHA,0,\r\n");
     EXPECT_EQ(LeArquivo("XYZ.TXT"), "AC,LAGO,0,\r\n");
 }
 
-TEST_F(Recepcao, ContentAfterATimeOutStillReachesTheFile)
+TEST_F(Recepcao, APulledLineEndsTheCommunicationAtOnceWithNoMessageOfItsOwn)
 {
-    Chega(Q(3) + "ABC" + Q(4) + Q(5) + "PM,");
-    for (int i = 0; i < link::TicksTempoEsgotado; ++i)
-        ligacao->fMSGProgress()->Timer1Timer();
-    ASSERT_FALSE(estado().ProgressoAtivo);
-    Chega("A,0,\r\n" + Q(6) + Q(255));
-    EXPECT_EQ(LeArquivo("ABC.TXT"), "PM,A,0,\r\n");
-}
-
-TEST_F(Recepcao, AnEmptyNameIsRefusedAndMakesNoFile)
-{
-    EXPECT_THROW(Chega(Q(3) + Q(4)), link::ErroLink);
-    EXPECT_TRUE(ArquivosNaPasta().empty());
+    GravaArquivo("ABC.TXT", "PM,POSTE,90,\r\nLC,CERCA,0,\r\n");
+    anfitriao.selecionado = "ABC";
+    ligacao->AbreProgresso();
+    estado().EnvioSolicitado = true;
+    int escritas = 0;
+    porta.aoEscrever = [&](const Escrita&) {
+        if (++escritas == 8) // in the middle of the first line
+            porta.perdida = true;
+    };
+    porta.Chega(Q(Aceita));
+    ligacao->AoReceberBytes();
+    EXPECT_TRUE(relatos.empty()) << relatos[0].Texto.toStdString();
+    EXPECT_TRUE(estado().Enviando);
+    porta.PerdeLinha(); // the port tells its loss from the event loop
+    EXPECT_FALSE(estado().ProgressoAtivo);
+    EXPECT_EQ(ligacao->fMSGProgress(), nullptr);
+    ASSERT_FALSE(anfitriao.situacoes.empty());
+    EXPECT_NE(anfitriao.situacoes.back().find("conexão perdida"), std::string::npos);
+    // No time-out comes later.
+    relogio.Avanca(10000);
+    EXPECT_TRUE(ui::Mensagens::Mostradas().empty());
+    EXPECT_TRUE(relatos.empty());
 }
 
 } // namespace

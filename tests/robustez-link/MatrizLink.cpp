@@ -58,7 +58,7 @@ void MatrizLink::SetUp()
     AbreComPorta();
     ui::Mensagens::AoAbrir([this](const ui::CaixaMostrada&) {
         const link::TfMSGProgress* dialogo = Progresso();
-        rotulosNasCaixas.push_back(dialogo ? dialogo->LbMSG->text() : QString());
+        rotulosNasCaixas.push_back(dialogo ? LbMSG(dialogo)->text() : QString());
     });
 }
 
@@ -104,7 +104,7 @@ void MatrizLink::Cancela()
 {
     link::TfMSGProgress* dialogo = Progresso();
     ASSERT_NE(dialogo, nullptr) << "no progress dialog to cancel";
-    QTest::mouseClick(dialogo->Button1, Qt::LeftButton);
+    QTest::mouseClick(Button1(dialogo), Qt::LeftButton);
 }
 
 bool MatrizLink::EsperaFimDaComunicacao(std::chrono::milliseconds prazo)

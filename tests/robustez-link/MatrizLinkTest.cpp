@@ -39,7 +39,7 @@ void ComecaRecepcao(MatrizLink& t, const std::string& nome, const std::string& p
     ASSERT_TRUE(t.EsperaDesktopEscrever(Q(2))) << Visivel(t.Palm().Bytes());
     t.Palm().Escreve(Q(3) + nome + Q(4) + Q(5) + parte);
     const QString recebendo = QString::fromStdString("Recebendo " + nome);
-    ASSERT_TRUE(t.EsperaAte([&] { return t.Progresso() && t.Progresso()->LbMSG->text() == recebendo; }));
+    ASSERT_TRUE(t.EsperaAte([&] { return t.Progresso() && LbMSG(t.Progresso())->text() == recebendo; }));
     ASSERT_TRUE(t.EsperaTratado());
 }
 
@@ -57,7 +57,9 @@ const std::vector<LinhaMatriz> Matriz = {
      [](MatrizLink& t) {
          t.Palm().DefinePar({}); // reads, never answers
          t.SalvaNoPalm(QStringLiteral("RUAS"));
-         EXPECT_TRUE(t.EsperaCaixa(caixa::TempoEsgotado, 9s));
+         ASSERT_TRUE(t.EsperaDesktopEscrever(Q(0)));
+         t.Relogio().Adianta(6000); // six silent seconds, at once
+         EXPECT_TRUE(t.EsperaCaixa(caixa::TempoEsgotado, 1s));
          EXPECT_TRUE(t.EsperaFimDaComunicacao(1s));
          EXPECT_EQ(Visivel(t.Palm().Bytes()), Visivel(Q(0)));
          ASSERT_FALSE(t.rotulosNasCaixas.empty());
@@ -73,7 +75,10 @@ const std::vector<LinhaMatriz> Matriz = {
              leitor->Le(bytes, [&](std::uint8_t) { lado.Escreve(Q(0)); }, [](std::uint8_t) {});
          });
          t.SalvaNoPalm(QStringLiteral("RUAS"));
-         EXPECT_TRUE(t.EsperaCaixa(caixa::TempoEsgotado, 9s));
+         ASSERT_TRUE(t.EsperaDesktopEscrever(Q(0) + Q(1)));
+         ASSERT_TRUE(t.EsperaTratado()); // its answer to command 1 is the last traffic
+         t.Relogio().Adianta(6000);
+         EXPECT_TRUE(t.EsperaCaixa(caixa::TempoEsgotado, 1s));
          EXPECT_TRUE(t.EsperaFimDaComunicacao(1s));
          EXPECT_EQ(Visivel(t.Palm().Bytes()), Visivel(Q(0) + Q(1))) << "command 1 goes out once";
      },
@@ -122,11 +127,12 @@ const std::vector<LinhaMatriz> Matriz = {
          const std::string escrito = t.Palm().Bytes(); // up to the hang-up
          EXPECT_NE(escrito.find(Q(5)), std::string::npos);
          EXPECT_EQ(escrito.find(Q(6)), std::string::npos) << "the hang-up came after the content";
-         // The upload stopped; its dialog waits for the user.
-         t.Cancela();
+         // The communication ended with the line: no dialog waits, no time-out follows.
+         EXPECT_TRUE(t.EsperaFimDaComunicacao(1s));
+         t.Relogio().Adianta(6000);
      },
      {},
-     {"Write error (*", caixa::PortaPerdida},
+     {caixa::PortaPerdida},
      false},
 
     {"PalmDesligaDuranteRecepcao",
@@ -134,8 +140,10 @@ const std::vector<LinhaMatriz> Matriz = {
          ComecaRecepcao(t, "RIOS", "LC,RIO_NOVO,0,\r\nPM,PO");
          t.Palm().Desliga();
          EXPECT_TRUE(t.EsperaCaixa(caixa::PortaPerdida));
+         EXPECT_TRUE(t.EsperaFimDaComunicacao(1s));
+         EXPECT_TRUE(t.Temporarios().empty()) << "the cut-off download's file outlived its communication";
          EXPECT_EQ(Visivel(t.Conteudo("RIOS")), Visivel(Inicial("RIOS")));
-         t.Cancela();
+         t.Relogio().Adianta(6000);
      },
      {},
      {caixa::PortaPerdida},
@@ -155,22 +163,26 @@ const std::vector<LinhaMatriz> Matriz = {
              {Q(2) + "zz", nullptr},          // an acceptance with no upload asked for
              {Q(3) + "LIXO", nullptr},        // a name, never completed
              {Q(6), "I/O error 103."},        // an end of content with no content
-             {Q(5) + "x", "I/O error 105."},  // content with no download
+             {Q(5) + "x", nullptr},           // content with no download: a second error, not told again
              {Q(0), nullptr},
          };
          for (const auto& [pedaco, caixa] : lixo) {
              SCOPED_TRACE(Visivel(pedaco));
+             const std::size_t caixasAntes = t.Caixas().size();
              t.Palm().Escreve(pedaco);
              if (caixa) {
                  EXPECT_TRUE(t.EsperaCaixa(caixa));
              }
              ASSERT_TRUE(t.EsperaTratado());
+             if (!caixa) {
+                 EXPECT_EQ(t.Caixas().size(), caixasAntes);
+             }
              EXPECT_FALSE(t.Estado().ProgressoAtivo) << "garbage opened a communication";
          }
          EXPECT_EQ(Visivel(t.Palm().Bytes()), "") << "garbage made the desktop answer";
      },
      {},
-     {"I/O error 103.", "I/O error 105."}},
+     {"I/O error 103."}},
 
     {"LixoDentroDaRecepcao",
      [](MatrizLink& t) {
@@ -303,15 +315,19 @@ const std::vector<LinhaMatriz> Matriz = {
     {"CancelarDuranteRecepcao",
      [](MatrizLink& t) {
          ComecaRecepcao(t, "RIOS", "LC,RIO_NOVO,0,\r\n");
+         const QString selecionado = t.Combo()->currentText();
          t.Cancela();
          EXPECT_FALSE(t.Estado().ProgressoAtivo);
+         EXPECT_TRUE(t.Temporarios().empty()) << "the cut-off download's file outlived Cancelar";
          EXPECT_EQ(Visivel(t.Conteudo("RIOS")), Visivel(Inicial("RIOS")));
-         // Cancelar closes the dialog only: what the handheld sends next is still taken.
+         // The user gave the download up: what the handheld sends of it afterwards is not stored.
          t.Palm().Escreve("PM,PONTE,30,\r\n" + Q(6) + Q(255));
-         EXPECT_TRUE(t.EsperaAte([&] { return t.Linhas() == QStringList{"lc RIO_NOVO  ", "pm PONTE 00:00:30 "}; }));
-         EXPECT_EQ(t.Combo()->currentText(), "RIOS");
+         ASSERT_TRUE(t.EsperaTratado());
+         EXPECT_FALSE(t.Estado().ProgressoAtivo);
+         EXPECT_TRUE(t.Temporarios().empty());
+         EXPECT_EQ(t.Combo()->currentText(), selecionado);
      },
-     {{"RIOS", ConteudoRecebido}},
+     {},
      {}},
 
     {"CancelarDuranteRecepcaoSemFim",

@@ -1,7 +1,8 @@
 #pragma once
 // Fakes for the link's seams: a clock that only moves when the link pauses or the test advances it, a
-// port that records every write with the fake time it happened at, and a host window that records what
-// the link asked of it.
+// port that records every write with the fake time it happened at, a host window that records what
+// the link asked of it, and a progress view without widgets.
+#include <QObject>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -15,8 +16,11 @@
 
 #include "link/AnfitriaoLink.h"
 #include "link/ErroLink.h"
+#include "link/LigacaoPalm.h"
 #include "link/PortaSerial.h"
+#include "link/Protocolo.h"
 #include "link/Relogio.h"
+#include "link/VistaProgresso.h"
 
 namespace kvr::teste {
 
@@ -134,6 +138,14 @@ public:
     }
 
     void Chega(const std::string& bytes) { entrada.insert(entrada.end(), bytes.begin(), bytes.end()); }
+    // The other side hangs up: from now on writes fail as on a line that is gone, and the port tells
+    // its loss (as the real one does, from the event loop: the test calls this where that would be).
+    void PerdeLinha()
+    {
+        perdida = true;
+        aberta = false;
+        emit PortaPerdida(QStringLiteral("Input/output error"));
+    }
     std::string Saida() const
     {
         std::string tudo;
@@ -143,6 +155,7 @@ public:
     }
 
     bool aberta = true;
+    bool perdida = false;
     QString dispositivo;
     std::string falhaAoAbrir; // Abre throws this text when set
     std::deque<std::uint8_t> entrada;
@@ -154,6 +167,8 @@ public:
 private:
     int Escreve(const std::uint8_t* dados, int n, bool umByte)
     {
+        if (perdida)
+            throw link::ErroLinhaPerdida(link::ErroLink::Escrita(5, "Input/output error"));
         if (!aberta)
             throw link::ErroLink::Escrita(9, "Bad file descriptor");
         escritas.push_back({relogio_.AgoraMs(), std::string(reinterpret_cast<const char*>(dados), n), umByte});
@@ -184,21 +199,63 @@ public:
         if (aoAtualizar)
             aoAtualizar(nome);
     }
+    void ArquivoRecebido(const std::string& nome) override { recebidos.push_back(nome); }
+    void MostraSituacao(const std::string& textoUtf8) override { situacoes.push_back(textoUtf8); }
 
     QWidget janela;
     std::optional<std::string> selecionado;
     int recusas = 0;
     std::vector<std::string> atualizacoes;
+    std::vector<std::string> recebidos;  // ArquivoRecebido, in order
+    std::vector<std::string> situacoes;  // MostraSituacao, in order
     std::function<void(const std::string&)> aoAtualizar;
 
 private:
     std::filesystem::path pasta_;
 };
 
+// A progress view without widgets: it records what the link showed, and opens and closes the
+// communication as the dialog does. It frees itself once closed, as the dialog does.
+class VistaFalsa : public QObject, public link::VistaProgresso {
+public:
+    explicit VistaFalsa(link::LigacaoPalm& ligacao) : ligacao_(ligacao) {}
+
+    QObject* Objeto() override { return this; }
+    void Mostra() override { ligacao_.ComunicacaoAberta(); }
+    void MostraTexto(const QString& texto) override { textos.push_back(texto); }
+    void EscondeBarra() override { barraOculta = true; }
+    void DefineBarra(int p, int m) override
+    {
+        posicao = p;
+        maximo = m;
+    }
+    void Fecha() override
+    {
+        if (fechada)
+            return;
+        fechada = true;
+        ligacao_.ComunicacaoFechada(false);
+        deleteLater();
+    }
+
+    std::vector<QString> textos;
+    bool barraOculta = false;
+    int posicao = -1, maximo = -1;
+    bool fechada = false;
+
+private:
+    link::LigacaoPalm& ligacao_;
+};
+
+inline link::LigacaoPalm::FabricaProgresso FabricaVistaFalsa()
+{
+    return [](link::LigacaoPalm& ligacao, QWidget*) -> link::VistaProgresso* { return new VistaFalsa(ligacao); };
+}
+
 // Frame bytes: four 0xFF and the code.
 inline std::string Q(int codigo)
 {
-    return std::string(4, '\xFF') + static_cast<char>(codigo);
+    return protocolo::Quadro(static_cast<std::uint8_t>(codigo));
 }
 
 } // namespace kvr::teste

@@ -1,0 +1,70 @@
+#pragma once
+// The program's real clock (real pauses, real 200 ms ticks), with a shortcut for tests: Adianta(ms)
+// fires at once every tick that `ms` of time would bring, so a 6 s time-out takes no real time while
+// everything else runs as in the program.
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "link/RelogioReal.h"
+
+namespace kvr::teste {
+
+class RelogioComAtalho : public link::Relogio {
+public:
+    void Pausa(int ms) override { real_.Pausa(ms); }
+    std::chrono::nanoseconds Agora() const override { return real_.Agora(); }
+
+    std::unique_ptr<link::Tique> Periodico(int ms, std::function<void()> aoTique) override
+    {
+        auto periodo = std::make_shared<Periodo>();
+        periodo->intervalo = ms;
+        periodo->acao = aoTique;
+        periodo->real = real_.Periodico(ms, std::move(aoTique));
+        periodos_.push_back(periodo);
+        return std::make_unique<TiqueAtalho>(periodo);
+    }
+
+    // Fires, in order, the ticks of every running periodic that `ms` would bring.
+    void Adianta(int ms)
+    {
+        std::vector<std::shared_ptr<Periodo>> vivos;
+        for (const std::weak_ptr<Periodo>& p : periodos_)
+            if (auto periodo = p.lock(); periodo && periodo->ativo)
+                vivos.push_back(periodo);
+        periodos_.assign(vivos.begin(), vivos.end());
+        for (const auto& periodo : vivos)
+            for (int t = periodo->intervalo; t <= ms && periodo->ativo; t += periodo->intervalo) {
+                const std::function<void()> acao = periodo->acao; // the tick may stop or destroy itself
+                acao();
+            }
+    }
+
+private:
+    struct Periodo {
+        int intervalo = 0;
+        std::function<void()> acao;
+        std::unique_ptr<link::Tique> real;
+        bool ativo = true;
+    };
+    class TiqueAtalho : public link::Tique {
+    public:
+        explicit TiqueAtalho(std::shared_ptr<Periodo> periodo) : periodo_(std::move(periodo)) {}
+        ~TiqueAtalho() override { Para(); }
+        void Para() override
+        {
+            periodo_->ativo = false;
+            periodo_->real->Para();
+        }
+        bool Ativo() const override { return periodo_->ativo; }
+
+    private:
+        std::shared_ptr<Periodo> periodo_;
+    };
+
+    link::RelogioReal real_;
+    std::vector<std::weak_ptr<Periodo>> periodos_;
+};
+
+} // namespace kvr::teste
