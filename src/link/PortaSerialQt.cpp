@@ -3,22 +3,98 @@
 #include <QScopedValueRollback>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 #include "link/ErroLink.h"
 #include "link/FalhaAbertura.h"
+#include "link/RegistroLink.h"
 
 namespace kvr::link {
 
 namespace {
 constexpr int EsperaEscritaMs = 1000;
 constexpr int TamanhoFilaSaida = 2048;
+// Qt reads no further ahead than this; the rest waits in the driver, whose full queue lowers RTS and
+// so holds the handheld back, as a small input queue does.
+constexpr qint64 TamanhoBufferLeitura = 4096;
+// One byte at 115200 baud, 8N1.
+constexpr std::chrono::microseconds TempoPorByte{87};
+
+// errno values by which a write tells that the other side or the device is gone.
+bool LinhaCaiu(int codigo)
+{
+    return codigo == EIO || codigo == ENXIO || codigo == ENODEV || codigo == EPIPE;
+}
+
+// The text of an errno value, the same on every system.
+std::string TextoDoErrno(int codigo)
+{
+    return std::generic_category().message(codigo);
+}
 
 } // namespace
 
-PortaSerialQt::PortaSerialQt(QObject* pai) : PortaSerial(pai)
+long SistemaSerial::Escreve(int fd, const void* dados, std::size_t n)
 {
+#ifdef Q_OS_UNIX
+    return static_cast<long>(::write(fd, dados, n));
+#else
+    (void)fd, (void)dados, (void)n;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+int SistemaSerial::NaFilaDeSaida(int fd)
+{
+#ifdef Q_OS_UNIX
+    int bytes = 0;
+    return ::ioctl(fd, TIOCOUTQ, &bytes) == 0 ? bytes : -1;
+#else
+    (void)fd;
+    return -1;
+#endif
+}
+
+void SistemaSerial::EsperaEscrita(int fd, std::chrono::microseconds prazo)
+{
+#ifdef Q_OS_UNIX
+    pollfd p{fd, POLLOUT, 0};
+    ::poll(&p, 1, static_cast<int>(std::max<long long>(1, (prazo.count() + 999) / 1000)));
+#else
+    (void)fd;
+    std::this_thread::sleep_for(prazo);
+#endif
+}
+
+void SistemaSerial::Dorme(std::chrono::microseconds tempo)
+{
+    std::this_thread::sleep_for(tempo);
+}
+
+std::chrono::nanoseconds SistemaSerial::Agora()
+{
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
+
+PortaSerialQt::PortaSerialQt(QObject* pai)
+    : PortaSerial(pai), sistemaProprio_(std::make_unique<SistemaSerial>()), sistema_(sistemaProprio_.get())
+{
+    porta_.setReadBufferSize(TamanhoBufferLeitura);
     porta_.setBaudRate(QSerialPort::Baud115200);
     porta_.setDataBits(QSerialPort::Data8);
     porta_.setParity(QSerialPort::NoParity);
@@ -26,6 +102,12 @@ PortaSerialQt::PortaSerialQt(QObject* pai) : PortaSerial(pai)
     porta_.setFlowControl(QSerialPort::HardwareControl);
     connect(&porta_, &QSerialPort::readyRead, this, &PortaSerialQt::AoProntoParaLer);
     connect(&porta_, &QSerialPort::errorOccurred, this, &PortaSerialQt::AoErro);
+    connect(&porta_, &QIODevice::aboutToClose, this, [this] { saidaPendente_.clear(); });
+}
+
+void PortaSerialQt::DefineSistema(SistemaSerial* sistema)
+{
+    sistema_ = sistema ? sistema : sistemaProprio_.get();
 }
 
 PortaSerialQt::~PortaSerialQt()
@@ -74,32 +156,96 @@ bool PortaSerialQt::Aberta() const
 
 void PortaSerialQt::VerificaEscrita() const
 {
-    if (!porta_.isOpen() || perdida_)
-        throw ErroLink::Escrita(EBADF, std::strerror(EBADF));
+    if (!porta_.isOpen())
+        throw ErroLink::Escrita(EBADF, TextoDoErrno(EBADF));
+    if (perdida_)
+        throw ErroLinhaPerdida(ErroLink::Escrita(EIO, TextoDoErrno(EIO)));
 }
 
+void PortaSerialQt::FalhaEscrita(int codigo, const std::string& texto, bool linhaCaiu)
+{
+    // The number and the text both come from the failed call, so they always agree.
+    const ErroLink falha = ErroLink::Escrita(codigo, texto);
+    qCDebug(registroLink) << "falha de escrita:" << falha.what();
+    if (linhaCaiu) {
+        MarcaPerdida(QString::fromStdString(texto));
+        throw ErroLinhaPerdida(falha);
+    }
+    throw falha;
+}
+
+#ifdef Q_OS_UNIX
+int PortaSerialQt::EscreveBloco(const std::uint8_t* dados, int n)
+{
+    using namespace std::chrono;
+    VerificaEscrita();
+    SistemaSerial& sistema = *sistema_;
+    const int fd = static_cast<int>(porta_.handle());
+    const nanoseconds prazo = sistema.Agora() + milliseconds(EsperaEscritaMs);
+    // Straight to the driver: Qt's own write would return as soon as the driver took the bytes, and
+    // its wait would read more input ahead while it waits.
+    saidaPendente_.append(reinterpret_cast<const char*>(dados), static_cast<std::size_t>(n));
+    while (!saidaPendente_.empty()) {
+        const long escritos = sistema.Escreve(fd, saidaPendente_.data(), saidaPendente_.size());
+        if (escritos > 0) {
+            saidaPendente_.erase(0, static_cast<std::size_t>(escritos));
+            continue;
+        }
+        const int erro = escritos < 0 ? errno : EIO;
+        if (erro == EINTR)
+            continue;
+        if (erro != EAGAIN && erro != EWOULDBLOCK)
+            FalhaEscrita(erro, TextoDoErrno(erro), LinhaCaiu(erro));
+        const nanoseconds resta = prazo - sistema.Agora();
+        if (resta <= nanoseconds::zero())
+            return 0; // the driver's queue stays full (the handshake holds it)
+        sistema.EsperaEscrita(fd, ceil<microseconds>(resta));
+    }
+    // The bytes have left only once the driver's queue is empty: every pause after a write counts
+    // from there, not from the moment the driver took them.
+    for (;;) {
+        const int naFila = sistema.NaFilaDeSaida(fd);
+        if (naFila <= 0)
+            return n;
+        const nanoseconds resta = prazo - sistema.Agora();
+        if (resta <= nanoseconds::zero())
+            return 0;
+        sistema.Dorme(std::clamp(TempoPorByte * naFila, microseconds(100), ceil<microseconds>(resta)));
+    }
+}
+#else
 int PortaSerialQt::EscreveBloco(const std::uint8_t* dados, int n)
 {
     VerificaEscrita();
     const QScopedValueRollback<bool> marca(escrevendo_, true);
+    // The system's code for a failed write, with the system's own text for it.
+    auto falha = [this] {
+#ifdef Q_OS_WIN
+        const int codigo = static_cast<int>(::GetLastError());
+        FalhaEscrita(codigo, std::error_code(codigo, std::system_category()).message(), false);
+#else
+        const int codigo = errno;
+        FalhaEscrita(codigo, TextoDoErrno(codigo), LinhaCaiu(codigo));
+#endif
+    };
     const qint64 aceitos = porta_.write(reinterpret_cast<const char*>(dados), n);
     if (aceitos < 0)
-        throw ErroLink::Escrita(static_cast<int>(porta_.error()), porta_.errorString().toStdString());
+        falha();
     // Wait for the bytes to leave, as a synchronous write does; the handshake may hold them back.
     const QDeadlineTimer prazo(EsperaEscritaMs);
     while (porta_.bytesToWrite() > 0 && !prazo.hasExpired() && !perdida_) {
         if (!porta_.waitForBytesWritten(static_cast<int>(std::max<qint64>(1, prazo.remainingTime()))))
             break;
     }
+    VerificaEscrita();
     const QSerialPort::SerialPortError erro = porta_.error();
-    if (perdida_ || erro == QSerialPort::WriteError || erro == QSerialPort::ResourceError) {
-        const std::string texto = porta_.errorString().toStdString();
-        if (!perdida_)
-            porta_.clearError();
-        throw ErroLink::Escrita(static_cast<int>(erro), texto);
+    if (erro == QSerialPort::WriteError || erro == QSerialPort::ResourceError) {
+        porta_.clearError();
+        falha();
     }
     return porta_.bytesToWrite() > 0 ? 0 : static_cast<int>(aceitos);
 }
+#endif
 
 bool PortaSerialQt::EscreveByte(std::uint8_t byte)
 {
@@ -109,10 +255,11 @@ bool PortaSerialQt::EscreveByte(std::uint8_t byte)
 int PortaSerialQt::Le(std::uint8_t* destino, int n)
 {
     if (!porta_.isOpen())
-        throw ErroLink::Leitura(EBADF, std::strerror(EBADF));
+        throw ErroLink::Leitura(EBADF, TextoDoErrno(EBADF));
+    // Qt's buffer holds what was read ahead; a read can only fail for a device that is not readable.
     const qint64 lidos = porta_.read(reinterpret_cast<char*>(destino), n);
     if (lidos < 0)
-        throw ErroLink::Leitura(static_cast<int>(porta_.error()), porta_.errorString().toStdString());
+        throw ErroLink::Leitura(EIO, TextoDoErrno(EIO));
     return static_cast<int>(lidos);
 }
 
@@ -127,7 +274,11 @@ int PortaSerialQt::EspacoLivreSaida()
         return 0;
     if (!perdida_)
         porta_.clearError();
-    return TamanhoFilaSaida - static_cast<int>(std::min<qint64>(porta_.bytesToWrite(), TamanhoFilaSaida));
+    qint64 naFila = porta_.bytesToWrite() + static_cast<qint64>(saidaPendente_.size());
+#ifdef Q_OS_UNIX
+    naFila += std::max(0, sistema_->NaFilaDeSaida(static_cast<int>(porta_.handle())));
+#endif
+    return TamanhoFilaSaida - static_cast<int>(std::min<qint64>(naFila, TamanhoFilaSaida));
 }
 
 void PortaSerialQt::AoProntoParaLer()
@@ -154,10 +305,17 @@ void PortaSerialQt::AoErro(QSerialPort::SerialPortError erro)
         return;
     if (perdida_ || !porta_.isOpen())
         return;
+    MarcaPerdida(porta_.errorString());
+}
+
+void PortaSerialQt::MarcaPerdida(const QString& motivo)
+{
+    if (perdida_)
+        return;
     // Once the other side is gone, Qt reports the error again on every turn of the event loop: close
-    // the port (outside Qt's notification, which is still running) and tell once.
+    // the port (outside Qt's notification, or the write, that is still running) and tell once.
     perdida_ = true;
-    const QString motivo = porta_.errorString();
+    qCDebug(registroLink) << "linha perdida:" << motivo;
     QTimer::singleShot(0, this, [this, motivo] {
         Fecha();
         emit PortaPerdida(motivo);

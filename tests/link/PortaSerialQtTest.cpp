@@ -15,10 +15,16 @@
 
 #include <QSettings>
 #include <QTemporaryDir>
+#include <atomic>
+#include <deque>
+#include <fstream>
+#include <thread>
 
 #include "link/AberturaPorta.h"
 #include "link/ErroLink.h"
+#include "link/LigacaoPalm.h"
 #include "link/PortaSerialQt.h"
+#include "support/Falsos.h"
 #include "ui/Mensagens.h"
 
 namespace kvr::teste {
@@ -138,6 +144,30 @@ TEST_F(Pty, ThePeerHangingUpIsReportedOnceAndClosesThePort)
     EXPECT_EQ(porta.EspacoLivreSaida(), 0);
 }
 
+TEST_F(Pty, AWriteOnAHungUpLineFailsAsALostLineWhoseNumberAndTextAgree)
+{
+    link::PortaSerialQt porta;
+    ASSERT_NO_THROW(porta.Abre(escravo));
+    int perdas = 0;
+    QObject::connect(&porta, &link::PortaSerialQt::PortaPerdida, [&] { ++perdas; });
+    ::close(mestre); // the handheld is pulled in the middle of an upload, which handles no event
+    mestre = -1;
+    const std::uint8_t byte = 'x';
+    try {
+        porta.EscreveByte(byte);
+        FAIL() << "no error";
+    } catch (const link::ErroLinhaPerdida& erro) {
+        EXPECT_EQ(std::string(erro.what()), "Write error (" + std::to_string(EIO) + "), " + std::strerror(EIO));
+    }
+    EXPECT_THROW(porta.EscreveByte(byte), link::ErroLinhaPerdida); // at once, until the loss is handled
+    ASSERT_TRUE(Espera([&] { return perdas > 0; }));
+    QEventLoop laco;
+    QTimer::singleShot(200, &laco, &QEventLoop::quit);
+    laco.exec();
+    EXPECT_EQ(perdas, 1);
+    EXPECT_FALSE(porta.Aberta());
+}
+
 TEST_F(Pty, OpenedFromTheSettingsALostPortIsToldToTheUserOnce)
 {
     QTemporaryDir dir;
@@ -163,6 +193,210 @@ TEST_F(Pty, OpenedFromTheSettingsALostPortIsToldToTheUserOnce)
     EXPECT_FALSE(porta.Aberta());
     link::FechaPortaSerial(porta);
     ui::Mensagens::LimpaRoteiro();
+}
+
+TEST_F(Pty, ReadsNoFurtherAheadThan4KiBSoTheLineHoldsTheSenderBack)
+{
+    link::PortaSerialQt porta;
+    ASSERT_NO_THROW(porta.Abre(escravo));
+    ASSERT_EQ(::fcntl(mestre, F_SETFL, ::fcntl(mestre, F_GETFL) | O_NONBLOCK), 0);
+    std::string enviado(1024 * 1024, '\0');
+    for (std::size_t i = 0; i < enviado.size(); ++i)
+        enviado[i] = static_cast<char>((i * 131 + i / 977) & 0xFF);
+
+    // The handheld sends as fast as the line takes it, from a thread of its own.
+    std::atomic<std::size_t> aceitos{0};
+    std::atomic<bool> parar{false};
+    std::thread remetente([&] {
+        while (!parar && aceitos < enviado.size()) {
+            const ssize_t n = ::write(mestre, enviado.data() + aceitos, std::min<std::size_t>(4096, enviado.size() - aceitos));
+            if (n > 0) {
+                aceitos += static_cast<std::size_t>(n);
+            } else {
+                pollfd p{mestre, POLLOUT, 0};
+                ::poll(&p, 1, 5);
+            }
+        }
+    });
+    // The window runs its event loop but takes nothing: Qt holds at most 4 KiB, and the sender is
+    // held back by the line instead of piling a megabyte into memory.
+    QEventLoop laco;
+    QTimer::singleShot(300, &laco, &QEventLoop::quit);
+    laco.exec();
+    EXPECT_LE(porta.BytesEsperando(), 4096);
+    EXPECT_LT(aceitos.load(), enviado.size() / 4);
+
+    // Taken in portions as the receive events do, everything arrives, in order.
+    std::string recebido;
+    QElapsedTimer relogio;
+    relogio.start();
+    while (recebido.size() < enviado.size() && relogio.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        while (porta.BytesEsperando() > 0) {
+            std::uint8_t buffer[1024];
+            const int n = porta.Le(buffer, std::min(porta.BytesEsperando(), 1024));
+            recebido.append(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(n));
+        }
+    }
+    parar = true;
+    remetente.join();
+    EXPECT_EQ(recebido.size(), enviado.size());
+    EXPECT_TRUE(recebido == enviado);
+}
+
+#endif
+
+// A UART behind the port, interposed where a write meets the system: it takes what is written,
+// sends a byte every 87 µs while the handheld lets it (CTS), and tells how many bytes it still holds.
+// The time is the link's fake clock, so waits take no real time.
+class UartSimulada : public link::SistemaSerial {
+public:
+    explicit UartSimulada(RelogioFalso& relogio) : relogio_(relogio) {}
+
+    // The handheld holds CTS low from `de` to `ate` (ms of the fake clock).
+    void SeguraCts(double de, double ate) { retencoes_.push_back({de, ate}); }
+
+    long Escreve(int fd, const void* dados, std::size_t n) override
+    {
+        const long escritos = link::SistemaSerial::Escreve(fd, dados, n); // the pty still carries them
+        for (long i = 0; i < escritos; ++i)
+            fila_.push_back({static_cast<const std::uint8_t*>(dados)[i], Agora()});
+        return escritos;
+    }
+    int NaFilaDeSaida(int) override
+    {
+        Transmite(relogio_.agora);
+        return static_cast<int>(fila_.size());
+    }
+    // Lets the line send whatever it still holds, however long that takes.
+    void TransmiteTudo() { Transmite(std::chrono::hours(1)); }
+    void EsperaEscrita(int, std::chrono::microseconds prazo) override { Dorme(prazo); }
+    void Dorme(std::chrono::microseconds tempo) override { relogio_.agora += tempo; }
+    std::chrono::nanoseconds Agora() override { return relogio_.agora; }
+
+    struct Saiu {
+        std::uint8_t Byte;
+        std::chrono::nanoseconds Quando; // when its last bit left the line
+    };
+    std::vector<Saiu> saidos;
+
+private:
+    struct Pendente {
+        std::uint8_t Byte;
+        std::chrono::nanoseconds Desde;
+    };
+    static std::chrono::nanoseconds Ms(double ms)
+    {
+        return std::chrono::nanoseconds(static_cast<long long>(ms * 1e6));
+    }
+    void Transmite(std::chrono::nanoseconds ate)
+    {
+        constexpr std::chrono::nanoseconds PorByte = std::chrono::microseconds(87);
+        while (!fila_.empty()) {
+            std::chrono::nanoseconds inicio = std::max(fila_.front().Desde, ultimo_);
+            for (const auto& [de, ate] : retencoes_)
+                if (inicio >= Ms(de) && inicio < Ms(ate))
+                    inicio = Ms(ate);
+            if (inicio + PorByte > ate)
+                return;
+            ultimo_ = inicio + PorByte;
+            saidos.push_back({fila_.front().Byte, ultimo_});
+            fila_.pop_front();
+        }
+    }
+
+    RelogioFalso& relogio_;
+    std::deque<Pendente> fila_;
+    std::chrono::nanoseconds ultimo_{0};
+    std::vector<std::pair<double, double>> retencoes_;
+};
+
+#ifdef Q_OS_UNIX
+
+TEST_F(Pty, AWriteReturnsOnlyOnceItsBytesHaveLeftWithin1000Ms)
+{
+    struct Caso {
+        const char* descricao;
+        double ctsAte; // ms the handheld holds CTS low from the start
+        int retorno;
+        double depoisDe, antesDe; // ms the write took, at least and at most
+    } casos[] = {
+        {"line free", 0, 5, 5 * 0.087, 1},
+        {"held 300 ms", 300, 5, 300, 301},
+        {"held longer than the write waits", 5000, 0, 1000, 1001},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        RelogioFalso relogio;
+        UartSimulada uart(relogio);
+        uart.SeguraCts(0, caso.ctsAte);
+        link::PortaSerialQt porta;
+        porta.DefineSistema(&uart);
+        ASSERT_NO_THROW(porta.Abre(escravo));
+        const std::uint8_t quadro[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x03};
+        EXPECT_EQ(porta.EscreveBloco(quadro, 5), caso.retorno);
+        EXPECT_GE(relogio.AgoraMs(), caso.depoisDe);
+        EXPECT_LT(relogio.AgoraMs(), caso.antesDe);
+        if (caso.retorno == 5) {
+            ASSERT_EQ(uart.saidos.size(), 5u);
+            EXPECT_LE(uart.saidos.back().Quando, relogio.agora) << "returned before the last byte left";
+        }
+        porta.Fecha();
+        LeMestre(5);
+    }
+}
+
+TEST_F(Pty, TheUploadsPausesCountFromEachByteLeavingTheLineWhateverTheHandshakeHolds)
+{
+    QTemporaryDir temporaria;
+    const std::filesystem::path pasta = std::filesystem::path(temporaria.path().toStdString()) / "Dic";
+    std::filesystem::create_directories(pasta);
+    std::ofstream(pasta / "AB.TXT", std::ios::binary) << "PM,A,0,\r\nLC,BC,0,\r\n";
+    RelogioFalso relogio;
+    UartSimulada uart(relogio);
+    // The handheld, busy, holds the line during the name, the content's frame and a line.
+    uart.SeguraCts(32, 80);
+    uart.SeguraCts(240, 520);
+    uart.SeguraCts(470, 700);
+    link::PortaSerialQt porta;
+    porta.DefineSistema(&uart);
+    ASSERT_NO_THROW(porta.Abre(escravo));
+    AnfitriaoFalso anfitriao(pasta);
+    link::LigacaoPalm ligacao(porta, relogio, anfitriao);
+    ligacao.DefineFabricaProgresso(FabricaVistaFalsa());
+
+    ligacao.EnviaPCtoPalm("AB");
+    uart.TransmiteTudo();
+    std::string linha;
+    for (const auto& s : uart.saidos)
+        linha += static_cast<char>(s.Byte);
+    ASSERT_EQ(linha, Q(3) + "AB" + Q(4) + Q(5) + "PM,A,0,\r\nLC,BC,0,\r\n" + Q(6) + Q(255));
+
+    // The least time from a byte to the next, by where it stands in the upload.
+    std::vector<double> minimo(linha.size() - 1, 0.0);
+    auto apos = [&](std::size_t i, double ms) { minimo[i] = ms; };
+    std::size_t i = 4;
+    apos(i++, 30); // frame 3
+    apos(i++, 5);  // A
+    apos(i, 5);    // B
+    i += 5;
+    apos(i, 200); // frame 4
+    i += 5;
+    apos(i, 200); // frame 5
+    for (const char* texto : {"PM,A,0,", "LC,BC,0,"}) {
+        for (std::size_t k = 0; texto[k]; ++k)
+            apos(++i, 5);
+        i += 2; // CR LF follow at once
+    }
+    apos(i, 30); // the last LF
+    i += 5;
+    apos(i, 30); // frame 6
+    for (std::size_t k = 0; k + 1 < linha.size(); ++k) {
+        const double intervalo =
+            std::chrono::duration<double, std::milli>(uart.saidos[k + 1].Quando - uart.saidos[k].Quando).count();
+        EXPECT_GE(intervalo, minimo[k]) << "after byte " << k << " (" << static_cast<int>(uart.saidos[k].Byte) << ")";
+    }
+    porta.Fecha();
 }
 
 #endif
