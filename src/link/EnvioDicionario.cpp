@@ -1,5 +1,7 @@
 // The upload of a dictionary to the handheld, paced byte by byte between command frames.
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <vector>
 
 #include "link/ErroLink.h"
@@ -62,36 +64,46 @@ void LigacaoPalm::EnviaPCtoPalm(const std::string& nome)
     }
     RecusaByteFF(nome, linhas);
 
-    // Each write returns once its bytes have left the port, so every pause counts from there.
-    auto enviaTexto = [this](const std::string& texto) {
-        for (char c : texto) {
-            porta_.EscreveByte(static_cast<std::uint8_t>(c));
+    // Each write returns once its bytes have left the port, and each pause counts from that moment:
+    // what is done meanwhile (moving the bar) falls inside the pause instead of adding to it.
+    auto pausaDesde = [this](std::chrono::nanoseconds saiu, int ms) {
+        relogio_.PausaAte(saiu + std::chrono::milliseconds(ms));
+    };
+    auto enviaQuadro = [&](std::uint8_t codigo, int pausa) {
+        EnviaComando(codigo);
+        pausaDesde(relogio_.Agora(), pausa);
+    };
+    auto enviaTexto = [&](const std::string& texto, const std::function<void()>& naPrimeiraPausa) {
+        for (std::size_t i = 0; i < texto.size(); ++i) {
+            porta_.EscreveByte(static_cast<std::uint8_t>(texto[i]));
+            const std::chrono::nanoseconds saiu = relogio_.Agora();
             estado_.TicksOcioso = 0;
-            relogio_.Pausa(PausaByte);
+            if (i == 0 && naPrimeiraPausa)
+                naPrimeiraPausa();
+            pausaDesde(saiu, PausaByte);
         }
     };
 
-    EnviaComando(protocolo::Nome);
-    relogio_.Pausa(PausaQuadro);
-    enviaTexto(nome);
-    EnviaComando(protocolo::FimNome);
-    relogio_.Pausa(PausaNome);
-    EnviaComando(protocolo::Conteudo);
-    relogio_.Pausa(PausaNome);
+    enviaQuadro(protocolo::Nome, PausaQuadro);
+    enviaTexto(nome, {});
+    enviaQuadro(protocolo::FimNome, PausaNome);
+    enviaQuadro(protocolo::Conteudo, PausaNome);
     int posicao = 0;
     for (const std::string& linha : linhas) {
         posicao = std::min(posicao + 1, maximo);
-        if (vista)
-            vista->DefineBarra(posicao, maximo);
-        enviaTexto(linha);
+        const auto moveBarra = [&] {
+            if (vista)
+                vista->DefineBarra(posicao, maximo);
+        };
+        if (linha.empty())
+            moveBarra();
+        enviaTexto(linha, moveBarra);
         porta_.EscreveByte(CR);
         porta_.EscreveByte(LF);
     }
-    relogio_.Pausa(PausaQuadro);
-    EnviaComando(protocolo::FimConteudo);
-    relogio_.Pausa(PausaQuadro);
-    EnviaComando(protocolo::FimTroca);
-    relogio_.Pausa(PausaQuadro);
+    pausaDesde(relogio_.Agora(), PausaQuadro);
+    enviaQuadro(protocolo::FimConteudo, PausaQuadro);
+    enviaQuadro(protocolo::FimTroca, PausaQuadro);
 
     // The view outlives the upload (no event is handled meanwhile), unless the line went away.
     if (vista && fMSGProgress() == vista)

@@ -22,6 +22,13 @@ public:
     virtual void Pausa(int ms) = 0;
     // Monotonic time.
     virtual std::chrono::nanoseconds Agora() const = 0;
+    // Blocks the calling thread until Agora() reaches `instante`; processes no events.
+    virtual void PausaAte(std::chrono::nanoseconds instante)
+    {
+        const std::chrono::nanoseconds resta = instante - Agora();
+        if (resta > std::chrono::nanoseconds::zero())
+            Pausa(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(resta).count()));
+    }
     // Calls `aoTique` every `ms` milliseconds from the GUI thread's event loop (so never while that
     // thread is busy, and a tick that falls due meanwhile is not made up).
     virtual std::unique_ptr<Tique> Periodico(int ms, std::function<void()> aoTique) = 0;

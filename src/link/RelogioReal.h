@@ -13,6 +13,7 @@ public:
 
     void Pausa(int ms) override;
     std::chrono::nanoseconds Agora() const override;
+    void PausaAte(std::chrono::nanoseconds instante) override;
     std::unique_ptr<Tique> Periodico(int ms, std::function<void()> aoTique) override;
 };
 

@@ -15,6 +15,7 @@ class RelogioComAtalho : public link::Relogio {
 public:
     void Pausa(int ms) override { real_.Pausa(ms); }
     std::chrono::nanoseconds Agora() const override { return real_.Agora(); }
+    void PausaAte(std::chrono::nanoseconds instante) override { real_.PausaAte(instante); }
 
     std::unique_ptr<link::Tique> Periodico(int ms, std::function<void()> aoTique) override
     {
