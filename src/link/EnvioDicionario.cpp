@@ -64,23 +64,24 @@ void LigacaoPalm::EnviaPCtoPalm(const std::string& nome)
     }
     RecusaByteFF(nome, linhas);
 
-    // Each write returns once its bytes have left the port, and each pause counts from that moment:
-    // what is done meanwhile (moving the bar) falls inside the pause instead of adding to it.
-    auto pausaDesde = [this](std::chrono::nanoseconds saiu, int ms) {
-        relogio_.PausaAte(saiu + std::chrono::milliseconds(ms));
+    // Each write returns once its bytes have left the port, and each pause counts from the moment
+    // they left: what is done meanwhile (moving the bar) falls inside the pause instead of adding to it.
+    auto saiu = [this] { return relogio_.Agora() - porta_.TempoDesdeASaida(); };
+    auto pausaDesde = [this](std::chrono::nanoseconds instante, int ms) {
+        relogio_.PausaAte(instante + std::chrono::milliseconds(ms));
     };
     auto enviaQuadro = [&](std::uint8_t codigo, int pausa) {
         EnviaComando(codigo);
-        pausaDesde(relogio_.Agora(), pausa);
+        pausaDesde(saiu(), pausa);
     };
     auto enviaTexto = [&](const std::string& texto, const std::function<void()>& naPrimeiraPausa) {
         for (std::size_t i = 0; i < texto.size(); ++i) {
             porta_.EscreveByte(static_cast<std::uint8_t>(texto[i]));
-            const std::chrono::nanoseconds saiu = relogio_.Agora();
+            const std::chrono::nanoseconds instante = saiu();
             estado_.TicksOcioso = 0;
             if (i == 0 && naPrimeiraPausa)
                 naPrimeiraPausa();
-            pausaDesde(saiu, PausaByte);
+            pausaDesde(instante, PausaByte);
         }
     };
 
@@ -101,7 +102,7 @@ void LigacaoPalm::EnviaPCtoPalm(const std::string& nome)
         porta_.EscreveByte(CR);
         porta_.EscreveByte(LF);
     }
-    pausaDesde(relogio_.Agora(), PausaQuadro);
+    pausaDesde(saiu(), PausaQuadro);
     enviaQuadro(protocolo::FimConteudo, PausaQuadro);
     enviaQuadro(protocolo::FimTroca, PausaQuadro);
 

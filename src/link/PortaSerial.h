@@ -3,6 +3,7 @@
 // that records every byte with the time it was written.
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 
 namespace kvr::link {
@@ -24,6 +25,8 @@ public:
     virtual int EscreveBloco(const std::uint8_t* dados, int n) = 0;
     // A block write of one byte; true when it went out.
     virtual bool EscreveByte(std::uint8_t byte) = 0;
+    // How long ago the bytes of the last write left the port; a pause after a write counts from then.
+    virtual std::chrono::nanoseconds TempoDesdeASaida() const { return {}; }
     // Copies up to `n` bytes that are already waiting, without waiting for more; returns their number.
     // Throws ErroLink "Read error (%d), %s" when the port cannot be read.
     virtual int Le(std::uint8_t* destino, int n) = 0;

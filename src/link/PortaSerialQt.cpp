@@ -63,7 +63,15 @@ int SistemaSerial::NaFilaDeSaida(int fd)
 {
 #ifdef Q_OS_UNIX
     int bytes = 0;
-    return ::ioctl(fd, TIOCOUTQ, &bytes) == 0 ? bytes : -1;
+    if (::ioctl(fd, TIOCOUTQ, &bytes) != 0)
+        return -1;
+#ifdef TIOCSERGETLSR
+    // A UART whose queue is empty may still be sending its last byte from the shift register.
+    unsigned int lsr = 0;
+    if (bytes == 0 && ::ioctl(fd, TIOCSERGETLSR, &lsr) == 0 && !(lsr & TIOCSER_TEMT))
+        bytes = 1;
+#endif
+    return bytes;
 #else
     (void)fd;
     return -1;
@@ -181,7 +189,9 @@ int PortaSerialQt::EscreveBloco(const std::uint8_t* dados, int n)
     VerificaEscrita();
     SistemaSerial& sistema = *sistema_;
     const int fd = static_cast<int>(porta_.handle());
-    const nanoseconds prazo = sistema.Agora() + milliseconds(EsperaEscritaMs);
+    const nanoseconds inicio = sistema.Agora();
+    const nanoseconds prazo = inicio + milliseconds(EsperaEscritaMs);
+    bool esperou = !saidaPendente_.empty();
     // Straight to the driver: Qt's own write would return as soon as the driver took the bytes, and
     // its wait would read more input ahead while it waits.
     saidaPendente_.append(reinterpret_cast<const char*>(dados), static_cast<std::size_t>(n));
@@ -199,19 +209,29 @@ int PortaSerialQt::EscreveBloco(const std::uint8_t* dados, int n)
         const nanoseconds resta = prazo - sistema.Agora();
         if (resta <= nanoseconds::zero())
             return 0; // the driver's queue stays full (the handshake holds it)
+        esperou = true;
         sistema.EsperaEscrita(fd, ceil<microseconds>(resta));
     }
-    // The bytes have left only once the driver's queue is empty: every pause after a write counts
-    // from there, not from the moment the driver took them.
+    // The bytes have left only once the driver holds none: every pause after a write counts from
+    // there, not from the moment the driver took them. A driver that never had to hold them (a
+    // pseudo-terminal keeps no output queue) let them go as the write took them.
     for (;;) {
         const int naFila = sistema.NaFilaDeSaida(fd);
-        if (naFila <= 0)
+        if (naFila <= 0) {
+            saida_ = esperou ? sistema.Agora() : inicio;
             return n;
+        }
         const nanoseconds resta = prazo - sistema.Agora();
         if (resta <= nanoseconds::zero())
             return 0;
+        esperou = true;
         sistema.Dorme(std::clamp(TempoPorByte * naFila, microseconds(100), ceil<microseconds>(resta)));
     }
+}
+
+std::chrono::nanoseconds PortaSerialQt::TempoDesdeASaida() const
+{
+    return sistema_->Agora() - saida_;
 }
 #else
 int PortaSerialQt::EscreveBloco(const std::uint8_t* dados, int n)
@@ -243,7 +263,13 @@ int PortaSerialQt::EscreveBloco(const std::uint8_t* dados, int n)
         porta_.clearError();
         falha();
     }
+    saida_ = sistema_->Agora();
     return porta_.bytesToWrite() > 0 ? 0 : static_cast<int>(aceitos);
+}
+
+std::chrono::nanoseconds PortaSerialQt::TempoDesdeASaida() const
+{
+    return sistema_->Agora() - saida_;
 }
 #endif
 

@@ -20,7 +20,7 @@ class SistemaSerial {
 public:
     virtual ~SistemaSerial() = default;
     virtual long Escreve(int fd, const void* dados, std::size_t n); // write(2); errno on failure
-    virtual int NaFilaDeSaida(int fd);                               // bytes the driver still holds; -1 unknown
+    virtual int NaFilaDeSaida(int fd); // bytes the driver (or the UART's shift register) still holds; -1 unknown
     virtual void EsperaEscrita(int fd, std::chrono::microseconds prazo); // until the driver takes more
     virtual void Dorme(std::chrono::microseconds tempo);
     virtual std::chrono::nanoseconds Agora();                        // monotonic
@@ -41,6 +41,7 @@ public:
     // with 0: what the driver did not take by then goes out ahead of the next write.
     int EscreveBloco(const std::uint8_t* dados, int n) override;
     bool EscreveByte(std::uint8_t byte) override;
+    std::chrono::nanoseconds TempoDesdeASaida() const override;
     int Le(std::uint8_t* destino, int n) override;
     int BytesEsperando() const override;
     int EspacoLivreSaida() override;
@@ -65,6 +66,7 @@ private:
     std::unique_ptr<SistemaSerial> sistemaProprio_;
     SistemaSerial* sistema_;
     std::string saidaPendente_; // bytes a write could not hand to the driver in its time
+    std::chrono::nanoseconds saida_{}; // when the last write's bytes left, on the system's clock
 };
 
 } // namespace kvr::link

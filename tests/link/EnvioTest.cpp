@@ -93,6 +93,30 @@ TEST_F(Envio, BytesAndPausesForEachKindOfFile)
     }
 }
 
+TEST_F(Envio, EachPauseCountsFromWhenTheBytesLeftNotFromWhenTheWriteReturned)
+{
+    // Every write takes 0.4 ms to return (a driver waking the other side), though its bytes left as
+    // it began: the bytes still go out exactly as far apart as the protocol asks, not 0.4 ms more.
+    GravaArquivo("AB.TXT", "PM,A,0,\r\n");
+    porta.duracaoEscrita = std::chrono::microseconds(400);
+    PedeEnvio("AB");
+    relogio.agora = {};
+    Chega(Q(2));
+    const std::vector<Escrita> ideal = Esperado("AB", {"PM,A,0,"});
+    ASSERT_EQ(porta.escritas.size(), ideal.size());
+    double esperado = 0;
+    for (std::size_t i = 0; i < ideal.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "write " << i);
+        if (i > 0) {
+            const double pausa = ideal[i].QuandoMs - ideal[i - 1].QuandoMs;
+            // A write that follows at once (CR, LF) starts as the one before it returned.
+            esperado += pausa > 0 ? pausa : 0.4;
+        }
+        EXPECT_NEAR(porta.escritas[i].QuandoMs, esperado, 1e-6);
+        EXPECT_EQ(porta.escritas[i].Bytes, ideal[i].Bytes);
+    }
+}
+
 TEST_F(Envio, ShowsTheNameAndCountsTheLinesOnTheBar)
 {
     // Three lines, of which NumFeicoesArq counts two: the bar's maximum is 2 and it stops there.

@@ -259,8 +259,14 @@ public:
     long Escreve(int fd, const void* dados, std::size_t n) override
     {
         const long escritos = link::SistemaSerial::Escreve(fd, dados, n); // the pty still carries them
-        for (long i = 0; i < escritos; ++i)
-            fila_.push_back({static_cast<const std::uint8_t*>(dados)[i], Agora()});
+        for (long i = 0; i < escritos; ++i) {
+            const std::uint8_t byte = static_cast<const std::uint8_t*>(dados)[i];
+            if (semFila)
+                saidos.push_back({byte, Agora()});
+            else
+                fila_.push_back({byte, Agora()});
+        }
+        relogio_.agora += duracaoEscrita;
         return escritos;
     }
     int NaFilaDeSaida(int) override
@@ -268,6 +274,10 @@ public:
         Transmite(relogio_.agora);
         return static_cast<int>(fila_.size());
     }
+
+    // A driver with no output queue (a pty): bytes leave as the write takes them.
+    bool semFila = false;
+    std::chrono::nanoseconds duracaoEscrita{0}; // what a write costs beyond taking its bytes
     // Lets the line send whatever it still holds, however long that takes.
     void TransmiteTudo() { Transmite(std::chrono::hours(1)); }
     void EsperaEscrita(int, std::chrono::microseconds prazo) override { Dorme(prazo); }
@@ -318,18 +328,24 @@ TEST_F(Pty, AWriteReturnsOnlyOnceItsBytesHaveLeftWithin1000Ms)
     struct Caso {
         const char* descricao;
         double ctsAte; // ms the handheld holds CTS low from the start
+        bool semFila;  // a pty: no output queue, and a write that takes 0.07 ms to return
         int retorno;
         double depoisDe, antesDe; // ms the write took, at least and at most
+        double saiuHa;            // ms since the bytes left, when the write returned
     } casos[] = {
-        {"line free", 0, 5, 5 * 0.087, 1},
-        {"held 300 ms", 300, 5, 300, 301},
-        {"held longer than the write waits", 5000, 0, 1000, 1001},
+        {"line free", 0, false, 5, 5 * 0.087, 1, 0},
+        {"held 300 ms", 300, false, 5, 300, 301, 0},
+        {"held longer than the write waits", 5000, false, 0, 1000, 1001, -1},
+        {"a driver with no queue", 0, true, 5, 0.07, 0.071, 0.07},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
         RelogioFalso relogio;
         UartSimulada uart(relogio);
         uart.SeguraCts(0, caso.ctsAte);
+        uart.semFila = caso.semFila;
+        if (caso.semFila)
+            uart.duracaoEscrita = std::chrono::microseconds(70);
         link::PortaSerialQt porta;
         porta.DefineSistema(&uart);
         ASSERT_NO_THROW(porta.Abre(escravo));
@@ -340,6 +356,9 @@ TEST_F(Pty, AWriteReturnsOnlyOnceItsBytesHaveLeftWithin1000Ms)
         if (caso.retorno == 5) {
             ASSERT_EQ(uart.saidos.size(), 5u);
             EXPECT_LE(uart.saidos.back().Quando, relogio.agora) << "returned before the last byte left";
+            // A pause after the write counts from the bytes leaving.
+            const std::chrono::duration<double, std::milli> saiuHa = porta.TempoDesdeASaida();
+            EXPECT_NEAR(saiuHa.count(), caso.saiuHa, 1e-9);
         }
         porta.Fecha();
         LeMestre(5);

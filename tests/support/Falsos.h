@@ -34,6 +34,7 @@ public:
         pausas.push_back(ms);
     }
     std::chrono::nanoseconds Agora() const override { return agora; }
+    void PausaAte(std::chrono::nanoseconds instante) override { agora = std::max(agora, instante); }
     double AgoraMs() const { return std::chrono::duration<double, std::milli>(agora).count(); }
 
     std::unique_ptr<link::Tique> Periodico(int ms, std::function<void()> aoTique) override
@@ -118,6 +119,8 @@ public:
     bool Aberta() const override { return aberta; }
     int EscreveBloco(const std::uint8_t* dados, int n) override { return Escreve(dados, n, false); }
     bool EscreveByte(std::uint8_t byte) override { return Escreve(&byte, 1, true) == 1; }
+    // A driver with no output queue: the bytes left as the write began, however long it took.
+    std::chrono::nanoseconds TempoDesdeASaida() const override { return duracaoEscrita; }
     int Le(std::uint8_t* destino, int n) override
     {
         if (!aberta)
@@ -162,6 +165,7 @@ public:
     std::vector<Escrita> escritas;
     std::vector<int> leituras;
     int consultasStatus = 0;
+    std::chrono::nanoseconds duracaoEscrita{0}; // fake time each write takes
     std::function<void(const Escrita&)> aoEscrever; // the peer, when a test has one
 
 private:
@@ -172,6 +176,7 @@ private:
         if (!aberta)
             throw link::ErroLink::Escrita(9, "Bad file descriptor");
         escritas.push_back({relogio_.AgoraMs(), std::string(reinterpret_cast<const char*>(dados), n), umByte});
+        relogio_.agora += duracaoEscrita;
         if (aoEscrever)
             aoEscrever(escritas.back());
         return n;
