@@ -65,13 +65,32 @@ void LadoPalm::Escreve(std::string_view bytes)
 bool LadoPalm::SaidaPendente() const
 {
     const std::lock_guard<std::mutex> trava(registro_);
-    return !saida_.empty();
+    return !saida_.empty() || fonte_;
 }
 
 std::size_t LadoPalm::BytesEscritos() const
 {
     const std::lock_guard<std::mutex> trava(registro_);
     return escritos_;
+}
+
+void LadoPalm::Transmite(Fonte fonte)
+{
+    const std::lock_guard<std::mutex> trava(registro_);
+    fonte_ = std::move(fonte);
+    transmissaoTerminou_ = false;
+}
+
+bool LadoPalm::TransmissaoTerminou() const
+{
+    const std::lock_guard<std::mutex> trava(registro_);
+    return transmissaoTerminou_;
+}
+
+RelogioE2e::time_point LadoPalm::UltimoEscrito() const
+{
+    const std::lock_guard<std::mutex> trava(registro_);
+    return ultimoEscrito_;
 }
 
 RelogioE2e::time_point LadoPalm::PrimeiroEscrito() const
@@ -133,6 +152,14 @@ void LadoPalm::ComPalm(const std::function<void(sim::PalmSimulado&)>& acao)
 void LadoPalm::EscrevePendentes(int fd)
 {
     const std::lock_guard<std::mutex> trava(registro_);
+    if (saida_.empty() && fonte_) {
+        saida_.resize(64 * 1024);
+        saida_.resize(fonte_(saida_.data(), saida_.size()));
+        if (saida_.empty()) {
+            fonte_ = nullptr;
+            transmissaoTerminou_ = true;
+        }
+    }
     std::size_t feitos = 0;
     while (feitos < saida_.size()) {
         const ssize_t n = ::write(fd, saida_.data() + feitos, std::min<std::size_t>(saida_.size() - feitos, 4096));
@@ -140,6 +167,7 @@ void LadoPalm::EscrevePendentes(int fd)
             break; // the line is full (or not open yet): the next turn tries again
         if (escritos_ == 0)
             primeiroEscrito_ = RelogioE2e::now();
+        ultimoEscrito_ = RelogioE2e::now();
         escritos_ += static_cast<std::size_t>(n);
         feitos += static_cast<std::size_t>(n);
     }

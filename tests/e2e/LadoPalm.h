@@ -53,6 +53,12 @@ public:
 
     // Queues bytes for the desktop; the thread writes them as the line takes them.
     void Escreve(std::string_view bytes);
+    // A stream for the desktop, made as the line takes it (nothing piles up here): once the queue is
+    // empty the thread asks `fonte` for up to `max` more bytes; 0 ends the stream.
+    using Fonte = std::function<std::size_t(char* destino, std::size_t max)>;
+    void Transmite(Fonte fonte);
+    bool TransmissaoTerminou() const;
+    RelogioE2e::time_point UltimoEscrito() const; // when the line last took bytes from this side
     bool SaidaPendente() const; // queued bytes not yet written
     std::size_t BytesEscritos() const;
     RelogioE2e::time_point PrimeiroEscrito() const; // when the first queued byte went out
@@ -89,6 +95,9 @@ private:
     std::string saida_;
     std::size_t escritos_ = 0;
     RelogioE2e::time_point primeiroEscrito_{};
+    RelogioE2e::time_point ultimoEscrito_{};
+    Fonte fonte_;
+    bool transmissaoTerminou_ = false;
 
     std::mutex parMutex_; // par_, palm_
     Par par_;
