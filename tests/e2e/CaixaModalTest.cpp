@@ -71,7 +71,7 @@ TEST_F(RealMessageBox, ADownloadIsReceivedWhileTheSalvarNoPalmConfirmationIsOpen
 
     // No on the box: nothing is asked of the handheld beyond the download's own answers.
     Espera(300ms);
-    EXPECT_EQ(Palm().Bytes(), Quadro(0) + Quadro(2));
+    EXPECT_EQ(Palm().Bytes(), Quadro(protocolo::Abre) + Quadro(protocolo::Aceita));
     EXPECT_EQ(Progresso(), nullptr);
 }
 

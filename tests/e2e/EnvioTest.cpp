@@ -34,25 +34,25 @@ struct Envio {
 Envio EnvioEsperado(const std::string& nome, const std::vector<std::string>& linhas)
 {
     Envio e;
-    e.Quadro(0); // the dialog's showing
-    e.Quadro(1); // the first tick after the handheld's answer
+    e.Quadro(protocolo::Abre); // the dialog's showing
+    e.Quadro(protocolo::Oferece); // the first tick after the handheld's answer
     e.InicioQuadro3 = e.Bytes.size();
-    e.Quadro(3);
+    e.Quadro(protocolo::Nome);
     e.Pausa(30);
     e.Caracteres(nome);
-    e.Quadro(4);
+    e.Quadro(protocolo::FimNome);
     e.Pausa(200);
-    e.Quadro(5);
+    e.Quadro(protocolo::Conteudo);
     e.Pausa(200);
     for (const std::string& linha : linhas) {
         e.Caracteres(linha);
         e.Bytes += "\r\n";
     }
     e.Pausa(30);
-    e.Quadro(6);
+    e.Quadro(protocolo::FimConteudo);
     e.Pausa(30);
     e.InicioQuadro255 = e.Bytes.size();
-    e.Quadro(255);
+    e.Quadro(protocolo::FimTroca);
     return e;
 }
 
@@ -128,9 +128,9 @@ TEST_F(Upload, AnOfferFromTheHandheldDuringTheUploadWaitsForItsEndAndIsThenTaken
     auto visto = std::make_shared<std::string>();
     Palm().DefinePar([palm, visto, oferecido](std::string_view bytes, LadoPalm&) {
         palm->Recebe(bytes);
-        const bool antes = visto->find(Quadro(5)) != std::string::npos;
+        const bool antes = visto->find(Quadro(protocolo::Conteudo)) != std::string::npos;
         visto->append(bytes);
-        if (!antes && visto->find(Quadro(5)) != std::string::npos)
+        if (!antes && visto->find(Quadro(protocolo::Conteudo)) != std::string::npos)
             palm->IniciaDownload("CAMPO", oferecido);
     });
     AbreComPorta();
@@ -141,7 +141,7 @@ TEST_F(Upload, AnOfferFromTheHandheldDuringTheUploadWaitsForItsEndAndIsThenTaken
         << "desktop wrote " << Palm().Quantos() << " bytes";
 
     // The whole upload first, untouched by the offer; then the offer's answers from a new dialog.
-    EXPECT_EQ(Palm().Bytes(), EnvioEsperado("REDE_1", linhas).Bytes + Quadro(0) + Quadro(2));
+    EXPECT_EQ(Palm().Bytes(), EnvioEsperado("REDE_1", linhas).Bytes + Quadro(protocolo::Abre) + Quadro(protocolo::Aceita));
     EXPECT_EQ(Conteudo("CAMPO"), oferecido);
     EXPECT_TRUE(Caixas().size() == 1u) << Textos().join(QStringLiteral(" | ")).toStdString();
 }

@@ -12,6 +12,7 @@
 #include "Laco.h"
 #include "RelogioComAtalho.h"
 #include "app/JanelaTeste.h"
+#include "link/Protocolo.h"
 #include "link/uMSGProgress.h"
 #include "store/GravacaoAtomica.h"
 #include "support/DialogoProgresso.h"

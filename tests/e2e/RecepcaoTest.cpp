@@ -43,7 +43,7 @@ TEST_F(Download, TheHandheldsDictionaryReplacesTheStoredOneByteForByteAndIsSelec
     EXPECT_TRUE(Caixas().empty()) << Textos().join(QStringLiteral(" | ")).toStdString();
 
     // The desktop's whole part: the dialog's command 0, then command 2 at least 20 ms later.
-    ASSERT_EQ(Palm().Bytes(), Quadro(0) + Quadro(2));
+    ASSERT_EQ(Palm().Bytes(), Quadro(protocolo::Abre) + Quadro(protocolo::Aceita));
     const std::vector<ByteChegado> chegados = Palm().Chegados();
     EXPECT_GE(PausaMaxima(chegados[4], chegados[5]).count(), 20 - FolgaEntrega.count());
     const link::EstadoLink& e = Estado();
@@ -74,12 +74,12 @@ TEST_P(DownloadCutOff, LeavesTheStoredDictionaryAsItWas)
     // A handheld that answers the desktop's command 2 with half a dictionary and nothing more.
     auto visto = std::make_shared<std::string>();
     Palm().DefinePar([visto](std::string_view bytes, LadoPalm& lado) {
-        const bool antes = visto->find(Quadro(2)) != std::string::npos;
+        const bool antes = visto->find(Quadro(protocolo::Aceita)) != std::string::npos;
         visto->append(bytes);
-        if (!antes && visto->find(Quadro(2)) != std::string::npos)
-            lado.Escreve(Quadro(3) + "CAMPO" + Quadro(4) + Quadro(5) + ConteudoNovo.substr(0, ConteudoNovo.size() / 2));
+        if (!antes && visto->find(Quadro(protocolo::Aceita)) != std::string::npos)
+            lado.Escreve(Quadro(protocolo::Nome) + "CAMPO" + Quadro(protocolo::FimNome) + Quadro(protocolo::Conteudo) + ConteudoNovo.substr(0, ConteudoNovo.size() / 2));
     });
-    Palm().Escreve(Quadro(1));
+    Palm().Escreve(Quadro(protocolo::Oferece));
 
     // The window is writing the download into its temporary file.
     ASSERT_TRUE(EsperaAte([&] { return Estado().ArqDicionario.Aberta() && Janela().Ligacao().Porta().BytesEsperando() == 0

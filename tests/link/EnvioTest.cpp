@@ -8,6 +8,8 @@
 namespace kvr::teste {
 namespace {
 
+using namespace protocolo;
+
 class Envio : public LinkFixture {
 protected:
     // Opens a communication for a confirmed request, as "Salvar no Palm" does, and forgets its command 0.
@@ -31,12 +33,12 @@ std::vector<Escrita> Esperado(const std::string& nome, const std::vector<std::st
             t += 5;
         }
     };
-    e.push_back({t, Q(3), false});
+    e.push_back({t, Q(Nome), false});
     t += 30;
     texto(nome);
-    e.push_back({t, Q(4), false});
+    e.push_back({t, Q(FimNome), false});
     t += 200;
-    e.push_back({t, Q(5), false});
+    e.push_back({t, Q(Conteudo), false});
     t += 200;
     for (const std::string& linha : linhas) {
         texto(linha);
@@ -44,9 +46,9 @@ std::vector<Escrita> Esperado(const std::string& nome, const std::vector<std::st
         e.push_back({t, "\n", true});
     }
     t += 30;
-    e.push_back({t, Q(6), false});
+    e.push_back({t, Q(FimConteudo), false});
     t += 30;
-    e.push_back({t, Q(255), false});
+    e.push_back({t, Q(FimTroca), false});
     return e;
 }
 
@@ -81,7 +83,7 @@ TEST_F(Envio, BytesAndPausesForEachKindOfFile)
         NovaLigacao();
         PedeEnvio("AB");
         relogio.agora = {};
-        Chega(Q(2));
+        Chega(Q(Aceita));
         ComparaEscritas(porta.escritas, Esperado("AB", caso.linhas));
         // 520 ms of frame pauses and 5 ms per name or line character.
         std::size_t caracteres = 2;
@@ -101,7 +103,7 @@ TEST_F(Envio, EachPauseCountsFromWhenTheBytesLeftNotFromWhenTheWriteReturned)
     porta.duracaoEscrita = std::chrono::microseconds(400);
     PedeEnvio("AB");
     relogio.agora = {};
-    Chega(Q(2));
+    Chega(Q(Aceita));
     const std::vector<Escrita> ideal = Esperado("AB", {"PM,A,0,"});
     ASSERT_EQ(porta.escritas.size(), ideal.size());
     double esperado = 0;
@@ -126,13 +128,13 @@ TEST_F(Envio, ShowsTheNameAndCountsTheLinesOnTheBar)
     QString texto;
     int maximo = -1, posicao = -1;
     porta.aoEscrever = [&](const Escrita& e) {
-        if (e.Bytes == Q(6)) {
+        if (e.Bytes == Q(FimConteudo)) {
             texto = LbMSG(dialogo)->text();
             maximo = ProgressBar1(dialogo)->maximum();
             posicao = ProgressBar1(dialogo)->value();
         }
     };
-    Chega(Q(2));
+    Chega(Q(Aceita));
     EXPECT_EQ(texto, QString::fromUtf8("Dicionário AB sendo transferido..."));
     EXPECT_EQ(maximo, 2);
     EXPECT_EQ(posicao, 2);
@@ -145,8 +147,8 @@ TEST_F(Envio, TheDictionarySentIsTheOneSelectedWhenCode2Arrives)
     GravaArquivo("BBB.TXT", "PM,B,0,\r\n");
     PedeEnvio("AAA");
     anfitriao.selecionado = "BBB";
-    Chega(Q(2));
-    EXPECT_NE(porta.Saida().find(Q(3) + "BBB" + Q(4)), std::string::npos);
+    Chega(Q(Aceita));
+    EXPECT_NE(porta.Saida().find(Q(Nome) + "BBB" + Q(FimNome)), std::string::npos);
     EXPECT_NE(porta.Saida().find("PM,B,0,\r\n"), std::string::npos);
 }
 
@@ -165,7 +167,7 @@ TEST_F(Envio, AByte0xFFInTheNameOrTheFileIsRefusedBeforeAnyFrame)
         NovaLigacao();
         PedeEnvio(caso.nome);
         try {
-            Chega(Q(2));
+            Chega(Q(Aceita));
             ADD_FAILURE() << "no error";
         } catch (const link::ErroLink& erro) {
             EXPECT_NE(std::string(erro.what()).find(caso.trecho), std::string::npos) << erro.what();
@@ -175,7 +177,7 @@ TEST_F(Envio, AByte0xFFInTheNameOrTheFileIsRefusedBeforeAnyFrame)
         // The communication stays open until its time-out, and a repeated code 2 starts nothing.
         EXPECT_TRUE(estado().ProgressoAtivo);
         EXPECT_TRUE(estado().Enviando);
-        Chega(Q(2));
+        Chega(Q(Aceita));
         EXPECT_TRUE(porta.escritas.empty());
     }
 }
@@ -184,7 +186,7 @@ TEST_F(Envio, AMissingFileFailsBeforeAnyFrame)
 {
     PedeEnvio("NADA");
     try {
-        Chega(Q(2));
+        Chega(Q(Aceita));
         FAIL() << "no error";
     } catch (const ErroES& erro) {
         EXPECT_STREQ(erro.what(), "File not found");

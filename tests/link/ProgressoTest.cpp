@@ -7,6 +7,8 @@
 namespace kvr::teste {
 namespace {
 
+using namespace protocolo;
+
 using Progresso = LinkFixture;
 
 const QString TextoTempo = QString::fromUtf8("Tempo de comunicação excedido!\r\n"
@@ -46,7 +48,7 @@ TEST_F(Progresso, ShowingOpensTheCommunicationWithCommand0)
     ligacao->AbreProgresso();
     EXPECT_TRUE(estado().ProgressoAtivo);
     EXPECT_FALSE(estado().PalmRespondeu);
-    EXPECT_EQ(porta.Saida(), Q(0));
+    EXPECT_EQ(porta.Saida(), Q(Abre));
 }
 
 TEST_F(Progresso, WithThePortClosedCommand0FailsAndTheDialogTimesOutLater)
@@ -111,7 +113,7 @@ TEST_F(Progresso, Command1GoesOutOnceOnlyForARequestedUploadAfterAnAnswer)
             d->Timer1Timer();
             estado().TicksOcioso = 0; // traffic keeps the communication alive
         }
-        EXPECT_EQ(porta.Saida(), caso.comandos1 ? Q(1) : std::string());
+        EXPECT_EQ(porta.Saida(), caso.comandos1 ? Q(Oferece) : std::string());
         EXPECT_EQ(estado().InicioEnviado, caso.comandos1 == 1);
     }
 }
@@ -156,7 +158,7 @@ TEST_F(Progresso, ReceivedBytesRestartTheIdleCount)
     link::TfMSGProgress* d = AbreDialogo();
     for (int i = 0; i < link::TicksTempoEsgotado - 1; ++i)
         d->Timer1Timer();
-    Chega(Q(0));
+    Chega(Q(Abre));
     for (int i = 0; i < link::TicksTempoEsgotado - 1; ++i)
         d->Timer1Timer();
     EXPECT_TRUE(estado().ProgressoAtivo);
@@ -203,7 +205,7 @@ TEST_F(Progresso, ClosingTwiceDoesNoHarmToTheNextCommunication)
     EXPECT_TRUE(estado().EnvioSolicitado);
     EXPECT_TRUE(estado().PalmRespondeu);
     EXPECT_EQ(ligacao->fMSGProgress(), segundo);
-    EXPECT_EQ(porta.Saida(), Q(0) + Q(0)); // the old dialog's tick sent nothing
+    EXPECT_EQ(porta.Saida(), Q(Abre) + Q(Abre)); // the old dialog's tick sent nothing
 }
 
 TEST_F(Progresso, EscClosesThroughTheSameHandler)
@@ -223,11 +225,11 @@ TEST_F(Progresso, ADialogClosedFromInsideItsTimeOutBoxLivesUntilTheTickReturns)
     ui::Mensagens::AoAbrir([&](const ui::CaixaMostrada&) {
         // While the box is open the handheld ends a download with its code 255, and the box's event
         // loop runs the deletions that are due.
-        Chega(Q(255));
+        Chega(Q(FimTroca));
         ProcessaExclusoes();
         vivoDentroDaCaixa = !vivo.isNull();
         // A new communication opens before the box is answered.
-        Chega(Q(1));
+        Chega(Q(Oferece));
     });
     for (int i = 0; i < link::TicksTempoEsgotado; ++i)
         d->Timer1Timer();
@@ -276,7 +278,7 @@ TEST_F(Progresso, SalvarNoPalmOnYesOpensTheCommunication)
     EXPECT_TRUE(estado().EnvioSolicitado);
     EXPECT_TRUE(estado().ProgressoAtivo);
     EXPECT_NE(ligacao->fMSGProgress(), nullptr);
-    EXPECT_EQ(porta.Saida(), Q(0));
+    EXPECT_EQ(porta.Saida(), Q(Abre));
 }
 
 TEST_F(Progresso, OnlyOneProgressDialogAtATime)
@@ -285,7 +287,7 @@ TEST_F(Progresso, OnlyOneProgressDialogAtATime)
     const QString emAndamento = QString::fromUtf8("Aguarde o fim da comunicação com o Palm em andamento.");
     {
         SCOPED_TRACE("a communication already open");
-        Chega(Q(1));
+        Chega(Q(Oferece));
         link::TfMSGProgress* aberto = Dialogo();
         porta.escritas.clear();
         ligacao->SalvarNoPalm();
@@ -301,7 +303,7 @@ TEST_F(Progresso, OnlyOneProgressDialogAtATime)
         SCOPED_TRACE("a download begins while the confirmation is open");
         ui::Mensagens::AoAbrir([&](const ui::CaixaMostrada& caixa) {
             if (caixa.Tipo == ui::TipoCaixa::Pergunta)
-                Chega(Q(1));
+                Chega(Q(Oferece));
         });
         ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
         QList<link::TfMSGProgress*> antes = anfitriao.janela.findChildren<link::TfMSGProgress*>();

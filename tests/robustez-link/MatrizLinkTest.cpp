@@ -35,9 +35,9 @@ std::shared_ptr<PalmProprio> PalmComDesvio(MatrizLink& t, std::function<void(std
 void ComecaRecepcao(MatrizLink& t, const std::string& nome, const std::string& parte)
 {
     t.Palm().DefinePar({});
-    t.Palm().Escreve(Q(1));
-    ASSERT_TRUE(t.EsperaDesktopEscrever(Q(2))) << Visivel(t.Palm().Bytes());
-    t.Palm().Escreve(Q(3) + nome + Q(4) + Q(5) + parte);
+    t.Palm().Escreve(Q(protocolo::Oferece));
+    ASSERT_TRUE(t.EsperaDesktopEscrever(Q(protocolo::Aceita))) << Visivel(t.Palm().Bytes());
+    t.Palm().Escreve(Q(protocolo::Nome) + nome + Q(protocolo::FimNome) + Q(protocolo::Conteudo) + parte);
     const QString recebendo = QString::fromStdString("Recebendo " + nome);
     ASSERT_TRUE(t.EsperaAte([&] { return t.Progresso() && LbMSG(t.Progresso())->text() == recebendo; }));
     ASSERT_TRUE(t.EsperaTratado());
@@ -57,11 +57,11 @@ const std::vector<LinhaMatriz> Matriz = {
      [](MatrizLink& t) {
          t.Palm().DefinePar({}); // reads, never answers
          t.SalvaNoPalm(QStringLiteral("RUAS"));
-         ASSERT_TRUE(t.EsperaDesktopEscrever(Q(0)));
+         ASSERT_TRUE(t.EsperaDesktopEscrever(Q(protocolo::Abre)));
          t.Relogio().Adianta(6000); // six silent seconds, at once
          EXPECT_TRUE(t.EsperaCaixa(caixa::TempoEsgotado, 1s));
          EXPECT_TRUE(t.EsperaFimDaComunicacao(1s));
-         EXPECT_EQ(Visivel(t.Palm().Bytes()), Visivel(Q(0)));
+         EXPECT_EQ(Visivel(t.Palm().Bytes()), Visivel(Q(protocolo::Abre)));
          ASSERT_FALSE(t.rotulosNasCaixas.empty());
          EXPECT_EQ(t.rotulosNasCaixas.back(), QString::fromUtf8("Tempo de comunicação excedido!"));
      },
@@ -72,15 +72,15 @@ const std::vector<LinhaMatriz> Matriz = {
      [](MatrizLink& t) {
          auto leitor = std::make_shared<LeitorQuadros>();
          t.Palm().DefinePar([leitor](std::string_view bytes, LadoPalm& lado) {
-             leitor->Le(bytes, [&](std::uint8_t) { lado.Escreve(Q(0)); }, [](std::uint8_t) {});
+             leitor->Le(bytes, [&](std::uint8_t) { lado.Escreve(Q(protocolo::Abre)); }, [](std::uint8_t) {});
          });
          t.SalvaNoPalm(QStringLiteral("RUAS"));
-         ASSERT_TRUE(t.EsperaDesktopEscrever(Q(0) + Q(1)));
+         ASSERT_TRUE(t.EsperaDesktopEscrever(Q(protocolo::Abre) + Q(protocolo::Oferece)));
          ASSERT_TRUE(t.EsperaTratado()); // its answer to command 1 is the last traffic
          t.Relogio().Adianta(6000);
          EXPECT_TRUE(t.EsperaCaixa(caixa::TempoEsgotado, 1s));
          EXPECT_TRUE(t.EsperaFimDaComunicacao(1s));
-         EXPECT_EQ(Visivel(t.Palm().Bytes()), Visivel(Q(0) + Q(1))) << "command 1 goes out once";
+         EXPECT_EQ(Visivel(t.Palm().Bytes()), Visivel(Q(protocolo::Abre) + Q(protocolo::Oferece))) << "command 1 goes out once";
      },
      {},
      {caixa::TempoEsgotado}},
@@ -91,15 +91,15 @@ const std::vector<LinhaMatriz> Matriz = {
          auto leitor = std::make_shared<LeitorQuadros>();
          t.Palm().DefinePar([leitor](std::string_view bytes, LadoPalm& lado) {
              leitor->Le(
-                 bytes, [&](std::uint8_t codigo) { if (codigo == 0) lado.Escreve(Q(0)); }, [](std::uint8_t) {});
+                 bytes, [&](std::uint8_t codigo) { if (codigo == 0) lado.Escreve(Q(protocolo::Abre)); }, [](std::uint8_t) {});
          });
          t.SalvaNoPalm(QStringLiteral("RUAS"));
-         ASSERT_TRUE(t.EsperaDesktopEscrever(Q(0) + Q(1)));
+         ASSERT_TRUE(t.EsperaDesktopEscrever(Q(protocolo::Abre) + Q(protocolo::Oferece)));
          t.Cancela();
          EXPECT_FALSE(t.Estado().ProgressoAtivo);
-         t.Palm().Escreve(Q(2) + "z");
+         t.Palm().Escreve(Q(protocolo::Aceita) + "z");
          ASSERT_TRUE(t.EsperaTratado());
-         EXPECT_EQ(Visivel(t.Palm().Bytes()), Visivel(Q(0) + Q(1))) << "a late acceptance started an upload";
+         EXPECT_EQ(Visivel(t.Palm().Bytes()), Visivel(Q(protocolo::Abre) + Q(protocolo::Oferece))) << "a late acceptance started an upload";
      },
      {},
      {}},
@@ -125,8 +125,8 @@ const std::vector<LinhaMatriz> Matriz = {
          EXPECT_TRUE(desligador->Feito());
          EXPECT_EQ(palm->Com([](sim::PalmSimulado& p) { return p.Recebidos().size(); }), 0u);
          const std::string escrito = t.Palm().Bytes(); // up to the hang-up
-         EXPECT_NE(escrito.find(Q(5)), std::string::npos);
-         EXPECT_EQ(escrito.find(Q(6)), std::string::npos) << "the hang-up came after the content";
+         EXPECT_NE(escrito.find(Q(protocolo::Conteudo)), std::string::npos);
+         EXPECT_EQ(escrito.find(Q(protocolo::FimConteudo)), std::string::npos) << "the hang-up came after the content";
          // The communication ended with the line: no dialog waits, no time-out follows.
          EXPECT_TRUE(t.EsperaFimDaComunicacao(1s));
          t.Relogio().Adianta(6000);
@@ -159,12 +159,12 @@ const std::vector<LinhaMatriz> Matriz = {
              {"\xFF\xFF\xFFz", nullptr},
              {Q(7) + "lixo", nullptr},        // codes the desktop does not know, with their data
              {Q(200) + "abc\x03\x05", nullptr},
-             {Q(0) + "q", nullptr},           // an answer nobody asked for
-             {Q(2) + "zz", nullptr},          // an acceptance with no upload asked for
-             {Q(3) + "LIXO", nullptr},        // a name, never completed
-             {Q(6), "I/O error 103."},        // an end of content with no content
-             {Q(5) + "x", nullptr},           // content with no download: a second error, not told again
-             {Q(0), nullptr},
+             {Q(protocolo::Abre) + "q", nullptr},           // an answer nobody asked for
+             {Q(protocolo::Aceita) + "zz", nullptr},          // an acceptance with no upload asked for
+             {Q(protocolo::Nome) + "LIXO", nullptr},        // a name, never completed
+             {Q(protocolo::FimConteudo), "I/O error 103."},        // an end of content with no content
+             {Q(protocolo::Conteudo) + "x", nullptr},           // content with no download: a second error, not told again
+             {Q(protocolo::Abre), nullptr},
          };
          for (const auto& [pedaco, caixa] : lixo) {
              SCOPED_TRACE(Visivel(pedaco));
@@ -187,12 +187,12 @@ const std::vector<LinhaMatriz> Matriz = {
     {"LixoDentroDaRecepcao",
      [](MatrizLink& t) {
          t.Palm().DefinePar({});
-         t.Palm().Escreve("ruido" + Q(1));
-         ASSERT_TRUE(t.EsperaDesktopEscrever(Q(2)));
-         t.Palm().Escreve(Q(0) + "zz" + Q(3) + "RUAS" + Q(4) + Q(5) + "LC,RUA_NOVA,0,\r\n"
+         t.Palm().Escreve("ruido" + Q(protocolo::Oferece));
+         ASSERT_TRUE(t.EsperaDesktopEscrever(Q(protocolo::Aceita)));
+         t.Palm().Escreve(Q(protocolo::Abre) + "zz" + Q(protocolo::Nome) + "RUAS" + Q(protocolo::FimNome) + Q(protocolo::Conteudo) + "LC,RUA_NOVA,0,\r\n"
                           + "\xFF\xFFX"                   // a broken prefix takes the byte after it
                           + "AC,LAGO,0,\r\n" + Q(9) + "DESCARTADO" // data of an unknown code is dropped
-                          + Q(5) + "PM,POCO,45,\r\n" + Q(0) + Q(6) + Q(0) + Q(255));
+                          + Q(protocolo::Conteudo) + "PM,POCO,45,\r\n" + Q(protocolo::Abre) + Q(protocolo::FimConteudo) + Q(protocolo::Abre) + Q(protocolo::FimTroca));
          EXPECT_TRUE(t.EsperaAte([&] { return t.Combo()->currentText() == "RUAS" && !t.Estado().ProgressoAtivo; }));
          EXPECT_EQ(t.Linhas(), (QStringList{"lc RUA_NOVA  ", "ac LAGO  ", "pm POCO 00:00:45 "}));
      },
@@ -204,10 +204,10 @@ const std::vector<LinhaMatriz> Matriz = {
          // Around its answer and after its acceptance the handheld sends more than it should; what
          // comes during the upload is read after it.
          auto palm = PalmComDesvio(t, [](std::string_view bytes, LadoPalm& lado) {
-             if (bytes == Q(0))
+             if (bytes == Q(protocolo::Abre))
                  lado.Escreve("\xFF\xFF!ruido");
-             if (bytes == Q(2))
-                 lado.Escreve(Q(2) + "zz" + Q(0) + "\xFF\xFF\xFFq" + Q(2));
+             if (bytes == Q(protocolo::Aceita))
+                 lado.Escreve(Q(protocolo::Aceita) + "zz" + Q(protocolo::Abre) + "\xFF\xFF\xFFq" + Q(protocolo::Aceita));
          });
          t.SalvaNoPalm(QStringLiteral("RUAS"));
          ASSERT_TRUE(EsperaUploadCompleto(t, *palm));
@@ -218,7 +218,7 @@ const std::vector<LinhaMatriz> Matriz = {
              EXPECT_EQ(Visivel(p.Recebidos()[0].Conteudo), Visivel(Inicial("RUAS")));
          });
          const std::string escrito = t.Palm().Bytes();
-         EXPECT_EQ(escrito.find(Q(3)), escrito.rfind(Q(3))) << "a second upload began";
+         EXPECT_EQ(escrito.find(Q(protocolo::Nome)), escrito.rfind(Q(protocolo::Nome))) << "a second upload began";
      },
      {},
      {}},
@@ -280,7 +280,7 @@ const std::vector<LinhaMatriz> Matriz = {
          t.Palm().DefinePar({});
          const QStringList itens = t.Itens();
          const int selecionado = t.Janela().DicionarioSelecionado();
-         t.Palm().Escreve(Q(255));
+         t.Palm().Escreve(Q(protocolo::FimTroca));
          ASSERT_TRUE(t.EsperaTratado());
          // No dictionary was named, so none changed: the user's choice and list stay.
          EXPECT_EQ(t.Itens(), itens);
@@ -302,11 +302,11 @@ const std::vector<LinhaMatriz> Matriz = {
      [](MatrizLink& t) {
          // The second offer follows the first end of exchange at once, in the same burst.
          t.Palm().DefinePar({});
-         t.Palm().Escreve(Q(1) + Q(3) + "NOVO_C" + Q(4) + Q(5) + "PM,C1,1,\r\n" + Q(6) + Q(255) + Q(1) + Q(3)
-                          + "NOVO_D" + Q(4) + Q(5) + "LC,D1,0,\r\n" + Q(6) + Q(255));
+         t.Palm().Escreve(Q(protocolo::Oferece) + Q(protocolo::Nome) + "NOVO_C" + Q(protocolo::FimNome) + Q(protocolo::Conteudo) + "PM,C1,1,\r\n" + Q(protocolo::FimConteudo) + Q(protocolo::FimTroca) + Q(protocolo::Oferece) + Q(protocolo::Nome)
+                          + "NOVO_D" + Q(protocolo::FimNome) + Q(protocolo::Conteudo) + "LC,D1,0,\r\n" + Q(protocolo::FimConteudo) + Q(protocolo::FimTroca));
          EXPECT_TRUE(t.EsperaAte([&] { return t.Combo()->currentText() == "NOVO_D" && !t.Estado().ProgressoAtivo; }));
          ASSERT_TRUE(t.EsperaTratado());
-         EXPECT_EQ(Visivel(t.Palm().Bytes()), Visivel(Q(0) + Q(2) + Q(0) + Q(2)));
+         EXPECT_EQ(Visivel(t.Palm().Bytes()), Visivel(Q(protocolo::Abre) + Q(protocolo::Aceita) + Q(protocolo::Abre) + Q(protocolo::Aceita)));
          EXPECT_EQ(t.Linhas(), QStringList{"lc D1  "});
      },
      {{"NOVO_C", "PM,C1,1,\r\n"}, {"NOVO_D", "LC,D1,0,\r\n"}},
@@ -321,7 +321,7 @@ const std::vector<LinhaMatriz> Matriz = {
          EXPECT_TRUE(t.Temporarios().empty()) << "the cut-off download's file outlived Cancelar";
          EXPECT_EQ(Visivel(t.Conteudo("RIOS")), Visivel(Inicial("RIOS")));
          // The user gave the download up: what the handheld sends of it afterwards is not stored.
-         t.Palm().Escreve("PM,PONTE,30,\r\n" + Q(6) + Q(255));
+         t.Palm().Escreve("PM,PONTE,30,\r\n" + Q(protocolo::FimConteudo) + Q(protocolo::FimTroca));
          ASSERT_TRUE(t.EsperaTratado());
          EXPECT_FALSE(t.Estado().ProgressoAtivo);
          EXPECT_TRUE(t.Temporarios().empty());
