@@ -58,6 +58,15 @@ void LigacaoPalm::EnviaComando(std::uint8_t codigo)
     link::EnviaComando(porta_, codigo);
 }
 
+void LigacaoPalm::EnviaNaComunicacao(std::uint8_t codigo)
+{
+    try {
+        EnviaComando(codigo);
+    } catch (const ErroLinhaPerdida& erro) {
+        qCDebug(registroLink) << "erro da linha perdida:" << erro.what();
+    }
+}
+
 VistaProgresso* LigacaoPalm::AbreProgresso()
 {
     VistaProgresso* vista = fabrica_(*this, anfitriao_.JanelaPai());
@@ -78,7 +87,7 @@ void LigacaoPalm::ComunicacaoAberta()
     estado_.ProgressoAtivo = true;
     estado_.PalmRespondeu = false;
     erroRelatado_ = false;
-    EnviaComando(protocolo::Abre);
+    EnviaNaComunicacao(protocolo::Abre);
 }
 
 void LigacaoPalm::ComunicacaoFechada(bool cancelada)

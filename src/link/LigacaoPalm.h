@@ -36,6 +36,9 @@ public:
 
     // --- framing ---
     void EnviaComando(std::uint8_t codigo);
+    // A command the communication sends of itself (0 at its showing, 1 on a tick). A lost line is
+    // told once by the port, whose loss also ends the communication: no error of its own here.
+    void EnviaNaComunicacao(std::uint8_t codigo);
 
     // --- the communication: the life of one progress view ---
     // Makes the view of a new communication; the program's is a TfMSGProgress child of `pai`.

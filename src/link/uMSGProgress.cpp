@@ -120,7 +120,7 @@ void TfMSGProgress::Timer1Timer()
 
         if (!estado.ContagemParada && estado.EnvioSolicitado && estado.PalmRespondeu && !estado.InicioEnviado) {
             estado.InicioEnviado = true; // set first: a failed send is not tried again
-            ligacao_->EnviaComando(protocolo::Oferece);
+            ligacao_->EnviaNaComunicacao(protocolo::Oferece);
         }
 
         if (estado.TicksOcioso < 255)

@@ -63,6 +63,31 @@ TEST_F(Progresso, WithThePortClosedCommand0FailsAndTheDialogTimesOutLater)
     EXPECT_FALSE(estado().ProgressoAtivo);
 }
 
+TEST_F(Progresso, ALineLostAsTheCommunicationSendsShowsNoErrorOfItsOwnAndEndsIt)
+{
+    struct Caso {
+        const char* descricao;
+        bool naAbertura; // command 0 at the showing; otherwise command 1 on a tick
+    } casos[] = {{"command 0", true}, {"command 1", false}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        NovaLigacao();
+        porta.aberta = true;
+        porta.perdida = caso.naAbertura;
+        link::TfMSGProgress* d = AbreDialogo();
+        estado().EnvioSolicitado = true;
+        estado().PalmRespondeu = true;
+        porta.perdida = true;
+        d->Timer1Timer();
+        EXPECT_TRUE(ui::Mensagens::Mostradas().empty());
+        porta.PerdeLinha(); // the port tells its loss
+        EXPECT_FALSE(estado().ProgressoAtivo);
+        relogio.Avanca(10000);
+        EXPECT_TRUE(ui::Mensagens::Mostradas().empty()) << "a time-out followed";
+        porta.perdida = false;
+    }
+}
+
 TEST_F(Progresso, TicksEvery200MsOnTheLinksClockAndTimesOutAfter6Seconds)
 {
     link::TfMSGProgress* d = AbreDialogo();
