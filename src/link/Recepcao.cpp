@@ -7,6 +7,7 @@
 #include "link/LigacaoPalm.h"
 #include "link/Quadros.h"
 #include "link/RegistroLink.h"
+#include "store/Anteriores.h"
 #include "store/ArquivoDic.h"
 #include "store/Catalogo.h"
 #include "store/Cp1252.h"
@@ -265,18 +266,31 @@ void LigacaoPalm::ConcluiArquivoRecebido()
 {
     if (estado_.RecepcaoDescartada)
         return;
-    if (estado_.ArqDicionario.Aberta()) {
+    if (!estado_.ArqDicionario.Aberta()) {
+        estado_.ArqDicionario.Conclui(); // "I/O error 103": none is open
+        return;
+    }
+    try {
         // A dictionary created meanwhile may have made this one the 32nd.
         std::error_code ec;
         const std::filesystem::path pasta = anfitriao_.PastaDic();
-        if (!std::filesystem::exists(estado_.ArqDicionario.Destino(), ec) && ContaArqDicionarios(pasta) >= MaxDic) {
+        const std::filesystem::path destino = estado_.ArqDicionario.Destino();
+        const bool substitui = std::filesystem::exists(destino, ec);
+        if (!substitui && ContaArqDicionarios(pasta) >= MaxDic) {
             RecusaRecepcao(QString::fromUtf8("Já existem 31 dicionários cadastrados."),
                            "Dicionário " + Cp1252ParaUtf8(NomeDaRecepcao())
                                + " enviado pelo Palm recusado: já existem 31 dicionários");
             return;
         }
+        // The dictionary it replaces is kept among the copies first; when it cannot be, nothing is replaced.
+        if (substitui)
+            GuardaAnterior(pasta, NomeDaRecepcao(), destino, std::chrono::system_clock::now());
+        estado_.ArqDicionario.Conclui();
+    } catch (...) {
+        // A download that could not be stored now is not stored later by what the handheld still sends.
+        DescartaRecepcao();
+        throw;
     }
-    estado_.ArqDicionario.Conclui(); // "I/O error 103" when none is open
     anfitriao_.ArquivoRecebido(NomeDaRecepcao());
 }
 

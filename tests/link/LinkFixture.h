@@ -80,11 +80,13 @@ protected:
         std::ifstream arquivo(pasta / nomeArquivo, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(arquivo), {});
     }
+    // The files in Dic (the folder of kept copies inside it is not one).
     std::vector<std::string> ArquivosNaPasta() const
     {
         std::vector<std::string> nomes;
         for (const auto& entrada : std::filesystem::directory_iterator(pasta))
-            nomes.push_back(entrada.path().filename().string());
+            if (!entrada.is_directory())
+                nomes.push_back(entrada.path().filename().string());
         std::sort(nomes.begin(), nomes.end());
         return nomes;
     }

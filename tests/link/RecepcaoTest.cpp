@@ -1,9 +1,13 @@
 // The receive event and the dispatcher of the handheld's codes, with the download.
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "LinkFixture.h"
 #include "link/ErroLink.h"
+#include "store/Anteriores.h"
 #include "store/Erros.h"
+#include "support/FalhasArquivo.h"
 
 namespace kvr::teste {
 namespace {
@@ -265,6 +269,25 @@ TEST_F(Recepcao, TheStoredDictionaryIsReplacedOnlyOnCode6)
     EXPECT_EQ(LeArquivo("ABC.TXT"), "PM,NOVA,5,\r\n");
     EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"ABC.TXT"});
     EXPECT_EQ(anfitriao.recebidos, std::vector<std::string>{"ABC"});
+    // The dictionary it replaced is kept, whole, among the copies.
+    const std::vector<std::filesystem::path> copias = Anteriores(pasta, "ABC");
+    ASSERT_EQ(copias.size(), 1u);
+    std::ifstream copia(copias[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copia), {}), "LC,VELHA,0,\r\n");
+}
+
+TEST_F(Recepcao, ADictionaryWhoseCopyCannotBeKeptIsNotReplaced)
+{
+    GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
+    FalhasArquivo falhas;
+    falhas.Falha(OperacaoArquivo::Renomear, "ABC-", ENOSPC); // the copy's last step, into anteriores
+    Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "PM,NOVA,5,\r\n");
+    EXPECT_THROW(Chega(Q(FimConteudo)), ErroES);
+    EXPECT_EQ(LeArquivo("ABC.TXT"), "LC,VELHA,0,\r\n");
+    EXPECT_TRUE(anfitriao.recebidos.empty());
+    EXPECT_TRUE(Anteriores(pasta, "ABC").empty());
+    for (const std::string& nome : ArquivosNaPasta())
+        EXPECT_EQ(nome.rfind(".kvr-tmp", 0), std::string::npos) << nome;
 }
 
 TEST_F(Recepcao, ContentBytes5And0xFFAreNeverWritten)

@@ -13,6 +13,7 @@
 // KVR_MODELO_SEMENTE replays one seed, KVR_MODELO_PASSOS sets the steps per seed and
 // KVR_MODELO_SEMENTES the number of seeds (scripts/modelo-longo.sh runs long walks).
 #include <QCoreApplication>
+#include <QDialog>
 #include <QStandardItemModel>
 #include <algorithm>
 #include <cstdlib>
@@ -128,6 +129,7 @@ public:
         comandoDepois_.reset();
         comandoCria_ = false;
         transferenciaConcluida_.reset();
+        arquivoRecebido_.reset();
         mudancaExterna_.reset();
         caixasAntes_ = Caixas().size();
         const std::map<std::string, ArquivoModelo> antes = modelo_;
@@ -156,11 +158,21 @@ public:
             PassaTempo();
         else if (escolha < 92)
             OutroProgramaGrava();
+        else if (escolha < 95)
+            Cancela();
         else
             Tecla();
         const int falharam = falhas_ ? falhas_->Falhas() : 0;
         falhas_.reset();
         ui::Mensagens::DescartaRespostas(); // a command refused before its question leaves its answer unused
+        falhouNoPasso_ = falharam > 0;
+        if (std::getenv("KVR_MODELO_DEPURA")) {
+            std::string nomes;
+            for (const auto& par : Disco())
+                nomes += par.first + " ";
+            std::printf("step %d: %s\n  disk: %s\n  combo: %s\n", passo_, acao_.c_str(), nomes.c_str(),
+                        Itens().join(',').toStdString().c_str());
+        }
         AplicaModelo(antes, falharam > 0);
         Confere(acao_);
         return !::testing::Test::HasFailure();
@@ -380,7 +392,21 @@ private:
     // A download from the handheld, cut off at a random stage or whole.
     void Download()
     {
-        const std::string nome = Moeda(85) ? NomeDicionario() : "NOVO" + std::to_string(Sorteia(3));
+        // The name as the handheld sends it, and the dictionary it stands for (none: refused).
+        std::string nome = Moeda(85) ? NomeDicionario() : "NOVO" + std::to_string(Sorteia(3));
+        std::optional<std::string> efetivo = nome;
+        const int ruido = Sorteia(20);
+        if (ruido == 0) {
+            for (char& c : nome) // another letter case: the same dictionary, if there is one
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            efetivo = nome;
+        } else if (ruido == 1) {
+            nome.insert(1 + Sorteia(static_cast<int>(nome.size()) - 1), Moeda(50) ? "\r" : "\t"); // line noise
+        } else if (ruido == 2) {
+            static const char* const inuteis[] = {"..", " ", "*X", ". ."};
+            nome = inuteis[Sorteia(4)];
+            efetivo.reset();
+        }
         std::vector<Feicao> feicoes = FeicoesAleatorias(5);
         std::string conteudo;
         std::optional<std::vector<Feicao>> conhecidas = feicoes;
@@ -407,10 +433,8 @@ private:
             bytes += Q(6);
         if (ate >= 6)
             bytes += Q(255);
-        if (ate >= 2)
-            downloadAberto_ = true;
-        if (ate >= 5)
-            transferenciaConcluida_ = std::make_pair(nome, std::make_pair(conteudo, conhecidas));
+        if (ate >= 5 && efetivo)
+            transferenciaConcluida_ = std::make_pair(*efetivo, std::make_pair(conteudo, conhecidas));
         if (Moeda(10)) {
             // The bytes arrive while a message box is open, and its event loop handles them.
             Anota("  ...arriving while the delete question is open (answered No)");
@@ -422,8 +446,6 @@ private:
         } else {
             Entrega(bytes);
         }
-        if (ate >= 5)
-            downloadAberto_ = false;
     }
 
     // "Salvar no Palm" with the simulated handheld taking the dictionary.
@@ -458,7 +480,17 @@ private:
         Anota("time passes: " + std::to_string(ms) + " ms");
         relogio_.Avanca(ms);
         QCoreApplication::processEvents();
-        // TIGHTEN: the time-out must also drop an unfinished download's temporary file
+    }
+
+    // Cancelar on the progress dialog, when one shows: an unfinished download goes with it.
+    void Cancela()
+    {
+        auto* dialogo = Janela().findChild<QDialog*>("fMSGProgress");
+        if (!dialogo || !dialogo->isVisible())
+            return;
+        Anota("Cancelar");
+        QTest::mouseClick(dialogo->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        QCoreApplication::processEvents();
     }
 
     // Another program (an editor, a second copy) rewrites a dictionary behind the window's back.
@@ -538,6 +570,7 @@ private:
             esperado[arquivo] = {transferenciaConcluida_->second.first, transferenciaConcluida_->second.second};
             if (falhou)
                 incertos.insert(arquivo);
+            arquivoRecebido_ = arquivo;
         }
         // Files the step had no business with must be exactly as before.
         std::set<std::string> nomes;
@@ -559,8 +592,10 @@ private:
             if (igualDepois) {
                 if (depois != esperado.end())
                     novo[nome] = depois->second;
-                // A dictionary the program deleted is kept, whole, among the copies.
+                // A dictionary the program deleted, or a download replaced, is kept whole among the copies.
                 if (depois == esperado.end() && anterior != antes.end() && comandoApaga_ && comandoArquivo_ == nome)
+                    ConfereCopia(nome, anterior->second.bytes);
+                if (arquivoRecebido_ == nome && anterior != antes.end() && !igualAntes)
                     ConfereCopia(nome, anterior->second.bytes);
             } else if (incertos.count(nome) && igualAntes) {
                 if (anterior != antes.end())
@@ -596,8 +631,9 @@ private:
             if (nome != "Dic" && nome != "palm")
                 Falha("something appeared outside Dic: " + nome);
         }
+        // A download's temporary file lives only as long as its communication.
         Disco();
-        if (temporarios_ > (downloadAberto_ ? 1 : 0))
+        if (temporarios_ > (Janela().Ligacao().fMSGProgress() ? 1 : 0))
             Falha(std::to_string(temporarios_) + " temporary files in Dic");
 
         // The drop-down lists the folder's dictionaries, in the catalogue's order.
@@ -614,7 +650,7 @@ private:
             esperados << QString::fromStdString(chave.substr(0, chave.size() - 4));
         // After a refill that failed, the drop-down may list less than the folder until the next one;
         // never an entry the folder does not hold.
-        if (Caixas().size() > caixasAntes_ && UltimaFoiErro())
+        if (falhouNoPasso_) // its message may be the communication's second, told only in the trace
             catalogoIncompleto_ = true;
         if (Itens() == esperados) {
             catalogoIncompleto_ = false;
@@ -731,8 +767,9 @@ private:
     std::optional<std::pair<std::string, std::pair<std::string, std::optional<std::vector<Feicao>>>>>
         transferenciaConcluida_;
     std::optional<std::pair<std::string, ArquivoModelo>> mudancaExterna_;
-    bool downloadAberto_ = false;
+    std::optional<std::string> arquivoRecebido_;
     bool catalogoIncompleto_ = false;
+    bool falhouNoPasso_ = false;
     int temporarios_ = 0;
     std::size_t caixasAntes_ = 0;
     int caixasAbertas_ = 0;
