@@ -13,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "ApoioFuzz.h"
@@ -23,6 +24,7 @@
 #include "link/Protocolo.h"
 #include "link/Relogio.h"
 #include "support/Falsos.h"
+#include "store/Anteriores.h"
 #include "store/ArquivoDic.h"
 #include "store/Catalogo.h"
 #include "store/Cp1252.h"
@@ -135,6 +137,7 @@ struct Modelo {
     Bytes conteudo;
     bool descartada = false;         // the download was refused or cut off: the rest of it is ignored
     std::map<std::string, Bytes> arquivos = Originais();
+    std::map<std::string, std::deque<Bytes>> copias; // what Dic/anteriores holds, by dictionary
     Bytes saida;
     std::vector<std::string> atualizacoes, recebidos;
     std::vector<Relato> relatos;     // what reached the user
@@ -303,6 +306,13 @@ struct Modelo {
                 Relata(Relato::Erro103);
                 return false;
             }
+            // The dictionary it replaces is kept among the copies.
+            if (arquivos.count(*alvo)) {
+                std::deque<Bytes>& deste = copias[*alvo];
+                deste.push_back(arquivos[*alvo]);
+                if (deste.size() > static_cast<std::size_t>(MaxAnterioresPorNome))
+                    deste.pop_front(); // the oldest goes
+            }
             arquivos[*alvo] = conteudo;
             recebidos.push_back(NomeDaRecepcao());
             alvo.reset();
@@ -428,12 +438,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     KVR_EXIGE(anfitriao.recebidos == modelo.recebidos);
 
     // The folder holds exactly the model's files: nothing lost, nothing half-written, no temporary file.
+    // Every dictionary a download replaced is kept, whole, in the folder of copies inside it.
     std::map<std::string, Bytes> noDisco;
+    std::multiset<Bytes> copias;
     for (const fs::directory_entry& e : fs::directory_iterator(pasta)) {
+        if (e.is_directory() && e.path().filename() == NomePastaAnteriores) {
+            for (const fs::directory_entry& copia : fs::directory_iterator(e.path())) {
+                KVR_EXIGE(copia.is_regular_file());
+                copias.insert(kvr::fuzz::LeBytes(copia.path()));
+            }
+            continue;
+        }
         KVR_EXIGE(e.is_regular_file());
         noDisco[e.path().filename().u8string()] = kvr::fuzz::LeBytes(e.path());
     }
     KVR_EXIGE(noDisco == modelo.arquivos);
+    std::multiset<Bytes> esperadas;
+    for (const auto& [arquivo, deste] : modelo.copias)
+        esperadas.insert(deste.begin(), deste.end());
+    KVR_EXIGE(copias == esperadas);
     // Nothing was written beside the folder.
     for (const fs::directory_entry& e : fs::directory_iterator(kvr::fuzz::PastaDoProcesso()))
         KVR_EXIGE(e.path().filename() == "Dic");

@@ -127,7 +127,7 @@ int main(int argc, char** argv)
         kvr::ui::Mensagens::LimpaRoteiro();
         kvr::ui::Mensagens::ProximaResposta(kvr::ui::Resposta::Sim);
         const Relogio::time_point pedido = Relogio::now();
-        janela.Alterar1->trigger();
+        janela.findChild<QAction*>("Alterar1")->trigger();
         if (!kvr::teste::EsperaAte([&] { return cronometro.Terminou; }, 60s)) {
             std::fprintf(stderr, "run %d: the upload did not end\n", r + 1);
             return 1;

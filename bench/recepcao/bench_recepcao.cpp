@@ -145,7 +145,7 @@ int main(int argc, char** argv)
         // The refresh after the code 255 runs on the GUI thread, so this wait sees it done.
         kvr::teste::EsperaAte(
             [&] {
-                return !janela.Ligacao().fMSGProgress() && janela.ComboBox2->currentText() == QString::fromStdString(nome);
+                return !janela.Ligacao().fMSGProgress() && janela.DicionarioMostrado() == QString::fromStdString(nome);
             },
             30s);
         const double atualizacao = std::chrono::duration<double, std::milli>(Relogio::now() - vigia.Momento).count();

@@ -69,10 +69,10 @@ void EscreveRelatorioInicio(const QString& arquivo, const kvr::TfCadDicPalm& jan
         return;
     QTextStream texto(&saida);
     texto << "titulo=" << janela.windowTitle() << '\n';
-    for (int i = 0; i < janela.ComboBox2->count(); ++i)
-        texto << "dic=" << janela.ComboBox2->itemText(i) << '\n';
-    for (int i = 0; i < janela.ListBox1->count(); ++i)
-        texto << "fei=" << janela.ListBox1->item(i)->text() << '\n';
+    for (const QString& dicionario : janela.TextosDicionarios())
+        texto << "dic=" << dicionario << '\n';
+    for (const QString& feicao : janela.TextosFeicoes())
+        texto << "fei=" << feicao << '\n';
 }
 } // namespace
 

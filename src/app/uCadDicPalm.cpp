@@ -340,6 +340,27 @@ void TfCadDicPalm::MostraDicionarios()
     ComboBox2->setCurrentIndex(-1);
 }
 
+QStringList TfCadDicPalm::TextosDicionarios() const
+{
+    QStringList textos;
+    for (int i = 0; i < ComboBox2->count(); ++i)
+        textos << ComboBox2->itemText(i);
+    return textos;
+}
+
+QString TfCadDicPalm::DicionarioMostrado() const
+{
+    return ComboBox2->currentIndex() < 0 ? QString() : ComboBox2->currentText();
+}
+
+QStringList TfCadDicPalm::TextosFeicoes() const
+{
+    QStringList textos;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        textos << ListBox1->item(i)->text();
+    return textos;
+}
+
 void TfCadDicPalm::SelecionaDicionario(int entrada)
 {
     const QSignalBlocker semEventos(ComboBox2);

@@ -2,6 +2,7 @@
 // The main window: the dictionary selector, the feature list and the feature editor, the menu of
 // dictionary commands. It owns the dictionary store's state and is the home of the program's logic.
 #include <QMainWindow>
+#include <QStringList>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -116,7 +117,18 @@ public:
     bool ComunicacaoEmCurso();
     const link::SituacaoPorta& SituacaoDaPorta() const { return aberturaPorta_->Situacao(); }
 
-    // --- the window's controls, by their designer names ---
+    // --- what the window shows, for start-up reports and tests (UTF-8 as on screen) ---
+    QStringList TextosDicionarios() const; // ComboBox2's items
+    QString DicionarioMostrado() const;    // ComboBox2's current item, or empty
+    QStringList TextosFeicoes() const;     // ListBox1's rows
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    // The window's controls, by their designer names; others reach them by objectName.
     QFrame* Panel1 = nullptr;
     QFrame* Panel2 = nullptr;
     QLabel* Label4 = nullptr;
@@ -143,12 +155,7 @@ public:
     QAction* Sair1 = nullptr;
     BarraSituacao* StatusBar1 = nullptr;
 
-protected:
-    void showEvent(QShowEvent* evento) override;
-    void closeEvent(QCloseEvent* evento) override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
-private:
     void CriaControles();
     void CriaMenu();
     void CriaBarraSituacao();

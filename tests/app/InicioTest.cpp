@@ -256,7 +256,7 @@ TEST_F(InicioTest, AtalhosDoMenuFuncionamDeQualquerControle)
                    [&](QWidget* dialogo) { dialogoAberto = dialogo->objectName() == "fCadastraDicionario"; });
         EXPECT_TRUE(dialogoAberto);
 
-        QSignalSpy enviar(Janela().Alterar1, &QAction::triggered);
+        QSignalSpy enviar(Janela().findChild<QAction*>("Alterar1"), &QAction::triggered);
         QTest::keyClick(origem, Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(enviar.count(), 1);
     }

@@ -1,5 +1,6 @@
 // Serial bytes are handled while a real modal QMessageBox waits for the user: its event loop delivers
 // the port's notifications as the main loop does.
+#include <QAction>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -58,7 +59,7 @@ TEST_F(RealMessageBox, ADownloadIsReceivedWhileTheSalvarNoPalmConfirmationIsOpen
     });
     guarda.start(10000);
     passo.start();
-    Janela().Alterar1->trigger(); // returns once the box has closed
+    Janela().findChild<QAction*>("Alterar1")->trigger(); // returns once the box has closed
     passo.stop();
     guarda.stop();
 

@@ -1,5 +1,6 @@
 // "Salvar no Palm" end to end: the real window sends a dictionary over its QSerialPort to a simulated
 // handheld on a pseudo-terminal, byte for byte and with its pauses.
+#include <QAction>
 #include <map>
 
 #include "JanelaComPty.h"
@@ -71,7 +72,7 @@ TEST_F(Upload, SalvarNoPalmSendsTheSelectedDictionaryByteForByteWithItsPauses)
     ASSERT_EQ(Combo()->currentText(), QStringLiteral("REDE_1"));
 
     ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
-    Janela().Alterar1->trigger();
+    Janela().findChild<QAction*>("Alterar1")->trigger();
     ASSERT_EQ(Caixas().size(), 1u);
     EXPECT_EQ(Caixas()[0].Titulo, QString::fromUtf8("Confirmação"));
     ASSERT_NE(Progresso(), nullptr);
@@ -136,7 +137,7 @@ TEST_F(Upload, AnOfferFromTheHandheldDuringTheUploadWaitsForItsEndAndIsThenTaken
     AbreComPorta();
 
     ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
-    Janela().Alterar1->trigger();
+    Janela().findChild<QAction*>("Alterar1")->trigger();
     ASSERT_TRUE(EsperaAte([&] { return Combo()->currentText() == QStringLiteral("CAMPO") && Progresso() == nullptr; }))
         << "desktop wrote " << Palm().Quantos() << " bytes";
 

@@ -96,7 +96,7 @@ void MatrizLink::SalvaNoPalm(const QString& nome)
 {
     Seleciona(nome);
     ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
-    Janela().Alterar1->trigger();
+    Janela().findChild<QAction*>("Alterar1")->trigger();
     EXPECT_NE(Progresso(), nullptr) << "no communication opened";
 }
 
