@@ -5,7 +5,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KVR_BUILD_DIR:-$root/build}
 jobs=${KVR_JOBS:-2}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+# KVR_WERROR=ON (CI) makes every warning an error.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVR_WERROR="${KVR_WERROR:-OFF}" "$@" >/dev/null
 alvos=()
 [ -n "${KVR_TARGETS:-}" ] && read -r -a alvos <<<"$KVR_TARGETS"
 cmake --build "$build" --parallel "$jobs" ${alvos[@]+--target "${alvos[@]}"}

@@ -38,7 +38,7 @@ fi
 cmake --build "$build/googletest-build" --target install --parallel "$jobs"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DKVR_BUILD_GUI=OFF -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
+  -DKVR_BUILD_GUI=OFF -DKVR_WERROR="${KVR_WERROR:-OFF}" -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
 cmake --build "$build" --target test_store --parallel "$jobs"
 
 # Wine: its own prefix in the build folder, no display, no Mono or Gecko prompts, no debug chatter.

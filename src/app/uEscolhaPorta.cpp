@@ -75,9 +75,9 @@ TfEscolhaPorta::TfEscolhaPorta(link::FontePortas& portas, const QString& atual, 
     resize(720, 300);
 
     connect(ListaPortas, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        const int linha = item ? ListaPortas->indexOfTopLevelItem(item) : -1;
-        if (linha >= 0 && linha < static_cast<int>(listadas_.size()))
-            EditDispositivo->setText(listadas_[static_cast<std::size_t>(linha)].Escolha());
+        const int indice = item ? ListaPortas->indexOfTopLevelItem(item) : -1;
+        if (indice >= 0 && indice < static_cast<int>(listadas_.size()))
+            EditDispositivo->setText(listadas_[static_cast<std::size_t>(indice)].Escolha());
     });
     connect(ListaPortas, &QTreeWidget::itemActivated, this, &QDialog::accept);
     connect(EditDispositivo, &QLineEdit::textChanged, this,

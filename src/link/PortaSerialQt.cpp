@@ -204,7 +204,12 @@ int PortaSerialQt::EscreveBloco(const std::uint8_t* dados, int n)
         const int erro = escritos < 0 ? errno : EIO;
         if (erro == EINTR)
             continue;
-        if (erro != EAGAIN && erro != EWOULDBLOCK)
+#if EAGAIN != EWOULDBLOCK
+        const bool cheio = erro == EAGAIN || erro == EWOULDBLOCK;
+#else
+        const bool cheio = erro == EAGAIN;
+#endif
+        if (!cheio)
             FalhaEscrita(erro, TextoDoErrno(erro), LinhaCaiu(erro));
         const nanoseconds resta = prazo - sistema.Agora();
         if (resta <= nanoseconds::zero())

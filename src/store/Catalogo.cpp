@@ -48,11 +48,16 @@ std::tm HoraLocal(fs::file_time_type instante)
     return tm;
 }
 
-std::string Formata(const std::tm& tm, const char* formato)
+std::string Data(const std::tm& tm)
 {
     char texto[32];
-    const std::size_t n = std::strftime(texto, sizeof texto, formato, &tm);
-    return std::string(texto, n);
+    return std::string(texto, std::strftime(texto, sizeof texto, "%d/%m/%Y", &tm));
+}
+
+std::string Hora(const std::tm& tm)
+{
+    char texto[32];
+    return std::string(texto, std::strftime(texto, sizeof texto, "%H:%M:%S", &tm));
 }
 
 struct ArquivoListado {
@@ -114,8 +119,8 @@ void PreencheRegistroDic(ArmazemDic& armazem)
         std::error_code ecData;
         const auto instante = fs::last_write_time(arquivo.caminho, ecData);
         const std::tm tm = HoraLocal(ecData ? fs::file_time_type{} : instante);
-        DefineCampo(entrada.Data, Formata(tm, "%d/%m/%Y"), LarguraData);
-        DefineCampo(entrada.Hora, Formata(tm, "%H:%M:%S"), LarguraHora);
+        DefineCampo(entrada.Data, Data(tm), LarguraData);
+        DefineCampo(entrada.Hora, Hora(tm), LarguraHora);
         DefineCampo(entrada.Nome, arquivo.nome.substr(0, arquivo.nome.size() - 4), LarguraNomeDic);
         entrada.Problema.clear();
         // One file that cannot be read hides no other: it is listed with what is wrong with it.

@@ -122,7 +122,7 @@ TEST_P(DownloadCutOff, LeavesTheStoredDictionaryAsItWas)
 INSTANTIATE_TEST_SUITE_P(E2e, DownloadCutOff,
                          ::testing::Values(Corte{"HandheldFallsSilent", false}, Corte{"HandheldFallsSilentRealTime", false, true},
                                            Corte{"HandheldHangsUp", true}),
-                         [](const ::testing::TestParamInfo<Corte>& info) { return std::string(info.param.Nome); });
+                         [](const ::testing::TestParamInfo<Corte>& caso) { return std::string(caso.param.Nome); });
 
 } // namespace
 } // namespace kvr::teste

@@ -304,9 +304,9 @@ private:
         constexpr std::chrono::nanoseconds PorByte = std::chrono::microseconds(87);
         while (!fila_.empty()) {
             std::chrono::nanoseconds inicio = std::max(fila_.front().Desde, ultimo_);
-            for (const auto& [de, ate] : retencoes_)
-                if (inicio >= Ms(de) && inicio < Ms(ate))
-                    inicio = Ms(ate);
+            for (const auto& [de, soltaEm] : retencoes_)
+                if (inicio >= Ms(de) && inicio < Ms(soltaEm))
+                    inicio = Ms(soltaEm);
             if (inicio + PorByte > ate)
                 return;
             ultimo_ = inicio + PorByte;

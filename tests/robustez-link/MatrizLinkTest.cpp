@@ -346,8 +346,8 @@ TEST_P(MatrizLink, TerminaComAJanelaUtilEOsDicionariosIntactos)
 }
 
 INSTANTIATE_TEST_SUITE_P(Falhas, MatrizLink, ::testing::ValuesIn(Matriz),
-                         [](const ::testing::TestParamInfo<LinhaMatriz>& info) {
-                             return std::string(info.param.Nome);
+                         [](const ::testing::TestParamInfo<LinhaMatriz>& caso) {
+                             return std::string(caso.param.Nome);
                          });
 
 } // namespace
