@@ -617,7 +617,8 @@ private:
         const std::vector<fs::path> copias = Anteriores(Pasta(), arquivo.substr(0, arquivo.size() - 4));
         if (copias.empty() || LeArquivo(copias.back()) != bytes)
             Falha("no whole copy of " + arquivo + " was kept");
-        if (copias.size() > static_cast<std::size_t>(MaxAnterioresPorNome))
+        // An oldest copy that would not go stays until the next copy of that name (a failure of this step).
+        if (copias.size() > static_cast<std::size_t>(MaxAnterioresPorNome) && !falhouNoPasso_)
             Falha("more than 20 copies of " + arquivo);
     }
 
