@@ -464,7 +464,7 @@ void TfCadDicPalm::AvisaIlegiveis()
     for (int i = 0; i < MaxDic && armazem_.BufferDic[i].EmUso(); ++i) {
         const RegistroDic& entrada = armazem_.BufferDic[i];
         // A file far larger than a dictionary is marked in the list, not an error.
-        if (entrada.Legivel() || entrada.Problema.find("grande demais") != std::string::npos)
+        if (entrada.Legivel() || entrada.GrandeDemais)
             continue;
         ilegiveis.push_back(entrada.Nome);
         lista += QStringLiteral("\n") + ui::DeCp1252(entrada.Nome) + QStringLiteral(": ")

@@ -123,12 +123,14 @@ void PreencheRegistroDic(ArmazemDic& armazem)
         DefineCampo(entrada.Hora, Hora(tm), LarguraHora);
         DefineCampo(entrada.Nome, arquivo.nome.substr(0, arquivo.nome.size() - 4), LarguraNomeDic);
         entrada.Problema.clear();
+        entrada.GrandeDemais = false;
         // One file that cannot be read hides no other: it is listed with what is wrong with it.
         try {
             const std::int32_t tamanho = TamanhoArq(arquivo.caminho);
             DefineCampo(entrada.Tamanho, std::to_string(tamanho), LarguraTamanho);
             if (static_cast<std::uintmax_t>(tamanho) > MaiorArquivoDic) {
                 entrada.Problema = "arquivo de " + std::to_string(tamanho) + " bytes, grande demais para um dicion\xE1rio";
+                entrada.GrandeDemais = true;
                 DefineCampo(entrada.NumFeicoes, "0", LarguraNumFeicoes);
             } else {
                 DefineCampo(entrada.NumFeicoes, std::to_string(NumFeicoesArq(arquivo.caminho)), LarguraNumFeicoes);

@@ -38,6 +38,8 @@ struct RegistroDic {
     std::string NumFeicoes = "0";
     // Why this dictionary cannot be opened (unreadable, far too large); empty when it can (Windows-1252).
     std::string Problema;
+    bool GrandeDemais = false; // over MaiorArquivoDic: marked, not an error
+
     bool EmUso() const { return Data.empty() || Data[0] != '*'; }
     bool Legivel() const { return Problema.empty(); }
 };
