@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The README's screenshots, taken in a real X server: the main window after the handheld simulator sent
-# it a dictionary (the status bar shows the port and the download), and the port chooser over made-up
-# ports. Run by hand after changing either; the images go to <folder>.
+# The README's screenshots, taken in a real X server: the main window at scale factors 1 and 2, the main
+# window after the handheld simulator sent it a dictionary (the status bar shows the port and the
+# download), and the port chooser over made-up ports. Run by hand after changing any of them; the images
+# go to <folder>.
 # Usage: capturas_xvfb.sh <build folder> <folder>     e.g. tests/app/capturas_xvfb.sh build docs
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -23,7 +24,7 @@ printf 'PM,MARCO,30,\r\nLC,ESTRADA,0,\r\nAC,PASTO,0,\r\n' >"$trabalho/CAMPO.TXT"
 export HOME="$trabalho" XDG_CONFIG_HOME="$trabalho/config" XDG_RUNTIME_DIR="$trabalho/run"
 export TRABALHO="$trabalho" BUILD="$build" DESTINO="$destino"
 
-xvfb-run -a -s "-screen 0 800x600x24" bash -c '
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -u
   janela_de() { # the X window titled $1, waiting up to 10 s
     for _ in $(seq 100); do
@@ -33,6 +34,17 @@ xvfb-run -a -s "-screen 0 800x600x24" bash -c '
     done
     return 1
   }
+
+  titulo=$(QT_QPA_PLATFORM= DISPLAY= "$TRABALHO/kvr-desktop" --version)
+  printf "[General]\nDispositivo%%20Serial=/dev/ptmx\n" >"$TRABALHO/config/Lorvane.conf"
+  for escala in 1 2; do
+    QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$escala "$TRABALHO/kvr-desktop" >"$TRABALHO/desktop.txt" 2>&1 &
+    desktop=$!
+    janela=$(janela_de "$titulo") || { echo "titulo=$titulo DISPLAY=$DISPLAY" >&2; cat "$TRABALHO/desktop.txt" >&2; kill $desktop; exit 1; }
+    sleep 1
+    import -window "$janela" "$DESTINO/janela-escala$escala.png"
+    kill $desktop; wait $desktop 2>/dev/null
+  done
 
   "$BUILD/kvr-handheld-sim" --pasta "$TRABALHO/recebidos" --enviar "$TRABALHO/CAMPO.TXT" --nome CAMPO \
     >"$TRABALHO/sim.txt" 2>&1 &
@@ -44,7 +56,7 @@ xvfb-run -a -s "-screen 0 800x600x24" bash -c '
 
   QT_QPA_PLATFORM=xcb "$TRABALHO/kvr-desktop" >"$TRABALHO/desktop.txt" 2>&1 &
   desktop=$!
-  janela=$(janela_de "$(QT_QPA_PLATFORM= DISPLAY= "$TRABALHO/kvr-desktop" --version)") || { cat "$TRABALHO/desktop.txt" >&2; kill $desktop $sim; exit 1; }
+  janela=$(janela_de "$titulo") || { cat "$TRABALHO/desktop.txt" >&2; kill $desktop $sim; exit 1; }
   # The simulator offers CAMPO after 1 s; wait until the desktop has stored it.
   for _ in $(seq 100); do [ -s "$TRABALHO/Dic/CAMPO.TXT" ] && break; sleep 0.1; done
   sleep 1
@@ -60,4 +72,5 @@ xvfb-run -a -s "-screen 0 800x600x24" bash -c '
   kill $escolha; wait $escolha 2>/dev/null
   exit 0
 '
-ls -l "$destino/barra-de-status.png" "$destino/escolha-da-porta.png"
+ls -l "$destino/janela-escala1.png" "$destino/janela-escala2.png" "$destino/barra-de-status.png" \
+  "$destino/escolha-da-porta.png"
