@@ -233,10 +233,15 @@ void LerRegistroLinha(ArmazemDic& armazem, const std::string& nome)
         // Bytes behind a byte 26 are never read, so a table written back would lose them.
         if (leitor.HaBytesAposFim())
             incompleta("h\xE1 bytes depois do caractere 26 (fim de texto)");
+        // The file as it was read, to the last byte: reading that far may fail too, and then the table
+        // is not whole either.
+        const OrigemTabela origem{caminho, leitor.TamanhoTotal(), leitor.ResumoTotal()};
+        armazem.OrigemFei = origem;
         armazem.TabelaFeiCompleta = armazem.MotivoIncompleta.empty();
-        armazem.OrigemFei = OrigemTabela{caminho, leitor.TamanhoTotal(), leitor.ResumoTotal()};
     } catch (const ErroStore& erro) {
         incompleta(erro.what());
+        armazem.TabelaFeiCompleta = false;
+        armazem.OrigemFei.reset();
         throw;
     }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PastaDic.h"
+#include "store/AcessoArquivo.h"
 #include "store/ArquivoDic.h"
 #include "store/Catalogo.h"
 #include "store/Erros.h"
@@ -302,6 +303,40 @@ TEST_F(LerRegistroLinhaTest, TabelaPreparadaNaoEstaCompleta)
     ASSERT_TRUE(armazem_.TabelaFeiCompleta);
     PreparaBufferFei(armazem_);
     EXPECT_FALSE(armazem_.TabelaFeiCompleta);
+}
+
+// A read that fails at any block, even past the last line (where the whole file is taken for the
+// check before a rewrite), leaves a table that is never written back.
+TEST_F(PastaDicTest, UmaLeituraQueFalhaEmQualquerBlocoNuncaDeixaATabelaGravavel)
+{
+    std::string grande;
+    for (int i = 0; i < 100; ++i)
+        grande += "PM,F" + std::to_string(i) + ",1,\r\n";
+    grande += "\x1A" + std::string(200 * 1024, 'x'); // bytes behind a byte 26: read only for the check
+    for (const std::string& bytes : {std::string("PM,A,1,\r\n"), grande}) {
+        for (int bloco = 1; bloco <= 5; ++bloco) {
+            Arquivo("DIC", bytes);
+            int vistos = 0;
+            DefineInjetorFalhas([&](OperacaoArquivo op, const fs::path&) {
+                return op == OperacaoArquivo::Ler && ++vistos == bloco ? EIO : 0;
+            });
+            PreparaBufferFei(armazem_);
+            bool falhou = false;
+            try {
+                LerRegistroLinha(armazem_, "DIC");
+            } catch (const ErroES&) {
+                falhou = true;
+            }
+            DefineInjetorFalhas({});
+            if (!falhou)
+                continue; // the file had fewer blocks than that
+            SCOPED_TRACE("read failed at block " + std::to_string(bloco) + " of a file of " + std::to_string(bytes.size()));
+            EXPECT_FALSE(armazem_.TabelaFeiCompleta);
+            EXPECT_FALSE(armazem_.OrigemFei.has_value());
+            EXPECT_THROW(GravaArqDicionario(armazem_, "DIC"), ErroTabelaIncompleta);
+            EXPECT_EQ(Conteudo("DIC"), bytes);
+        }
+    }
 }
 
 } // namespace
