@@ -290,6 +290,20 @@ TEST_F(Recepcao, ADictionaryWhoseCopyCannotBeKeptIsNotReplaced)
         EXPECT_EQ(nome.rfind(".kvr-tmp", 0), std::string::npos) << nome;
 }
 
+// A content byte that did not reach the file (a full disk for a moment) would leave a hole in the
+// dictionary: the download is dropped, and its code 6 stores nothing, the old dictionary stays.
+TEST_F(Recepcao, AContentByteThatFailsToReachTheFileDropsTheDownload)
+{
+    GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
+    FalhasArquivo falhas;
+    falhas.Falha(OperacaoArquivo::Escrever, "ABC.TXT", ENOSPC, 3, 1); // the third byte only
+    EXPECT_THROW(Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "PM,NOVA,5,\r\n"), ErroES);
+    Chega(Q(Conteudo) + "mais" + Q(FimConteudo) + Q(FimTroca));
+    EXPECT_EQ(LeArquivo("ABC.TXT"), "LC,VELHA,0,\r\n");
+    EXPECT_TRUE(anfitriao.recebidos.empty());
+    EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"ABC.TXT"});
+}
+
 TEST_F(Recepcao, ContentBytes5And0xFFAreNeverWritten)
 {
     // 0xFF begins a prefix; the byte after it breaks the prefix and is lost with it.
