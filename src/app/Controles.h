@@ -64,7 +64,6 @@ class EditorNome : public QLineEdit {
 public:
     explicit EditorNome(int limite, QWidget* pai = nullptr);
     void DefineTexto(const QString& texto);
-    int LimiteDigitado() const { return limite_; }
 
 private:
     int limite_;

@@ -118,11 +118,6 @@ void Mensagens::ModoRoteiro(bool ligado)
     roteiro().ligado = ligado;
 }
 
-bool Mensagens::EmRoteiro()
-{
-    return roteiro().ligado;
-}
-
 void Mensagens::ProximaResposta(Resposta resposta)
 {
     roteiro().respostas.push_back(resposta);

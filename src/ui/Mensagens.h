@@ -43,7 +43,6 @@ public:
 
     // --- scripted mode, for tests ---
     static void ModoRoteiro(bool ligado);
-    static bool EmRoteiro();
     static void ProximaResposta(Resposta resposta); // queued; Ok for plain boxes, No when empty
     static void DescartaRespostas();                 // answers no box asked for
     // Runs while a scripted box "is open", before it is answered (a byte arriving meanwhile, say).
