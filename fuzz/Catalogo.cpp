@@ -130,6 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         }
     }
     for (const auto& [nome, conteudo] : arquivos)
-        KVR_EXIGE(kvr::fuzz::LeBytes(pasta / nome) == conteudo);
+        KVR_EXIGE(kvr::fuzz::LeArquivo(pasta / nome) == conteudo);
     return 0;
 }

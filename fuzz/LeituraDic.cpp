@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     static const fs::path pasta = kvr::fuzz::PastaDoProcesso() / "Dic";
     kvr::fuzz::EsvaziaPasta(pasta);
     const std::string_view bytes(reinterpret_cast<const char*>(dados), tamanho);
-    kvr::fuzz::EscreveBytes(pasta / "FUZZ.TXT", bytes);
+    kvr::fuzz::EscreveArquivo(pasta / "FUZZ.TXT", bytes);
 
     ArmazemDic armazem(pasta);
     PreparaBufferFei(armazem);
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     if (armazem.TabelaFeiCompleta) {
         armazem.OrigemFei.reset(); // written to another file, as a table built by hand
         GravaArqDicionario(armazem, "COPIA");
-        const std::string escrito = kvr::fuzz::LeBytes(pasta / "COPIA.TXT");
+        const std::string escrito = kvr::fuzz::LeArquivo(pasta / "COPIA.TXT");
         ArmazemDic copia(pasta);
         PreparaBufferFei(copia);
         LerRegistroLinha(copia, "COPIA");
@@ -90,10 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         KVR_EXIGE(Iguais(Visiveis(armazem), Visiveis(copia)));
         // What the program writes, it writes again byte for byte.
         GravaArqDicionario(copia, "COPIA");
-        KVR_EXIGE(kvr::fuzz::LeBytes(pasta / "COPIA.TXT") == escrito);
+        KVR_EXIGE(kvr::fuzz::LeArquivo(pasta / "COPIA.TXT") == escrito);
     } else {
         // A table that does not hold the whole file is never written over it.
-        const std::string antes = kvr::fuzz::LeBytes(pasta / "FUZZ.TXT");
+        const std::string antes = kvr::fuzz::LeArquivo(pasta / "FUZZ.TXT");
         bool recusou = false;
         try {
             GravaArqDicionario(armazem, "FUZZ");
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
             recusou = true;
         }
         KVR_EXIGE(recusou);
-        KVR_EXIGE(kvr::fuzz::LeBytes(pasta / "FUZZ.TXT") == antes);
+        KVR_EXIGE(kvr::fuzz::LeArquivo(pasta / "FUZZ.TXT") == antes);
     }
 
     // Nothing but dictionary files is left in the folder.

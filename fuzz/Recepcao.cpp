@@ -392,7 +392,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     const fs::path pasta = kvr::fuzz::PastaDoProcesso() / "Dic";
     kvr::fuzz::EsvaziaPasta(pasta);
     for (const auto& [nome, conteudo] : Originais())
-        kvr::fuzz::EscreveBytes(pasta / fs::u8path(nome), conteudo);
+        kvr::fuzz::EscreveArquivo(pasta / fs::u8path(nome), conteudo);
 
     const std::uint8_t controle = dados[0];
     const bool envio = controle & 1, selecionado = controle & 2;
@@ -445,12 +445,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         if (e.is_directory() && e.path().filename() == NomePastaAnteriores) {
             for (const fs::directory_entry& copia : fs::directory_iterator(e.path())) {
                 KVR_EXIGE(copia.is_regular_file());
-                copias.insert(kvr::fuzz::LeBytes(copia.path()));
+                copias.insert(kvr::fuzz::LeArquivo(copia.path()));
             }
             continue;
         }
         KVR_EXIGE(e.is_regular_file());
-        noDisco[e.path().filename().u8string()] = kvr::fuzz::LeBytes(e.path());
+        noDisco[e.path().filename().u8string()] = kvr::fuzz::LeArquivo(e.path());
     }
     KVR_EXIGE(noDisco == modelo.arquivos);
     std::multiset<Bytes> esperadas;

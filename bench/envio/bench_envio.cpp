@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "LadoPalm.h"
-#include "Laco.h"
 #include "app/uCadDicPalm.h"
+#include "support/Espera.h"
+#include "support/LadoPalm.h"
 #include "ui/Mensagens.h"
 
 namespace fs = std::filesystem;

@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "LadoPalm.h"
-#include "Laco.h"
 #include "app/uCadDicPalm.h"
 #include "link/Protocolo.h"
+#include "support/Espera.h"
+#include "support/LadoPalm.h"
 #include "ui/Mensagens.h"
 
 namespace fs = std::filesystem;

@@ -17,14 +17,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "LadoPalm.h"
-#include "Laco.h"
 #include "app/uCadDicPalm.h"
+#include "support/Arquivos.h"
+#include "support/Espera.h"
+#include "support/LadoPalm.h"
 #include "ui/Mensagens.h"
 
 namespace fs = std::filesystem;
@@ -45,12 +45,6 @@ std::string Conteudo(std::size_t tamanho)
                     + std::to_string((i * 37) % 3600) + ",\r\n";
     conteudo.resize(tamanho);
     return conteudo;
-}
-
-std::string LeArquivo(const fs::path& caminho)
-{
-    std::ifstream entrada(caminho, std::ios::binary);
-    return {std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>()};
 }
 
 // The moment a file of `tamanho` bytes appears at `caminho`, watched from its own thread so the time
@@ -149,7 +143,7 @@ int main(int argc, char** argv)
             },
             30s);
         const double atualizacao = std::chrono::duration<double, std::milli>(Relogio::now() - vigia.Momento).count();
-        const bool igual = LeArquivo(arquivo) == conteudo;
+        const bool igual = kvr::teste::LeArquivo(arquivo) == conteudo;
         const double taxa = static_cast<double>(bytes) / segundos;
         taxas.push_back(taxa);
         std::printf("  run %d: %zu bytes in %.3f s = %.0f bytes/s (ratio %.1f); file %s; window showing it %.1f ms after the file was in place\n",

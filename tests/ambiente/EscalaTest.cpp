@@ -5,13 +5,13 @@
 #include <QScreen>
 #include <QStyle>
 
-#include "app/JanelaTeste.h"
+#include "support/JanelaTeste.h"
 #include "app/uCadastraDicionario.h"
 
 namespace kvr::teste {
 namespace {
 
-using EscalaTest = JanelaTeste;
+using Scale = JanelaTeste;
 
 double Escala()
 {
@@ -74,11 +74,11 @@ QStringList Cortes(QWidget* janela)
     return cortes;
 }
 
-TEST_F(EscalaTest, NenhumaLegendaCortadaNaJanelaNemNoDialogoDeNome)
+TEST_F(Scale, NoCaptionIsCutInTheWindowOrTheNameDialog)
 {
     Dicionario("AGUA", "PM,POSTE,90,\r\nLC,CERCA,0,\r\nAC,LAGO_AZUL,0,\r\n");
     Abre();
-    ASSERT_DOUBLE_EQ(Janela().devicePixelRatioF(), Escala()) << "QT_SCALE_FACTOR não chegou ao Qt";
+    ASSERT_DOUBLE_EQ(Janela().devicePixelRatioF(), Escala()) << "QT_SCALE_FACTOR did not reach Qt";
 
     // Each item of the radio group, checked in turn, so each caption is seen where it is drawn.
     for (int item = 0; item < 3; ++item) {
@@ -97,7 +97,7 @@ TEST_F(EscalaTest, NenhumaLegendaCortadaNaJanelaNemNoDialogoDeNome)
     dialogo.hide();
 }
 
-TEST_F(EscalaTest, JanelaNoLugarDoFormularioQuandoCabeSenaoDentroDaAreaLivre)
+TEST_F(Scale, TheWindowStandsAtTheFormsPlaceWhenItFitsElseInsideTheFreeArea)
 {
     Abre();
     const QRect livre = Janela().screen()->availableGeometry();

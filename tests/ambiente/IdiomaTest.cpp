@@ -13,7 +13,7 @@
 namespace kvr::teste {
 namespace {
 
-TEST(IdiomaTest, BotoesSimENaoNaLinguaDoSistemaETextosDoProgramaIntactos)
+TEST(Language, YesAndNoFollowTheSystemsLanguageAndTheProgramsTextsStay)
 {
     struct Caso {
         const char* local;
@@ -32,11 +32,11 @@ TEST(IdiomaTest, BotoesSimENaoNaLinguaDoSistemaETextosDoProgramaIntactos)
         if (local == QLatin1String(c.local))
             caso = &c;
     if (!caso)
-        GTEST_SKIP() << "nenhum caso para o local " << local.toStdString();
+        GTEST_SKIP() << "no case for the locale " << local.toStdString();
 
     const bool carregou = InstalaTraducoesQt(*qApp);
     if (caso->precisaTraducao) {
-        EXPECT_TRUE(carregou) << "qt6-translations-l10n instalado?";
+        EXPECT_TRUE(carregou) << "is qt6-translations-l10n installed?";
     }
 
     QString titulo, texto, sim, nao;

@@ -44,7 +44,7 @@ Execucao Executa(const QString& programa, const QStringList& argumentos, const Q
     return execucao;
 }
 
-TEST(LinhaComandoTest, AjudaEVersaoNoTerminalSemTela)
+TEST(CommandLine, HelpAndVersionOnATerminalWithNoDisplay)
 {
     const QString desktop = QStringLiteral(KVR_TESTE_DESKTOP);
     const QString simulador = QStringLiteral(KVR_TESTE_SIMULADOR);
@@ -106,7 +106,7 @@ std::string InicioDoSimulador(const QProcessEnvironment& ambiente, const QString
     return saida + processo.readAllStandardOutput().toStdString();
 }
 
-TEST(LinhaComandoTest, SimuladorUsaAsPastasDoUsuarioENaoAPastaCorrente)
+TEST(CommandLine, TheSimulatorUsesTheUsersFoldersNotTheCurrentOne)
 {
     QTemporaryDir temporaria;
     ASSERT_TRUE(temporaria.isValid());
@@ -120,11 +120,11 @@ TEST(LinhaComandoTest, SimuladorUsaAsPastasDoUsuarioENaoAPastaCorrente)
         QString configuracao, recebidos;
     };
     const Caso casos[] = {
-        {"XDG definidas",
+        {"XDG variables set",
          {{"XDG_CONFIG_HOME", temporaria.filePath("config")}, {"XDG_DATA_HOME", temporaria.filePath("dados")}},
          temporaria.filePath("config/Lorvane.conf"),
          temporaria.filePath("dados/kvr-handheld-sim/recebidos")},
-        {"so HOME", {}, casa + "/.config/Lorvane.conf", casa + "/.local/share/kvr-handheld-sim/recebidos"},
+        {"HOME alone", {}, casa + "/.config/Lorvane.conf", casa + "/.local/share/kvr-handheld-sim/recebidos"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descricao);

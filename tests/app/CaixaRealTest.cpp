@@ -2,14 +2,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "JanelaTeste.h"
+#include "support/JanelaTeste.h"
 
 namespace kvr::teste {
 namespace {
 
-using CaixaRealTest = JanelaTeste;
+using RealQMessageBox = JanelaTeste;
 
-TEST_F(CaixaRealTest, EventoNaFilaCorreComACaixaAberta)
+TEST_F(RealQMessageBox, AQueuedEventRunsWhileTheBoxIsOpen)
 {
     Dicionario("AGUA", "PM,POSTE,90,\r\nLC,CERCA,0,\r\n");
     Abre();
@@ -61,21 +61,21 @@ TEST_F(CaixaRealTest, EventoNaFilaCorreComACaixaAberta)
 
 // Both delete questions, on the real box: Enter alone answers No, whatever the button a user would
 // have reached last; the box's own texts are unchanged.
-TEST_F(CaixaRealTest, EnterNasPerguntasDeExcluirRespondeNao)
+TEST_F(RealQMessageBox, EnterAnswersNoToTheDeleteQuestions)
 {
     struct Caso {
         const char* titulo;
         const char* texto;
-        std::function<void(CaixaRealTest&)> pergunta;
+        std::function<void(RealQMessageBox&)> pergunta;
     };
     const Caso casos[] = {
         {"Comfirmação", "Deseja excluir a feição",
-         [](CaixaRealTest& t) {
+         [](RealQMessageBox& t) {
              t.ClicaLinha(1);
              t.ClicaBotao("Button3");
          }},
         {"Confirmação", "O Dicionário será excluído, deseja continuar?",
-         [](CaixaRealTest& t) { QTest::keyClick(t.Lista(), Qt::Key_E, Qt::ControlModifier); }},
+         [](RealQMessageBox& t) { QTest::keyClick(t.Lista(), Qt::Key_E, Qt::ControlModifier); }},
     };
     Dicionario("AGUA", "PM,POSTE,90,\r\nLC,CERCA,0,\r\n");
     Abre();
@@ -101,7 +101,7 @@ TEST_F(CaixaRealTest, EnterNasPerguntasDeExcluirRespondeNao)
         });
         enter.start();
         caso.pergunta(*this);
-        EXPECT_FALSE(enter.isActive()) << "nenhuma caixa apareceu";
+        EXPECT_FALSE(enter.isActive()) << "no box appeared";
         EXPECT_EQ(titulo, QString::fromUtf8(caso.titulo));
         EXPECT_EQ(texto, QString::fromUtf8(caso.texto));
         EXPECT_EQ(padrao, QMessageBox(QMessageBox::Question, {}, {}, QMessageBox::No).button(QMessageBox::No)->text());

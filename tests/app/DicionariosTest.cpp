@@ -2,17 +2,17 @@
 #include <QDialog>
 #include <QStandardItemModel>
 
-#include "JanelaTeste.h"
+#include "support/JanelaTeste.h"
 #include "store/Anteriores.h"
 
 namespace kvr::teste {
 namespace {
 
-using DicionariosTest = JanelaTeste;
+using Dictionaries = JanelaTeste;
 
 // Opens the name dialog with Ctrl+N, types `nome` and presses Salvar (or Canelar); what the dialog
 // shows afterwards goes to `depois`.
-void NoDialogo(DicionariosTest& t, const QString& nome, const char* botao,
+void NoDialogo(Dictionaries& t, const QString& nome, const char* botao,
                const std::function<void(QWidget*)>& depois = nullptr)
 {
     t.ComDialogo([&] { QTest::keyClick(t.Lista(), Qt::Key_N, Qt::ControlModifier); },
@@ -28,7 +28,7 @@ void NoDialogo(DicionariosTest& t, const QString& nome, const char* botao,
                  });
 }
 
-TEST_F(DicionariosTest, DialogoDoNomeTemOsTextosDoSistema)
+TEST_F(Dictionaries, TheNameDialogLooksAsDesigned)
 {
     Abre();
     ComDialogo([&] { QTest::keyClick(Lista(), Qt::Key_N, Qt::ControlModifier); },
@@ -61,15 +61,15 @@ struct CasoNomeRecusado {
     const char* editorDepois; // the name rule's result stays in the editor
 };
 
-TEST_F(DicionariosTest, NomesRecusadosDeixamODialogoAbertoESemArquivoNovo)
+TEST_F(Dictionaries, RefusedNamesLeaveTheDialogOpenAndMakeNoFile)
 {
     const QString margem(11, ' ');
     const CasoNomeRecusado casos[] = {
-        {"vazio", "", "Campo nome vazio.", ""},
-        {"em branco", "    ", "Campo nome vazio.", ""},
-        {"so pontuacao", "!!-.", "Campo nome vazio.", ""},
-        {"ja existe", "agua", "Dicionário já cadastrado.", "AGUA"},
-        {"ja existe em minusculas no disco", "rios", "Dicionário já cadastrado.", "RIOS"},
+        {"empty", "", "Campo nome vazio.", ""},
+        {"blank", "    ", "Campo nome vazio.", ""},
+        {"punctuation only", "!!-.", "Campo nome vazio.", ""},
+        {"exists", "agua", "Dicionário já cadastrado.", "AGUA"},
+        {"exists in small letters on disk", "rios", "Dicionário já cadastrado.", "RIOS"},
     };
     Dicionario("AGUA", "PM,POSTE,90,\r\n");
     Dicionario("rios");
@@ -83,7 +83,9 @@ TEST_F(DicionariosTest, NomesRecusadosDeixamODialogoAbertoESemArquivoNovo)
             EXPECT_EQ(dialogo->findChild<QLineEdit*>("Edit1")->text(), caso.editorDepois);
             EXPECT_EQ(dialogo->focusWidget()->objectName(), "Edit1");
         });
-        ASSERT_EQ(Caixas().size(), 1u);
+        EXPECT_EQ(Caixas().size(), 1u);
+        if (Caixas().size() != 1)
+            continue;
         EXPECT_EQ(Caixas()[0].Tipo, ui::TipoCaixa::Simples);
         EXPECT_EQ(Caixas()[0].Titulo, "KVR - Desktop");
         EXPECT_EQ(Caixas()[0].Icone, QMessageBox::NoIcon);
@@ -95,7 +97,7 @@ TEST_F(DicionariosTest, NomesRecusadosDeixamODialogoAbertoESemArquivoNovo)
     EXPECT_EQ(std::distance(fs::directory_iterator(Pasta()), fs::directory_iterator()), 2);
 }
 
-TEST_F(DicionariosTest, SalvarCriaSelecionaEPreparaOEditor)
+TEST_F(Dictionaries, SalvarCreatesSelectsAndPreparesTheEditor)
 {
     Dicionario("RIOS", "LC,RIO,0,\r\n");
     Abre();
@@ -120,7 +122,7 @@ TEST_F(DicionariosTest, SalvarCriaSelecionaEPreparaOEditor)
     EXPECT_EQ(Conteudo("RIOS"), "LC,RIO,0,\r\n");
 }
 
-TEST_F(DicionariosTest, CanelarEACaixaDeFecharNaoCriamNada)
+TEST_F(Dictionaries, CanelarAndTheCloseBoxCreateNothing)
 {
     Dicionario("RIOS", "LC,RIO,0,\r\n");
     Abre();
@@ -136,7 +138,7 @@ TEST_F(DicionariosTest, CanelarEACaixaDeFecharNaoCriamNada)
     EXPECT_TRUE(Caixas().empty());
 }
 
-TEST_F(DicionariosTest, TrigesimoSegundoDicionarioEhRecusado)
+TEST_F(Dictionaries, AThirtySecondDictionaryIsRefused)
 {
     for (int i = 0; i < 31; ++i)
         Dicionario("D" + std::to_string(100 + i));
@@ -149,7 +151,7 @@ TEST_F(DicionariosTest, TrigesimoSegundoDicionarioEhRecusado)
     EXPECT_EQ(Combo()->currentText(), "D100");
 }
 
-TEST_F(DicionariosTest, ExcluirPerguntaEApagaOArquivoSoComSim)
+TEST_F(Dictionaries, ExcluirAsksAndDeletesTheFileOnlyOnYes)
 {
     Dicionario("AGUA", "PM,POSTE,90,\r\n");
     Dicionario("RIOS", "LC,RIO,0,\r\n");
@@ -195,7 +197,7 @@ TEST_F(DicionariosTest, ExcluirPerguntaEApagaOArquivoSoComSim)
     EXPECT_TRUE(Linhas().isEmpty());
 }
 
-TEST_F(DicionariosTest, ArquivoQueNaoSeApagaEhRelatado)
+TEST_F(Dictionaries, AFileThatCannotBeDeletedIsReported)
 {
     Dicionario("AGUA", "PM,POSTE,90,\r\n");
     Abre();
@@ -215,7 +217,7 @@ TEST_F(DicionariosTest, ArquivoQueNaoSeApagaEhRelatado)
     EXPECT_EQ(Linhas().size(), 1);
 }
 
-TEST_F(DicionariosTest, EscolherOutroDicionarioMantemOEditor)
+TEST_F(Dictionaries, ChoosingAnotherDictionaryKeepsTheEditor)
 {
     Dicionario("AGUA", "PM,POSTE,90,\r\n");
     Dicionario("RIOS", "LC,RIO,0,\r\nAC,LAGO,0,\r\n");
@@ -243,7 +245,7 @@ TEST_F(DicionariosTest, EscolherOutroDicionarioMantemOEditor)
 }
 
 // A dictionary that cannot be read whole is listed as far as it was read, and not written over.
-TEST_F(DicionariosTest, DicionarioIlegivelEhRelatadoEProtegido)
+TEST_F(Dictionaries, AnUnreadableDictionaryIsReportedAndProtected)
 {
     Dicionario("AGUA", "PM,POSTE,90,\r\n");
     Dicionario("RIOS", "LC,RIO,0,\r\nPM,FONTE,abc,\r\nAC,LAGO,0,\r\n");
@@ -273,7 +275,7 @@ TEST_F(DicionariosTest, DicionarioIlegivelEhRelatadoEProtegido)
 
 // A file far larger than any dictionary is listed, marked and never read; it hides nothing and stops
 // nothing, and no error is raised for it.
-TEST_F(DicionariosTest, ArquivoGrandeDemaisEhListadoMarcadoENuncaLido)
+TEST_F(Dictionaries, AFileTooLargeIsListedMarkedAndNeverRead)
 {
     Dicionario("AAA_GRANDE", std::string(2 * 1024 * 1024, 'x'));
     Dicionario("AGUA", "PM,POSTE,90,\r\n");

@@ -1,12 +1,12 @@
 // Feature editing: adding, deleting, clicking rows, the type choice, and every refusal.
 #include <QGroupBox>
 
-#include "JanelaTeste.h"
+#include "support/JanelaTeste.h"
 
 namespace kvr::teste {
 namespace {
 
-using FeicoesTest = JanelaTeste;
+using Features = JanelaTeste;
 
 const std::string DoisPontos = "PM,POSTE,90,\r\nLC,CERCA,0,\r\n";
 
@@ -19,120 +19,127 @@ std::string CemLinhas()
 }
 
 struct CasoRecusa {
-    const char* descricao;
-    std::function<void(FeicoesTest&)> prepara; // the folder before start
-    std::function<void(FeicoesTest&)> age;     // what the user does
+    const char* nome;                       // the gtest name of the case
+    std::function<void(Features&)> prepara; // the folder before start
+    std::function<void(Features&)> age;     // what the user does
     const char* mensagem;
     const char* foco; // the control with the focus afterwards ("" = where the user left it)
 };
 
-// Every refusal shows one box titled "Informação", moves the focus and leaves list and file as they were.
-TEST_F(FeicoesTest, RecusasDeIncluirEExcluir)
+void PrintTo(const CasoRecusa& caso, std::ostream* saida)
 {
-    const std::vector<CasoRecusa> casos = {
-        {"nenhum dicionario existe", [](FeicoesTest&) {}, [](FeicoesTest& t) { t.Inclui("POSTE"); },
-         "Primeiro cadastre um dicionário", "Button1"},
-        {"dicionarios existem, nenhum escolhido",
-         [](FeicoesTest& t) {
-             t.Dicionario("AGUA", DoisPontos);
-             t.Dicionario("LUZ");
-         },
-         [](FeicoesTest& t) {
-             // Deleting LUZ leaves AGUA listed but not chosen.
-             t.Combo()->setFocus();
-             QTest::keyClick(t.Combo(), Qt::Key_Down);
-             ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
-             QTest::keyClick(t.Combo(), Qt::Key_E, Qt::ControlModifier);
-             t.EsqueceCaixas();
-             t.Inclui("POSTE2");
-         },
-         "Primeiro selecione um dicionário", "ComboBox2"},
-        {"nome em branco", [](FeicoesTest& t) { t.Dicionario("AGUA", DoisPontos); },
-         [](FeicoesTest& t) { t.Inclui("   "); }, "Digite um nome para feição", "Edit1"},
-        {"nome que a regra esvazia", [](FeicoesTest& t) { t.Dicionario("AGUA", DoisPontos); },
-         [](FeicoesTest& t) { t.Inclui("!!!"); }, "Digite um nome para feição", "Edit1"},
-        {"minutos 60", [](FeicoesTest& t) { t.Dicionario("AGUA", DoisPontos); },
-         [](FeicoesTest& t) {
-             t.Tempo("00", "60", "00");
-             t.Inclui("NOVO");
-         },
-         "Valor maior que 59.", "MskMin"},
-        {"segundos 60", [](FeicoesTest& t) { t.Dicionario("AGUA", DoisPontos); },
-         [](FeicoesTest& t) {
-             t.Tempo("00", "59", "60");
-             t.Inclui("NOVO");
-         },
-         "Valor maior que 59.", "MskSeg"},
-        {"minutos 60 escondidos sob LC", [](FeicoesTest& t) { t.Dicionario("AGUA", DoisPontos); },
-         [](FeicoesTest& t) {
-             t.Tempo("00", "75", "00");
-             t.EscolheTipo(1);
-             t.Inclui("NOVO");
-         },
-         // The hidden editor cannot take the focus; that raises no second error.
-         "Valor maior que 59.", "Button1"},
-        {"tempo acima de 18:12:15", [](FeicoesTest& t) { t.Dicionario("AGUA", DoisPontos); },
-         [](FeicoesTest& t) {
-             t.Tempo("20", "00", "00");
-             t.Inclui("NOVO");
-         },
-         "Tempo maior que 18:12:15.", "MskHor"},
-        {"tempo 18:12:16", [](FeicoesTest& t) { t.Dicionario("AGUA", DoisPontos); },
-         [](FeicoesTest& t) {
-             t.Tempo("18", "12", "16");
-             t.Inclui("NOVO");
-         },
-         "Tempo maior que 18:12:15.", "MskHor"},
-        {"nome repetido", [](FeicoesTest& t) { t.Dicionario("AGUA", DoisPontos); },
-         [](FeicoesTest& t) { t.Inclui(" poste "); }, "Esta feição já foi cadastrada", "Edit1"},
-        {"101a feicao", [](FeicoesTest& t) { t.Dicionario("AGUA", CemLinhas()); },
-         [](FeicoesTest& t) { t.Inclui("OUTRO"); }, "Este dicionário já tem 100 feições, o máximo permitido", "Button1"},
-        {"incluir em tabela incompleta (101 linhas)",
-         [](FeicoesTest& t) { t.Dicionario("AGUA", CemLinhas() + "LC,SOBRA,0,\r\n"); },
-         [](FeicoesTest& t) { t.Inclui("OUTRO"); },
-         "Este dicionário não foi lido por inteiro e não pode ser alterado\n(linha 101: mais de 100 feições)", "Button1"},
-        {"incluir em tabela incompleta (nome de 61)",
-         [](FeicoesTest& t) { t.Dicionario("AGUA", "LC," + std::string(61, 'X') + ",0,\r\n"); },
-         [](FeicoesTest& t) { t.Inclui("OUTRO"); },
-         "Este dicionário não foi lido por inteiro e não pode ser alterado\n(linha 1: nome com mais de 60 caracteres)",
-         "Button1"},
-        {"excluir sem linha clicada", [](FeicoesTest& t) { t.Dicionario("AGUA", DoisPontos); },
-         [](FeicoesTest& t) { t.ClicaBotao("Button3"); }, "Primeiro selecione uma feição", "Button3"},
-        {"excluir sem feicoes", [](FeicoesTest& t) { t.Dicionario("AGUA"); },
-         [](FeicoesTest& t) { t.ClicaBotao("Button3"); }, "Não existe feição cadastrada", "Button3"},
-        {"excluir sem dicionario", [](FeicoesTest&) {}, [](FeicoesTest& t) { t.ClicaBotao("Button3"); },
-         "Não existe feição cadastrada", "Button3"},
-        {"excluir em tabela incompleta",
-         [](FeicoesTest& t) { t.Dicionario("AGUA", CemLinhas() + "LC,SOBRA,0,\r\n"); },
-         [](FeicoesTest& t) {
-             t.ClicaLinha(3);
-             t.ClicaBotao("Button3");
-         },
-         "Este dicionário não foi lido por inteiro e não pode ser alterado\n(linha 101: mais de 100 feições)",
-         "Button3"},
-    };
-    for (const CasoRecusa& caso : casos) {
-        SCOPED_TRACE(caso.descricao);
-        fs::remove_all(Pasta());
-        caso.prepara(*this);
-        const std::string antes = fs::exists(Arquivo("AGUA")) ? Conteudo("AGUA") : "";
-        Abre();
-        caso.age(*this);
-        const QStringList linhas = Linhas();
-
-        ASSERT_EQ(Caixas().size(), 1u) << Textos().join('|').toStdString();
-        EXPECT_EQ(Caixas()[0].Tipo, ui::TipoCaixa::Informacao);
-        EXPECT_EQ(Caixas()[0].Titulo, QString::fromUtf8("Informação"));
-        EXPECT_EQ(Caixas()[0].Icone, QMessageBox::Information);
-        EXPECT_EQ(Caixas()[0].Texto, QString::fromUtf8(caso.mensagem));
-        EXPECT_EQ(Foco(), caso.foco);
-        EXPECT_EQ(Linhas(), linhas);
-        EXPECT_EQ(fs::exists(Arquivo("AGUA")) ? Conteudo("AGUA") : "", antes);
-        EsqueceCaixas();
-    }
+    *saida << caso.nome;
 }
 
-TEST_F(FeicoesTest, IncluirGravaOArquivoEListaANovaLinhaDestacada)
+const std::vector<CasoRecusa> CasosRecusa = {
+    {"NoDictionaryExists", [](Features&) {}, [](Features& t) { t.Inclui("POSTE"); },
+     "Primeiro cadastre um dicionário", "Button1"},
+    {"DictionariesExistNoneChosen",
+     [](Features& t) {
+         t.Dicionario("AGUA", DoisPontos);
+         t.Dicionario("LUZ");
+     },
+     [](Features& t) {
+         // Deleting LUZ leaves AGUA listed but not chosen.
+         t.Combo()->setFocus();
+         QTest::keyClick(t.Combo(), Qt::Key_Down);
+         ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
+         QTest::keyClick(t.Combo(), Qt::Key_E, Qt::ControlModifier);
+         t.EsqueceCaixas();
+         t.Inclui("POSTE2");
+     },
+     "Primeiro selecione um dicionário", "ComboBox2"},
+    {"BlankName", [](Features& t) { t.Dicionario("AGUA", DoisPontos); },
+     [](Features& t) { t.Inclui("   "); }, "Digite um nome para feição", "Edit1"},
+    {"NameTheRuleEmpties", [](Features& t) { t.Dicionario("AGUA", DoisPontos); },
+     [](Features& t) { t.Inclui("!!!"); }, "Digite um nome para feição", "Edit1"},
+    {"Minutes60", [](Features& t) { t.Dicionario("AGUA", DoisPontos); },
+     [](Features& t) {
+         t.Tempo("00", "60", "00");
+         t.Inclui("NOVO");
+     },
+     "Valor maior que 59.", "MskMin"},
+    {"Seconds60", [](Features& t) { t.Dicionario("AGUA", DoisPontos); },
+     [](Features& t) {
+         t.Tempo("00", "59", "60");
+         t.Inclui("NOVO");
+     },
+     "Valor maior que 59.", "MskSeg"},
+    {"Minutes60HiddenUnderLC", [](Features& t) { t.Dicionario("AGUA", DoisPontos); },
+     [](Features& t) {
+         t.Tempo("00", "75", "00");
+         t.EscolheTipo(1);
+         t.Inclui("NOVO");
+     },
+     // The hidden editor cannot take the focus; that raises no second error.
+     "Valor maior que 59.", "Button1"},
+    {"TimeAbove18h12m15s", [](Features& t) { t.Dicionario("AGUA", DoisPontos); },
+     [](Features& t) {
+         t.Tempo("20", "00", "00");
+         t.Inclui("NOVO");
+     },
+     "Tempo maior que 18:12:15.", "MskHor"},
+    {"Time18h12m16s", [](Features& t) { t.Dicionario("AGUA", DoisPontos); },
+     [](Features& t) {
+         t.Tempo("18", "12", "16");
+         t.Inclui("NOVO");
+     },
+     "Tempo maior que 18:12:15.", "MskHor"},
+    {"RepeatedName", [](Features& t) { t.Dicionario("AGUA", DoisPontos); },
+     [](Features& t) { t.Inclui(" poste "); }, "Esta feição já foi cadastrada", "Edit1"},
+    {"HundredAndFirstFeature", [](Features& t) { t.Dicionario("AGUA", CemLinhas()); },
+     [](Features& t) { t.Inclui("OUTRO"); }, "Este dicionário já tem 100 feições, o máximo permitido", "Button1"},
+    {"AddToIncompleteTableOf101Lines",
+     [](Features& t) { t.Dicionario("AGUA", CemLinhas() + "LC,SOBRA,0,\r\n"); },
+     [](Features& t) { t.Inclui("OUTRO"); },
+     "Este dicionário não foi lido por inteiro e não pode ser alterado\n(linha 101: mais de 100 feições)", "Button1"},
+    {"AddToIncompleteTableWithA61CharacterName",
+     [](Features& t) { t.Dicionario("AGUA", "LC," + std::string(61, 'X') + ",0,\r\n"); },
+     [](Features& t) { t.Inclui("OUTRO"); },
+     "Este dicionário não foi lido por inteiro e não pode ser alterado\n(linha 1: nome com mais de 60 caracteres)",
+     "Button1"},
+    {"DeleteWithNoRowClicked", [](Features& t) { t.Dicionario("AGUA", DoisPontos); },
+     [](Features& t) { t.ClicaBotao("Button3"); }, "Primeiro selecione uma feição", "Button3"},
+    {"DeleteWithNoFeatures", [](Features& t) { t.Dicionario("AGUA"); },
+     [](Features& t) { t.ClicaBotao("Button3"); }, "Não existe feição cadastrada", "Button3"},
+    {"DeleteWithNoDictionary", [](Features&) {}, [](Features& t) { t.ClicaBotao("Button3"); },
+     "Não existe feição cadastrada", "Button3"},
+    {"DeleteInIncompleteTable",
+     [](Features& t) { t.Dicionario("AGUA", CemLinhas() + "LC,SOBRA,0,\r\n"); },
+     [](Features& t) {
+         t.ClicaLinha(3);
+         t.ClicaBotao("Button3");
+     },
+     "Este dicionário não foi lido por inteiro e não pode ser alterado\n(linha 101: mais de 100 feições)",
+     "Button3"},
+};
+
+class FeatureRefusals : public Features, public ::testing::WithParamInterface<CasoRecusa> {};
+
+// Every refusal shows one box titled "Informação", moves the focus and leaves list and file as they were.
+TEST_P(FeatureRefusals, ShowOneInformationBoxAndChangeNothing)
+{
+    const CasoRecusa& caso = GetParam();
+    caso.prepara(*this);
+    const std::string antes = fs::exists(Arquivo("AGUA")) ? Conteudo("AGUA") : "";
+    Abre();
+    caso.age(*this);
+    const QStringList linhas = Linhas();
+
+    ASSERT_EQ(Caixas().size(), 1u) << Textos().join('|').toStdString();
+    EXPECT_EQ(Caixas()[0].Tipo, ui::TipoCaixa::Informacao);
+    EXPECT_EQ(Caixas()[0].Titulo, QString::fromUtf8("Informação"));
+    EXPECT_EQ(Caixas()[0].Icone, QMessageBox::Information);
+    EXPECT_EQ(Caixas()[0].Texto, QString::fromUtf8(caso.mensagem));
+    EXPECT_EQ(Foco(), caso.foco);
+    EXPECT_EQ(Linhas(), linhas);
+    EXPECT_EQ(fs::exists(Arquivo("AGUA")) ? Conteudo("AGUA") : "", antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FeatureRefusals, ::testing::ValuesIn(CasosRecusa),
+                         [](const ::testing::TestParamInfo<CasoRecusa>& caso) { return std::string(caso.param.nome); });
+
+TEST_F(Features, AnAddWritesTheFileAndHighlightsTheNewRow)
 {
     Dicionario("AGUA", DoisPontos);
     Abre();
@@ -163,7 +170,7 @@ TEST_F(FeicoesTest, IncluirGravaOArquivoEListaANovaLinhaDestacada)
     EXPECT_EQ(Conteudo("AGUA"), DoisPontos + "PM,RIO_DOCE,0,\r\n");
 }
 
-TEST_F(FeicoesTest, RegraDoNomeFicaNoEditorMesmoQuandoRecusado)
+TEST_F(Features, TheNameRuleShowsInTheEditorEvenWhenRefused)
 {
     Dicionario("AGUA", "PM,POSTE_1,0,\r\n");
     Abre();
@@ -180,7 +187,7 @@ TEST_F(FeicoesTest, RegraDoNomeFicaNoEditorMesmoQuandoRecusado)
     EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE_1,0,\r\n");
 }
 
-TEST_F(FeicoesTest, TempoETipoVaoParaOArquivo)
+TEST_F(Features, TimeAndTypeGoToTheFile)
 {
     Dicionario("AGUA");
     Abre();
@@ -201,23 +208,23 @@ TEST_F(FeicoesTest, TempoETipoVaoParaOArquivo)
                                      "lc L1  "}));
 }
 
-TEST_F(FeicoesTest, AtalhoAltIIncluiEAltADoBotaoEscondidoNada)
+TEST_F(Features, AltIAddsAndTheHiddenButtonsAltADoesNothing)
 {
     Dicionario("AGUA");
     Abre();
     Digita(Nome(), "POSTE");
     // A button's accelerator clicks it a moment later, as a visible press.
     QTest::keyClick(Nome(), Qt::Key_A, Qt::AltModifier);
-    QTest::qWait(300);
+    Espera(300ms);
     EXPECT_EQ(Conteudo("AGUA"), "");
     EXPECT_EQ(Nome()->text(), "POSTE");
     EXPECT_TRUE(Caixas().empty());
 
     QTest::keyClick(Nome(), Qt::Key_I, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Conteudo("AGUA") == "PM,POSTE,0,\r\n"; }, 2000));
+    EXPECT_TRUE(EsperaAte([this] { return Conteudo("AGUA") == "PM,POSTE,0,\r\n"; }, 2s));
 }
 
-TEST_F(FeicoesTest, ClicarUmaLinhaCarregaOEditor)
+TEST_F(Features, ClickingARowLoadsTheEditor)
 {
     Dicionario("AGUA", "PM,POSTE,3723,\r\nLC,CERCA,0,\r\nMA,BREJO,0,\r\nAC,LAGO,0,\r\n");
     Abre();
@@ -264,7 +271,7 @@ TEST_F(FeicoesTest, ClicarUmaLinhaCarregaOEditor)
     EXPECT_TRUE(Caixas().empty());
 }
 
-TEST_F(FeicoesTest, PrimeiraSetaNaListaSemSelecaoEscolheAPrimeiraLinha)
+TEST_F(Features, TheFirstArrowInAListWithNoSelectionPicksTheFirstRow)
 {
     Dicionario("AGUA", "PM,POSTE,3723,\r\nLC,CERCA,0,\r\n");
     Abre();
@@ -276,7 +283,7 @@ TEST_F(FeicoesTest, PrimeiraSetaNaListaSemSelecaoEscolheAPrimeiraLinha)
     EXPECT_TRUE(Janela().Armazem().FeiSelecionada);
 }
 
-TEST_F(FeicoesTest, EditoresDeTempoEscondidosAindaSaoGravados)
+TEST_F(Features, HiddenTimeEditorsAreStillWritten)
 {
     Dicionario("AGUA", "PM,POSTE,300,\r\n");
     Abre();
@@ -291,7 +298,7 @@ TEST_F(FeicoesTest, EditoresDeTempoEscondidosAindaSaoGravados)
     EXPECT_EQ(Min()->text(), "05");
 }
 
-TEST_F(FeicoesTest, ExcluirComSimApagaDoArquivoENaoDaNada)
+TEST_F(Features, DeleteRemovesFromTheFileOnYesAndNothingOnNo)
 {
     Dicionario("AGUA", "PM,POSTE,90,\r\nLC,CERCA,0,\r\nAC,LAGO,0,\r\n");
     Abre();
@@ -332,7 +339,7 @@ TEST_F(FeicoesTest, ExcluirComSimApagaDoArquivoENaoDaNada)
     EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,0,\r\n");
 }
 
-TEST_F(FeicoesTest, NomeMinusculoDoArquivoNaoImpedeOMesmoNomeDigitado)
+TEST_F(Features, ASmallLetterNameInTheFileDoesNotBlockTheSameNameTyped)
 {
     Dicionario("AGUA", "PM,poste,0,\r\n");
     Abre();
@@ -342,7 +349,7 @@ TEST_F(FeicoesTest, NomeMinusculoDoArquivoNaoImpedeOMesmoNomeDigitado)
 }
 
 // A save that fails is reported, and the table stays what the file holds.
-TEST_F(FeicoesTest, FalhaAoGravarEhRelatadaENadaFicaSoNaMemoria)
+TEST_F(Features, AFailedWriteIsReportedAndNothingStaysOnlyInMemory)
 {
     Dicionario("AGUA", "PM,POSTE,90,\r\n");
     Abre();
@@ -366,7 +373,7 @@ TEST_F(FeicoesTest, FalhaAoGravarEhRelatadaENadaFicaSoNaMemoria)
     EXPECT_EQ(Linhas(), (QStringList{"pm POSTE 00:01:30 ", "pm LAGO  "}));
 }
 
-TEST_F(FeicoesTest, FalhaAoGravarNaExclusaoMantemAFeicao)
+TEST_F(Features, AFailedWriteOnDeleteKeepsTheFeature)
 {
     Dicionario("AGUA", "PM,POSTE,90,\r\nLC,CERCA,0,\r\n");
     Abre();

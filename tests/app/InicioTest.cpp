@@ -8,35 +8,35 @@
 #include <QSignalSpy>
 #include <string_view>
 
-#include "JanelaTeste.h"
+#include "support/JanelaTeste.h"
 #include "app/Versao.h"
 
 namespace kvr::teste {
 namespace {
 
-using InicioTest = JanelaTeste;
+using StartUp = JanelaTeste;
 
 struct CasoPasta {
     const char* descricao;
-    std::function<void(InicioTest&)> prepara;
+    std::function<void(StartUp&)> prepara;
     QStringList itens;
     QStringList linhas;
 };
 
-TEST_F(InicioTest, MostraOPrimeiroDicionarioOuNadaConformeAPasta)
+TEST_F(StartUp, ShowsTheFirstDictionaryOrNothingAsTheFolderHolds)
 {
     const std::vector<CasoPasta> casos = {
-        {"pasta ausente", [](InicioTest&) {}, {}, {}},
-        {"pasta vazia", [](InicioTest& t) { fs::create_directories(t.Pasta()); }, {}, {}},
-        {"dois dicionarios",
-         [](InicioTest& t) {
+        {"no folder", [](StartUp&) {}, {}, {}},
+        {"empty folder", [](StartUp& t) { fs::create_directories(t.Pasta()); }, {}, {}},
+        {"two dictionaries",
+         [](StartUp& t) {
              t.Dicionario("RUAS", "LC,CERCA,0,\r\n");
              t.Dicionario("AGUA", "PM,POSTE,90,\r\nMA,BREJO,0,\r\n");
          },
          {"AGUA", "RUAS"},
          {"pm POSTE 00:01:30 ", "ma BREJO  "}},
-        {"32 arquivos, 31 listados",
-         [](InicioTest& t) {
+        {"32 files, 31 listed",
+         [](StartUp& t) {
              for (int i = 0; i < 32; ++i)
                  t.Dicionario("D" + std::to_string(100 + i), "AC,LAGO,0,\r\n");
          },
@@ -66,7 +66,7 @@ TEST_F(InicioTest, MostraOPrimeiroDicionarioOuNadaConformeAPasta)
     }
 }
 
-TEST_F(InicioTest, PrimeiroDicionarioIlegivelEhRelatadoEAJanelaAbreMesmoAssim)
+TEST_F(StartUp, AnUnreadableFirstDictionaryIsReportedAndTheWindowStillOpens)
 {
     Dicionario("AGUA", "PM,POSTE,90,\r\nLC,CERCA,x9,\r\n");
     Dicionario("RIOS", "LC,RIO,0,\r\n");
@@ -81,7 +81,7 @@ TEST_F(InicioTest, PrimeiroDicionarioIlegivelEhRelatadoEAJanelaAbreMesmoAssim)
     EXPECT_EQ(Linhas(), (QStringList{"pm POSTE 00:01:30 ", "lc CERCA  "}));
 }
 
-TEST_F(InicioTest, EditorComecaVazioNoTipoPontoComOTempoVisivel)
+TEST_F(StartUp, TheEditorStartsEmptyOnThePointTypeWithTheTimeShown)
 {
     Abre();
     const auto itens = Controle<QGroupBox>("RadioGroup1")->findChildren<QRadioButton*>();
@@ -99,7 +99,7 @@ TEST_F(InicioTest, EditorComecaVazioNoTipoPontoComOTempoVisivel)
         EXPECT_TRUE(Controle<QLabel>(rotulo)->isVisible()) << rotulo;
 }
 
-TEST_F(InicioTest, TituloFonteMolduraELugares)
+TEST_F(StartUp, TitleFontFrameAndPlaces)
 {
     Abre();
     EXPECT_EQ(Janela().windowTitle(), QStringLiteral("KVR Desktop " KVR_VERSAO));
@@ -169,7 +169,7 @@ TEST_F(InicioTest, TituloFonteMolduraELugares)
     EXPECT_EQ(Controle<QWidget>("RadioGroup1")->geometry(), grupo);
 }
 
-TEST_F(InicioTest, BarraDeMenuComQuatroComandosDiretos)
+TEST_F(StartUp, AMenuBarOfFourDirectCommands)
 {
     Abre();
     const QList<QAction*> acoes = Janela().menuBar()->actions();
@@ -190,7 +190,7 @@ TEST_F(InicioTest, BarraDeMenuComQuatroComandosDiretos)
     }
 }
 
-TEST_F(InicioTest, TabPercorreOsControlesNaOrdemDoFormulario)
+TEST_F(StartUp, TabWalksTheControlsInTheFormsOrder)
 {
     Dicionario("AGUA", "PM,POSTE,90,\r\n");
     Abre();
@@ -205,7 +205,7 @@ TEST_F(InicioTest, TabPercorreOsControlesNaOrdemDoFormulario)
                                       "MskSeg", "ComboBox2", "BotaoPorta", "ListBox1"}));
 }
 
-TEST_F(InicioTest, Edit1AceitaDozeDigitadosMasMostraONomeLongoDoArquivo)
+TEST_F(StartUp, Edit1TakesTwelveTypedCharactersButShowsALongerNameFromTheFile)
 {
     const std::string longo(60, 'N');
     Dicionario("AGUA", "LC," + longo + ",0,\r\n");
@@ -222,7 +222,7 @@ TEST_F(InicioTest, Edit1AceitaDozeDigitadosMasMostraONomeLongoDoArquivo)
     EXPECT_EQ(Nome()->text(), QString::fromStdString(std::string(59, 'N')));
 }
 
-TEST_F(InicioTest, EditoresDeTempoTomamDoisDigitosOpcionais)
+TEST_F(StartUp, TimeEditorsTakeTwoOptionalDigits)
 {
     Abre();
     Digita(Hor(), "1a23");
@@ -239,7 +239,7 @@ TEST_F(InicioTest, EditoresDeTempoTomamDoisDigitosOpcionais)
     EXPECT_EQ(Seg()->text(), "7");
 }
 
-TEST_F(InicioTest, AtalhosDoMenuFuncionamDeQualquerControle)
+TEST_F(StartUp, MenuShortcutsWorkFromAnyControl)
 {
     Dicionario("AGUA", "PM,POSTE,90,\r\n");
     Abre();
@@ -263,11 +263,11 @@ TEST_F(InicioTest, AtalhosDoMenuFuncionamDeQualquerControle)
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(Arquivo("AGUA").u8string())));
 }
 
-TEST_F(InicioTest, SairPeloMenuEPelaCaixaDeFecharFazemOMesmo)
+TEST_F(StartUp, SairFromTheMenuAndTheCloseBoxDoTheSame)
 {
     Abre();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !Janela().isVisible(); }, 2000));
+    EXPECT_TRUE(EsperaAte([this] { return !Janela().isVisible(); }, 2s));
 
     Abre();
     EXPECT_TRUE(Janela().close());

@@ -10,15 +10,14 @@
 #include <QTreeWidget>
 #include <optional>
 
-#include "JanelaTeste.h"
 #include "app/BarraSituacao.h"
 #include "app/uEscolhaPorta.h"
 #include "link/PortaSerialQt.h"
+#include "support/JanelaTeste.h"
 #include "support/PortasFalsas.h"
+#include "support/Pty.h"
 
 #ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -33,19 +32,14 @@ const char* const ErroAbrindo =
 const char* const EmAndamento = "Aguarde o fim da comunicação com o Palm em andamento.";
 
 #ifdef Q_OS_UNIX
-// A pseudo-terminal: the window opens the slave, the test plays the handheld on the master.
+// A pseudo-terminal: the window opens the slave, the test plays the handheld on the master. Without
+// one the constructor throws, and the test fails saying why.
 struct Pty {
-    Pty()
-    {
-        mestre = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (mestre >= 0 && ::grantpt(mestre) == 0 && ::unlockpt(mestre) == 0)
-            escravo = QString::fromLocal8Bit(::ptsname(mestre));
-    }
-    ~Pty()
-    {
-        if (mestre >= 0)
-            ::close(mestre);
-    }
+    Pty() : Pty(AbrePty()) {}
+    explicit Pty(const ParPty& par) : mestre(par.Mestre), escravo(par.Escravo) {}
+    ~Pty() { ::close(mestre); }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
     void Escreve(const std::string& bytes) const
     {
         ASSERT_EQ(::write(mestre, bytes.data(), bytes.size()), ssize_t(bytes.size()));
@@ -54,29 +48,28 @@ struct Pty {
     std::string Le(std::size_t quantos) const
     {
         std::string lido;
-        for (int voltas = 0; voltas < 50 && lido.size() < quantos; ++voltas) {
-            QCoreApplication::processEvents();
-            pollfd p{mestre, POLLIN, 0};
-            if (::poll(&p, 1, 20) > 0 && (p.revents & POLLIN)) {
+        EsperaAte(
+            [&] {
                 char buffer[64];
-                const ssize_t n = ::read(mestre, buffer, sizeof buffer);
-                if (n > 0)
+                for (ssize_t n; (n = ::read(mestre, buffer, sizeof buffer)) > 0;)
                     lido.append(buffer, std::size_t(n));
-            }
-        }
+                return lido.size() >= quantos;
+            },
+            1s);
         return lido;
     }
-    int mestre = -1;
-    QString escravo;
+    const int mestre;
+    const QString escravo;
 };
 #endif
 
-class PortaTest : public JanelaTeste {
+class PortInTheWindow : public JanelaTeste {
 protected:
     void SetUp() override
     {
         JanelaTeste::SetUp(); // the shared test port's settings first
-        configAntes_ = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(config_.isValid());
         for (QSettings::Format formato : {QSettings::NativeFormat, QSettings::IniFormat})
             QSettings::setPath(formato, QSettings::UserScope, config_.path());
@@ -87,8 +80,7 @@ protected:
     void TearDown() override
     {
         JanelaTeste::TearDown();
-        for (QSettings::Format formato : {QSettings::NativeFormat, QSettings::IniFormat})
-            QSettings::setPath(formato, QSettings::UserScope, configAntes_);
+        VoltaAPortaDeTeste();
     }
 
     // The settings name `dispositivo`, as a user's Lorvane.conf does.
@@ -157,10 +149,9 @@ protected:
 
 private:
     QTemporaryDir config_;
-    QString configAntes_;
 };
 
-TEST_F(PortaTest, ABarraDeStatusCresceAJanelaSemMoverOsPaineis)
+TEST_F(PortInTheWindow, TheStatusBarGrowsTheWindowWithoutMovingThePanels)
 {
     Abre(Falsas());
     ASSERT_NE(Janela().statusBar(), nullptr);
@@ -174,7 +165,7 @@ TEST_F(PortaTest, ABarraDeStatusCresceAJanelaSemMoverOsPaineis)
     EXPECT_LE(Janela().minimumSizeHint().width(), painel.width() + 8);
 }
 
-TEST_F(PortaTest, ABarraMostraAPortaAbertaOuPorQueNaoAbriu)
+TEST_F(PortInTheWindow, TheBarShowsTheOpenPortOrWhyNoneOpened)
 {
     struct Caso {
         const char* descricao;
@@ -183,21 +174,21 @@ TEST_F(PortaTest, ABarraMostraAPortaAbertaOuPorQueNaoAbriu)
         const char* botao;
         const char* motivo; // what the error box adds after "Erro abrindo porta serial !..."; null: no box
     } casos[] = {
-        {"adaptador USB", QStringLiteral("/dev/ttyUSB0"), std::nullopt, "Porta: /dev/ttyUSB0 (FT232R USB UART)",
+        {"USB adapter", QStringLiteral("/dev/ttyUSB0"), std::nullopt, "Porta: /dev/ttyUSB0 (FT232R USB UART)",
          nullptr},
-        {"porta sem descrição", QStringLiteral("/dev/ttyS0"), std::nullopt, "Porta: /dev/ttyS0", nullptr},
-        {"ausente", QStringLiteral("/dev/ttyUSB0"), FalhaAbertura{MotivoFalha::Ausente, {}, {}, {}},
+        {"port without a description", QStringLiteral("/dev/ttyS0"), std::nullopt, "Porta: /dev/ttyS0", nullptr},
+        {"missing", QStringLiteral("/dev/ttyUSB0"), FalhaAbertura{MotivoFalha::Ausente, {}, {}, {}},
          "Nenhuma porta aberta (/dev/ttyUSB0: não existe)",
          "O dispositivo /dev/ttyUSB0 não existe. Verifique se o cabo ou o adaptador está conectado."},
-        {"sem permissão", QStringLiteral("/dev/ttyUSB0"), FalhaAbertura{MotivoFalha::Permissao, {}, {}, {}},
+        {"no permission", QStringLiteral("/dev/ttyUSB0"), FalhaAbertura{MotivoFalha::Permissao, {}, {}, {}},
          "Nenhuma porta aberta (/dev/ttyUSB0: sem permissão (grupo dialout))",
          "Sem permissão para abrir /dev/ttyUSB0. Acrescente o usuário ao grupo dialout (sudo adduser $USER dialout) e "
          "entre de novo na sessão."},
-        {"ocupada", QStringLiteral("/dev/ttyUSB0"),
+        {"busy", QStringLiteral("/dev/ttyUSB0"),
          FalhaAbertura{MotivoFalha::Ocupada, {}, {}, {QStringLiteral("minicom (PID 1234)")}},
          "Nenhuma porta aberta (/dev/ttyUSB0: em uso por minicom (PID 1234))",
          "/dev/ttyUSB0 está em uso por outro programa: minicom (PID 1234)."},
-        {"outro erro", QStringLiteral("/dev/ttyUSB0"),
+        {"another error", QStringLiteral("/dev/ttyUSB0"),
          FalhaAbertura{MotivoFalha::Outro, {}, QStringLiteral("Input/output error"), {}},
          "Nenhuma porta aberta (/dev/ttyUSB0: Input/output error)",
          "Não foi possível abrir /dev/ttyUSB0: Input/output error."},
@@ -211,7 +202,9 @@ TEST_F(PortaTest, ABarraMostraAPortaAbertaOuPorQueNaoAbriu)
         Abre(Falsas());
         EXPECT_EQ(TextoBotao().toStdString(), caso.botao);
         if (caso.motivo) {
-            ASSERT_EQ(Caixas().size(), 1u);
+            EXPECT_EQ(Caixas().size(), 1u);
+            if (Caixas().size() != 1)
+                continue;
             EXPECT_EQ(Caixas()[0].Tipo, ui::TipoCaixa::Tipada);
             EXPECT_EQ(Caixas()[0].Titulo, "Error");
             EXPECT_EQ(Caixas()[0].Texto.toStdString(), std::string(ErroAbrindo) + "\r\n\r\n" + caso.motivo);
@@ -229,7 +222,7 @@ TEST_F(PortaTest, ABarraMostraAPortaAbertaOuPorQueNaoAbriu)
     EXPECT_TRUE(BotaoPorta()->toolTip().contains(QString::fromUtf8("Nº de série: A50285BI")));
 }
 
-TEST_F(PortaTest, OEscolhedorListaAsPortasEPropoeONomeEstavel)
+TEST_F(PortInTheWindow, TheChooserListsThePortsAndProposesTheStableName)
 {
     Abre(Falsas());
     // Asking the system for its ports waits for the user: Qt probes every /dev/ttyS* to list them.
@@ -269,7 +262,7 @@ TEST_F(PortaTest, OEscolhedorListaAsPortasEPropoeONomeEstavel)
     EXPECT_TRUE(porta.Aberta());
 }
 
-TEST_F(PortaTest, OTecladoChegaAoEscolhedorPeloTab)
+TEST_F(PortInTheWindow, TheKeyboardReachesTheChooserByTab)
 {
     Abre(Falsas());
     Combo()->setFocus();
@@ -283,23 +276,23 @@ TEST_F(PortaTest, OTecladoChegaAoEscolhedorPeloTab)
 
 #ifdef Q_OS_UNIX
 
-TEST_F(PortaTest, OutraPortaEscolhidaAbreNaHoraSemReiniciar)
+TEST_F(PortInTheWindow, AnotherPortChosenOpensAtOnceWithoutARestart)
 {
     struct Caso {
         const char* descricao;
         bool daLista; // picked from the list, or typed (a pseudo-terminal is in no list)
-    } casos[] = {{"da lista", true}, {"digitada", false}};
+    } casos[] = {{"from the list", true}, {"typed", false}};
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
         Pty a, b;
-        ASSERT_FALSE(a.escravo.isEmpty());
-        ASSERT_FALSE(b.escravo.isEmpty());
         Configura(a.escravo);
         fonte.portas = {{a.escravo, {}, {}, {}, {}}, {b.escravo, {}, {}, {}, {}}};
         if (!caso.daLista)
             fonte.portas.clear();
         Abre(PortaReal());
-        ASSERT_TRUE(PortaDaJanela().Aberta());
+        EXPECT_TRUE(PortaDaJanela().Aberta());
+        if (!PortaDaJanela().Aberta())
+            continue;
         EXPECT_EQ(TextoBotao(), QStringLiteral("Porta: %1").arg(a.escravo));
 
         NoEscolhedor([&](TfEscolhaPorta& escolha) {
@@ -323,35 +316,35 @@ TEST_F(PortaTest, OutraPortaEscolhidaAbreNaHoraSemReiniciar)
         EXPECT_NO_THROW(outra.Abre(a.escravo));
         // The link talks on the new one: the handheld's offer opens a communication, answered there.
         b.Escreve(std::string(4, '\xFF') + '\x01');
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Estado().ProgressoAtivo; }, 2000));
+        EXPECT_TRUE(EsperaAte([&] { return Estado().ProgressoAtivo; }, 2s));
         EXPECT_EQ(b.Le(5).substr(0, 5), std::string(4, '\xFF') + '\x00');
         EsqueceCaixas();
     }
 }
 
-TEST_F(PortaTest, TrocaDePortaRecusadaEnquantoUmaComunicacaoCorre)
+TEST_F(PortInTheWindow, AChangeOfPortIsRefusedWhileACommunicationRuns)
 {
     const std::string q1 = std::string(4, '\xFF') + '\x01';
     struct Caso {
         const char* descricao;
-        std::function<void(PortaTest&, Pty&)> antes;  // before the click on the port button
+        std::function<void(PortInTheWindow&, Pty&)> antes;  // before the click on the port button
         bool duranteEscolha;                          // the handheld starts while the chooser is open
     } casos[] = {
         {"download showing its dialog",
-         [q1](PortaTest& t, Pty& a) {
+         [q1](PortInTheWindow& t, Pty& a) {
              a.Escreve(q1);
-             EXPECT_TRUE(QTest::qWaitFor([&] { return t.Estado().ProgressoAtivo; }, 2000));
+             EXPECT_TRUE(EsperaAte([&] { return t.Estado().ProgressoAtivo; }, 2s));
          },
          false},
         {"download going on after Cancelar",
-         [q1](PortaTest& t, Pty& a) {
+         [q1](PortInTheWindow& t, Pty& a) {
              a.Escreve(q1 + std::string(4, '\xFF') + '\x03' + "CAMPO" + std::string(4, '\xFF') + '\x04');
-             EXPECT_TRUE(QTest::qWaitFor([&] { return t.Estado().ArqDicionario.Aberta(); }, 2000));
+             EXPECT_TRUE(EsperaAte([&] { return t.Estado().ArqDicionario.Aberta(); }, 2s));
              t.CancelaComunicacao();
              EXPECT_FALSE(t.Estado().ProgressoAtivo);
          },
          false},
-        {"the handheld starts while the chooser is open", [](PortaTest&, Pty&) {}, true},
+        {"the handheld starts while the chooser is open", [](PortInTheWindow&, Pty&) {}, true},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
@@ -360,7 +353,9 @@ TEST_F(PortaTest, TrocaDePortaRecusadaEnquantoUmaComunicacaoCorre)
         fonte.portas = {{a.escravo, {}, {}, {}, {}}, {b.escravo, {}, {}, {}, {}}};
         fonte.listagens = 0;
         Abre(PortaReal());
-        ASSERT_TRUE(PortaDaJanela().Aberta());
+        EXPECT_TRUE(PortaDaJanela().Aberta());
+        if (!PortaDaJanela().Aberta())
+            continue;
         caso.antes(*this, a);
         EsqueceCaixas();
         if (!Estado().ProgressoAtivo && !Estado().ArqDicionario.Aberta() && !caso.duranteEscolha) {
@@ -371,7 +366,7 @@ TEST_F(PortaTest, TrocaDePortaRecusadaEnquantoUmaComunicacaoCorre)
         if (caso.duranteEscolha) {
             NoEscolhedor([&](TfEscolhaPorta& escolha) {
                 a.Escreve(q1);
-                EXPECT_TRUE(QTest::qWaitFor([&] { return Estado().ProgressoAtivo; }, 2000));
+                EXPECT_TRUE(EsperaAte([&] { return Estado().ProgressoAtivo; }, 2s));
                 ClicaLinha(escolha, 1);
                 Abrir(escolha);
             });
@@ -397,7 +392,7 @@ TEST_F(PortaTest, TrocaDePortaRecusadaEnquantoUmaComunicacaoCorre)
 
 #endif
 
-TEST_F(PortaTest, SalvarNoPalmSemPortaRecusaAntesDaPergunta)
+TEST_F(PortInTheWindow, SalvarNoPalmWithoutAPortRefusesBeforeTheQuestion)
 {
     Dicionario("AGUA", "PM,POSTE,90,\r\n");
     const QString escolha = QString::fromUtf8("Escolha a porta clicando nela, na barra de status.");
@@ -444,7 +439,7 @@ TEST_F(PortaTest, SalvarNoPalmSemPortaRecusaAntesDaPergunta)
     EXPECT_FALSE(Estado().ProgressoAtivo);
 }
 
-TEST_F(PortaTest, ABarraDizComoTerminouCadaTransferencia)
+TEST_F(PortInTheWindow, TheBarTellsHowEachTransferEnded)
 {
     const auto q = [](int codigo) { return std::string(4, '\xFF') + char(codigo); };
     const auto chega = [this](const std::string& bytes) {

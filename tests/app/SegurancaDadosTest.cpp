@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "JanelaTeste.h"
+#include "support/JanelaTeste.h"
 #include "app/TravaPastaDic.h"
 #include "support/FalhasArquivo.h"
 #include "support/Falsos.h"
@@ -18,7 +18,7 @@ const QString Ilegiveis = QString::fromUtf8("Não foi possível ler estes dicion
 const QString PrimeiroSelecione = QString::fromUtf8("Primeiro selecione um dicionário");
 const QString MudouDepoisDeLido = QString::fromUtf8("mudou depois de lido");
 
-class SegurancaDadosTest : public JanelaTeste {
+class DataSafety : public JanelaTeste {
 public:
     std::set<std::string> NomesNaPasta()
     {
@@ -62,7 +62,7 @@ public:
 
 // An unreadable dictionary made the catalogue refill stop part way while the drop-down kept its old
 // entries: a delete then acted on the dictionary that had moved into the selected slot.
-TEST_F(SegurancaDadosTest, UmDicionarioIlegivelNaoDesviaOsComandosParaOutro)
+TEST_F(DataSafety, AnUnreadableDictionaryDoesNotTurnTheCommandsToAnother)
 {
     Dicionario("A1", "PM,UM,1,\r\n");
     Dicionario("B2", "PM,DOIS,2,\r\n");
@@ -96,7 +96,7 @@ TEST_F(SegurancaDadosTest, UmDicionarioIlegivelNaoDesviaOsComandosParaOutro)
     EXPECT_EQ(NomesNaPasta(), (std::set<std::string>{"B2.TXT", "C3.TXT"}));
 }
 
-TEST_F(SegurancaDadosTest, ExcluirUmaFeicaoComOutroDicionarioIlegivelNaoCriaEstrelaTxt)
+TEST_F(DataSafety, DeletingAFeatureWhileAnotherDictionaryIsUnreadableCreatesNoStarTxt)
 {
     Dicionario("A1", "PM,UM,1,\r\nLC,OUTRA,0,\r\n");
     Dicionario("C3", "PM,TRES,3,\r\n");
@@ -112,7 +112,7 @@ TEST_F(SegurancaDadosTest, ExcluirUmaFeicaoComOutroDicionarioIlegivelNaoCriaEstr
 
 // A refill that fails as a whole (the folder cannot be listed) leaves nothing selected that could be
 // the wrong dictionary, and says so.
-TEST_F(SegurancaDadosTest, UmaRecargaQueFalhaDeixaAsVistasSemNadaQueMudouDeLugar)
+TEST_F(DataSafety, AFailedRefillLeavesNothingSelectedThatMayHaveMoved)
 {
     Dicionario("A1", "PM,UM,1,\r\n");
     Dicionario("B2", "PM,DOIS,2,\r\n");
@@ -165,7 +165,7 @@ TEST_F(SegurancaDadosTest, UmaRecargaQueFalhaDeixaAsVistasSemNadaQueMudouDeLugar
 
 // A press on one row and a release on another highlighted the second while the editor still showed
 // the first; Excluir then deleted the one the user had not confirmed.
-TEST_F(SegurancaDadosTest, ArrastarNaListaCarregaALinhaQueFicaDestacada)
+TEST_F(DataSafety, DraggingInTheListLoadsTheRowLeftHighlighted)
 {
     Dicionario("A1", "PM,PRIMEIRA,1,\r\nLC,SEGUNDA,0,\r\nAC,TERCEIRA,0,\r\n");
     Abre();
@@ -192,7 +192,7 @@ TEST_F(SegurancaDadosTest, ArrastarNaListaCarregaALinhaQueFicaDestacada)
 
 // A download that ends at code 6 (no 255: the cable pulled, the handheld off) replaced the loaded
 // dictionary's file while the window kept the old table; the next add wrote it back over the new file.
-TEST_F(SegurancaDadosTest, UmCodigo6QueSubstituiODicionarioCarregadoORecarrega)
+TEST_F(DataSafety, ACode6ThatReplacesTheLoadedDictionaryReloadsIt)
 {
     Dicionario("AGUA", "PM,VELHA,1,\r\n");
     RelogioFalso relogio;
@@ -211,7 +211,7 @@ TEST_F(SegurancaDadosTest, UmCodigo6QueSubstituiODicionarioCarregadoORecarrega)
 
 // Two windows on one folder (the lock keeps two programs apart; a second window in one program, or
 // any other program, still writes there): neither writes its old table over the other's feature.
-TEST_F(SegurancaDadosTest, UmArquivoMudadoPorOutroProgramaNaoEhSobrescrito)
+TEST_F(DataSafety, AFileChangedByAnotherProgramIsNotOverwritten)
 {
     Dicionario("AGUA", "PM,INICIAL,1,\r\n");
     Abre();
@@ -237,7 +237,7 @@ TEST_F(SegurancaDadosTest, UmArquivoMudadoPorOutroProgramaNaoEhSobrescrito)
     EXPECT_EQ(Linhas(), (QStringList{"pm INICIAL 00:00:01 ", "pm MINHA  "}));
 }
 
-TEST_F(SegurancaDadosTest, SoUmaCopiaDoProgramaPorPastaDic)
+TEST_F(DataSafety, OnlyOneCopyOfTheProgramPerDicFolder)
 {
     fs::create_directories(Pasta());
     TravaPastaDic primeira(Pasta());
@@ -252,7 +252,7 @@ TEST_F(SegurancaDadosTest, SoUmaCopiaDoProgramaPorPastaDic)
     EXPECT_TRUE(Itens().isEmpty());
 }
 
-TEST_F(SegurancaDadosTest, ATravaDeUmaCopiaMortaEhRetomada)
+TEST_F(DataSafety, TheLockOfADeadCopyIsTakenOver)
 {
     fs::create_directories(Pasta());
     const pid_t filho = ::fork();
@@ -269,7 +269,7 @@ TEST_F(SegurancaDadosTest, ATravaDeUmaCopiaMortaEhRetomada)
     EXPECT_TRUE(trava.Adquire());
 }
 
-TEST_F(SegurancaDadosTest, UmDicionarioIlegivelNaoEscondeOsOutros)
+TEST_F(DataSafety, AnUnreadableDictionaryDoesNotHideTheOthers)
 {
     Dicionario("OUTRO", "PM,A,1,\r\n");
     Dicionario("POSTE", "PM,B,2,\r\n");
@@ -291,7 +291,7 @@ TEST_F(SegurancaDadosTest, UmDicionarioIlegivelNaoEscondeOsOutros)
     EXPECT_EQ(Combo()->currentText(), "NOVO");
 }
 
-TEST_F(SegurancaDadosTest, UmDicionarioQueEhLigacaoSimbolicaEhGravadoAtravesDela)
+TEST_F(DataSafety, ADictionaryThatIsASymbolicLinkIsWrittenThroughIt)
 {
     const fs::path fora = Pasta().parent_path() / "fora";
     fs::create_directories(fora);
@@ -309,7 +309,7 @@ TEST_F(SegurancaDadosTest, UmDicionarioQueEhLigacaoSimbolicaEhGravadoAtravesDela
 
 // A box asked for while another is open (a byte handled in its event loop, the time-out's tick) waits
 // for it to close, in order: boxes never stack over one another.
-TEST_F(SegurancaDadosTest, UmaCaixaNuncaAbreSobreOutra)
+TEST_F(DataSafety, ABoxNeverOpensOverAnother)
 {
     Abre();
     int abertas = 0, maximo = 0;

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
-#include "JanelaComPty.h"
+#include "support/JanelaComPty.h"
 
 namespace kvr::teste {
 namespace {

@@ -1,7 +1,7 @@
 // The handheld's side hanging up (a pulled adapter, a closed pty) while the window has the port open.
 #include <ctime>
 
-#include "JanelaComPty.h"
+#include "support/JanelaComPty.h"
 
 namespace kvr::teste {
 namespace {

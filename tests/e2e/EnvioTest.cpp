@@ -3,7 +3,7 @@
 #include <QAction>
 #include <map>
 
-#include "JanelaComPty.h"
+#include "support/JanelaComPty.h"
 
 namespace kvr::teste {
 namespace {

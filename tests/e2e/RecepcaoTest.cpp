@@ -1,5 +1,5 @@
 // Downloads started by the handheld, end to end: the real window receives over its QSerialPort.
-#include "JanelaComPty.h"
+#include "support/JanelaComPty.h"
 
 namespace kvr::teste {
 namespace {
@@ -119,7 +119,7 @@ TEST_P(DownloadCutOff, LeavesTheStoredDictionaryAsItWas)
     EXPECT_EQ(Conteudo("CAMPO"), ConteudoAntigo);
 }
 
-INSTANTIATE_TEST_SUITE_P(E2e, DownloadCutOff,
+INSTANTIATE_TEST_SUITE_P(Ends, DownloadCutOff,
                          ::testing::Values(Corte{"HandheldFallsSilent", false}, Corte{"HandheldFallsSilentRealTime", false, true},
                                            Corte{"HandheldHangsUp", true}),
                          [](const ::testing::TestParamInfo<Corte>& caso) { return std::string(caso.param.Nome); });

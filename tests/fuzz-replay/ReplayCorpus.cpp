@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/Arquivos.h"
+#include "support/Progresso.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho);
 
@@ -26,19 +28,20 @@ int main(int argc, char** argv)
     }
     std::sort(arquivos.begin(), arquivos.end());
     if (arquivos.empty()) {
-        std::fprintf(stderr, "nenhum arquivo de corpus encontrado\n");
+        std::fprintf(stderr, "no corpus file found\n");
         return 1;
     }
     for (const fs::path& caminho : arquivos) {
-        std::ifstream arquivo(caminho, std::ios::binary);
-        const std::string bytes(std::istreambuf_iterator<char>(arquivo), {});
-        if (!arquivo.good() && !arquivo.eof()) {
-            std::fprintf(stderr, "não foi possível ler %s\n", caminho.c_str());
+        std::string bytes;
+        try {
+            bytes = kvr::teste::LeArquivo(caminho);
+        } catch (const std::exception& erro) {
+            std::fprintf(stderr, "%s\n", erro.what());
             return 1;
         }
         std::fprintf(stderr, "%s\n", caminho.filename().c_str()); // names the input if the next call aborts
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
-    std::printf("%zu arquivos do corpus reproduzidos sem falha\n", arquivos.size());
+    kvr::teste::LinhaDeProgresso("corpus replay", std::to_string(arquivos.size()) + " files replayed without a fault");
     return 0;
 }

@@ -13,16 +13,16 @@
 namespace kvr::teste {
 namespace {
 
-class Abertura : public ::testing::Test {
+class PortOpening : public ::testing::Test {
 protected:
-    Abertura() : porta(relogio)
+    PortOpening() : porta(relogio)
     {
         porta.aberta = false;
         fonte.portas = PortasTipicas();
         ui::Mensagens::ModoRoteiro(true);
         ui::Mensagens::LimpaRoteiro();
     }
-    ~Abertura() override { ui::Mensagens::LimpaRoteiro(); }
+    ~PortOpening() override { ui::Mensagens::LimpaRoteiro(); }
 
     QSettings& Settings()
     {
@@ -52,7 +52,7 @@ protected:
     link::AberturaPorta abertura{porta, &janela, &fonte};
 };
 
-TEST_F(Abertura, TheOpenDeviceIsDescribedAndAFailureKeptWithItsReason)
+TEST_F(PortOpening, TheOpenDeviceIsDescribedAndAFailureKeptWithItsReason)
 {
     Settings().setValue(QStringLiteral("Dispositivo Serial"), QStringLiteral("/dev/ttyUSB0"));
     int mudancas = 0;
@@ -81,7 +81,7 @@ TEST_F(Abertura, TheOpenDeviceIsDescribedAndAFailureKeptWithItsReason)
                                                        "de novo na sessão.")));
 }
 
-TEST_F(Abertura, AChoiceIsStoredAndOpenedAtOnceAndTheSameOpenDeviceIsLeftAlone)
+TEST_F(PortOpening, AChoiceIsStoredAndOpenedAtOnceAndTheSameOpenDeviceIsLeftAlone)
 {
     Settings().setValue(QStringLiteral("Dispositivo Serial"), QStringLiteral("/dev/ttyS0"));
     ASSERT_TRUE(abertura.Abre(Settings()));
@@ -108,7 +108,7 @@ TEST_F(Abertura, AChoiceIsStoredAndOpenedAtOnceAndTheSameOpenDeviceIsLeftAlone)
     EXPECT_EQ(Textos().size(), 1);
 }
 
-TEST_F(Abertura, ASettingThatCannotBeWrittenIsToldAndTheChoiceStillOpens)
+TEST_F(PortOpening, ASettingThatCannotBeWrittenIsToldAndTheChoiceStillOpens)
 {
     // A folder where the file should be: not writable, whoever runs the test.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Lorvane.conf")));
@@ -119,7 +119,7 @@ TEST_F(Abertura, ASettingThatCannotBeWrittenIsToldAndTheChoiceStillOpens)
     EXPECT_TRUE(Textos()[0].startsWith(QString::fromUtf8("Não foi possível gravar a escolha em ")));
 }
 
-TEST_F(Abertura, ALostPortIsToldOnceEachTimeAlsoAfterAReopen)
+TEST_F(PortOpening, ALostPortIsToldOnceEachTimeAlsoAfterAReopen)
 {
     Settings().setValue(QStringLiteral("Dispositivo Serial"), QStringLiteral("/dev/ttyUSB0"));
     for (int vez = 0; vez < 2; ++vez) {
@@ -138,7 +138,7 @@ TEST_F(Abertura, ALostPortIsToldOnceEachTimeAlsoAfterAReopen)
 }
 
 // The trace is silent unless switched on; switched on, it tells the port's life.
-TEST_F(Abertura, ThePortsLifeGoesToTheLinkTraceOnlyWhenSwitchedOn)
+TEST_F(PortOpening, ThePortsLifeGoesToTheLinkTraceOnlyWhenSwitchedOn)
 {
     static QStringList linhas;
     linhas.clear();

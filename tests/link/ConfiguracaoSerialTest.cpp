@@ -1,13 +1,14 @@
 // Which device the link opens, and what the user is told when it cannot.
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <fstream>
 #include <optional>
 #include <gtest/gtest.h>
 
 #include "link/AberturaPorta.h"
 #include "link/ConfiguracaoSerial.h"
 #include "link/PortaSerialQt.h"
+#include "support/Arquivos.h"
 #include "ui/Mensagens.h"
 
 namespace kvr::teste {
@@ -42,18 +43,18 @@ TEST(ConfiguracaoSerial, PortNumbersMapToDevices)
 #endif
 }
 
-class Conf : public ::testing::Test {
+class SettingsFile : public ::testing::Test {
 protected:
     QSettings Settings(const std::string& texto)
     {
         const QString caminho = dir.filePath(QStringLiteral("Lorvane.conf"));
-        std::ofstream(caminho.toStdString()) << texto;
+        EscreveArquivo(QFile::encodeName(caminho).toStdString(), texto);
         return QSettings(caminho, QSettings::IniFormat);
     }
     QTemporaryDir dir;
 };
 
-TEST_F(Conf, ReadsThePortAndTheOptionalDevice)
+TEST_F(SettingsFile, ReadsThePortAndTheOptionalDevice)
 {
     const QString com1 = link::DispositivoDaPorta(1);
     const QString com3 = link::DispositivoDaPorta(3);
@@ -95,7 +96,7 @@ TEST(ConfiguracaoSerial, WindowsDevicesAndTheirPortNumbers)
 }
 
 // What the chooser stores is what the next start opens.
-TEST_F(Conf, AStoredChoiceIsWhatTheNextStartOpens)
+TEST_F(SettingsFile, AStoredChoiceIsWhatTheNextStartOpens)
 {
     struct Caso {
         const char* dispositivo;
@@ -120,7 +121,7 @@ TEST_F(Conf, AStoredChoiceIsWhatTheNextStartOpens)
     }
 }
 
-TEST_F(Conf, AnOpenFailureBeepsAndShowsTheProgramsMessage)
+TEST_F(SettingsFile, AnOpenFailureBeepsAndShowsTheProgramsMessage)
 {
     ui::Mensagens::ModoRoteiro(true);
     ui::Mensagens::LimpaRoteiro();

@@ -10,7 +10,7 @@ namespace {
 
 using namespace protocolo;
 
-class Envio : public LinkFixture {
+class Upload : public LinkFixture {
 protected:
     // Opens a communication for a confirmed request, as "Salvar no Palm" does, and forgets its command 0.
     void PedeEnvio(const std::string& nome)
@@ -63,7 +63,7 @@ void ComparaEscritas(const std::vector<Escrita>& obtido, const std::vector<Escri
     }
 }
 
-TEST_F(Envio, BytesAndPausesForEachKindOfFile)
+TEST_F(Upload, BytesAndPausesForEachKindOfFile)
 {
     struct Caso {
         const char* descricao;
@@ -95,7 +95,7 @@ TEST_F(Envio, BytesAndPausesForEachKindOfFile)
     }
 }
 
-TEST_F(Envio, EachPauseCountsFromWhenTheBytesLeftNotFromWhenTheWriteReturned)
+TEST_F(Upload, EachPauseCountsFromWhenTheBytesLeftNotFromWhenTheWriteReturned)
 {
     // Every write takes 0.4 ms to return (a driver waking the other side), though its bytes left as
     // it began: the bytes still go out exactly as far apart as the protocol asks, not 0.4 ms more.
@@ -119,7 +119,7 @@ TEST_F(Envio, EachPauseCountsFromWhenTheBytesLeftNotFromWhenTheWriteReturned)
     }
 }
 
-TEST_F(Envio, ShowsTheNameAndCountsTheLinesOnTheBar)
+TEST_F(Upload, ShowsTheNameAndCountsTheLinesOnTheBar)
 {
     // Three lines, of which NumFeicoesArq counts two: the bar's maximum is 2 and it stops there.
     GravaArquivo("AB.TXT", "PM,A,0,\r\nMA,B,0,\r\nLC,C,0,\r\n");
@@ -141,7 +141,7 @@ TEST_F(Envio, ShowsTheNameAndCountsTheLinesOnTheBar)
     EXPECT_TRUE(dialogo->isHidden());
 }
 
-TEST_F(Envio, TheDictionarySentIsTheOneSelectedWhenCode2Arrives)
+TEST_F(Upload, TheDictionarySentIsTheOneSelectedWhenCode2Arrives)
 {
     GravaArquivo("AAA.TXT", "PM,A,0,\r\n");
     GravaArquivo("BBB.TXT", "PM,B,0,\r\n");
@@ -152,7 +152,7 @@ TEST_F(Envio, TheDictionarySentIsTheOneSelectedWhenCode2Arrives)
     EXPECT_NE(porta.Saida().find("PM,B,0,\r\n"), std::string::npos);
 }
 
-TEST_F(Envio, AByte0xFFInTheNameOrTheFileIsRefusedBeforeAnyFrame)
+TEST_F(Upload, AByte0xFFInTheNameOrTheFileIsRefusedBeforeAnyFrame)
 {
     struct Caso {
         const char* descricao;
@@ -182,7 +182,7 @@ TEST_F(Envio, AByte0xFFInTheNameOrTheFileIsRefusedBeforeAnyFrame)
     }
 }
 
-TEST_F(Envio, AMissingFileFailsBeforeAnyFrame)
+TEST_F(Upload, AMissingFileFailsBeforeAnyFrame)
 {
     PedeEnvio("NADA");
     try {
@@ -196,7 +196,7 @@ TEST_F(Envio, AMissingFileFailsBeforeAnyFrame)
     EXPECT_TRUE(estado().ContagemParada);
 }
 
-TEST_F(Envio, TheSimulatedHandheldTakesTheWholeHandshakeAndStoresTheDictionary)
+TEST_F(Upload, TheSimulatedHandheldTakesTheWholeHandshakeAndStoresTheDictionary)
 {
     const std::string conteudo = "PM,POSTE,90,\r\n\r\nLC,CERCA,0,";
     GravaArquivo("REDE.TXT", conteudo);
@@ -240,8 +240,7 @@ TEST(PalmSimulado, OffersADownloadThatTheLinkStores)
     ligacao.VaComm1RxChar(); // frame 1: dialog, command 0, command 2; the rest follows at once
     ligacao.VaComm1RxChar();
     EXPECT_EQ(palm.DownloadsEnviados(), 1);
-    std::ifstream arquivo(pasta / "POCO.TXT", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(arquivo), {}), "PM,BOMBA,30,\r\n");
+    EXPECT_EQ(LeArquivo(pasta / "POCO.TXT"), "PM,BOMBA,30,\r\n");
     EXPECT_EQ(anfitriao.atualizacoes, std::vector<std::string>{"POCO"});
     EXPECT_FALSE(ligacao.Estado().ProgressoAtivo);
 }

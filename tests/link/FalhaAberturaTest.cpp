@@ -6,9 +6,9 @@
 
 #include "link/FalhaAbertura.h"
 #include "link/PortaSerialQt.h"
+#include "support/Pty.h"
 
 #ifdef Q_OS_UNIX
-#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -114,11 +114,9 @@ TEST(FalhaAbertura, TheRealPortTellsAMissingDevice)
 
 TEST(FalhaAbertura, TheRealPortNamesTheProcessThatHoldsIt)
 {
-    const int mestre = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(mestre, 0);
-    ASSERT_EQ(::grantpt(mestre), 0);
-    ASSERT_EQ(::unlockpt(mestre), 0);
-    const QString escravo = QString::fromLocal8Bit(::ptsname(mestre));
+    ParPty pty;
+    ASSERT_NO_THROW(pty = AbrePty());
+    const QString& escravo = pty.Escravo;
     link::PortaSerialQt primeira, segunda;
     ASSERT_NO_THROW(primeira.Abre(escravo));
     try {
@@ -133,7 +131,7 @@ TEST(FalhaAbertura, TheRealPortNamesTheProcessThatHoldsIt)
     EXPECT_TRUE(primeira.Aberta());
     EXPECT_FALSE(segunda.Aberta());
     primeira.Fecha();
-    ::close(mestre);
+    ::close(pty.Mestre);
 }
 
 #endif

@@ -3,11 +3,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTemporaryDir>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <memory>
 
+#include "support/Arquivos.h"
 #include "support/DialogoProgresso.h"
 #include "support/Falsos.h"
 #include "link/LigacaoPalm.h"
@@ -71,15 +70,12 @@ protected:
     }
     static void ProcessaExclusoes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+    // A file in Dic, by its name there.
     void GravaArquivo(const std::string& nomeArquivo, const std::string& conteudo)
     {
-        std::ofstream(pasta / nomeArquivo, std::ios::binary) << conteudo;
+        EscreveArquivo(pasta / nomeArquivo, conteudo);
     }
-    std::string LeArquivo(const std::string& nomeArquivo)
-    {
-        std::ifstream arquivo(pasta / nomeArquivo, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(arquivo), {});
-    }
+    std::string LeArquivo(const std::string& nomeArquivo) { return teste::LeArquivo(pasta / nomeArquivo); }
     // The files in Dic (the folder of kept copies inside it is not one).
     std::vector<std::string> ArquivosNaPasta() const
     {

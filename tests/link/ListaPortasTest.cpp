@@ -12,7 +12,7 @@ namespace {
 
 #ifdef Q_OS_UNIX
 
-class ArvoreFalsa : public ::testing::Test {
+class MadeUpDeviceTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -56,7 +56,7 @@ protected:
     QTemporaryDir raiz;
 };
 
-TEST_F(ArvoreFalsa, EachPortGetsTheStableNameThatLeadsToIt)
+TEST_F(MadeUpDeviceTree, EachPortGetsTheStableNameThatLeadsToIt)
 {
     for (const char* tty : {"ttyUSB0", "ttyACM0", "ttyS0"})
         Arquivo(QStringLiteral("dev/") + QString::fromLatin1(tty));
@@ -81,7 +81,7 @@ TEST_F(ArvoreFalsa, EachPortGetsTheStableNameThatLeadsToIt)
     EXPECT_EQ(portas[2].Escolha(), portas[2].Dispositivo);
 }
 
-TEST_F(ArvoreFalsa, TheOpenDeviceIsDescribedFromSysfsWhicheverNameItWasOpenedBy)
+TEST_F(MadeUpDeviceTree, TheOpenDeviceIsDescribedFromSysfsWhicheverNameItWasOpenedBy)
 {
     Arquivo(QStringLiteral("dev/ttyUSB0"));
     Arquivo(QStringLiteral("dev/ttyACM0"));

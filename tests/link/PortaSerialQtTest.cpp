@@ -1,34 +1,33 @@
 // The QSerialPort adapter alone, on a pseudo-terminal pair.
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QSerialPort>
-#include <QTimer>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QWidget>
+#include <atomic>
+#include <deque>
 #include <gtest/gtest.h>
+#include <thread>
 
 #ifdef Q_OS_UNIX
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 #endif
-
-#include <QSettings>
-#include <QTemporaryDir>
-#include <atomic>
-#include <deque>
-#include <fstream>
-#include <thread>
 
 #include "link/AberturaPorta.h"
 #include "link/ErroLink.h"
 #include "link/LigacaoPalm.h"
 #include "link/PortaSerialQt.h"
+#include "support/Arquivos.h"
+#include "support/Espera.h"
 #include "support/Falsos.h"
+#include "support/Pty.h"
 #include "ui/Mensagens.h"
 
 namespace kvr::teste {
 namespace {
+
+using namespace std::chrono_literals;
 
 #ifdef Q_OS_UNIX
 
@@ -36,26 +35,15 @@ class Pty : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mestre = ::posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(mestre, 0);
-        ASSERT_EQ(::grantpt(mestre), 0);
-        ASSERT_EQ(::unlockpt(mestre), 0);
-        escravo = QString::fromLocal8Bit(::ptsname(mestre));
+        ParPty pty;
+        ASSERT_NO_THROW(pty = AbrePty());
+        mestre = pty.Mestre;
+        escravo = pty.Escravo;
     }
     void TearDown() override
     {
         if (mestre >= 0)
             ::close(mestre);
-    }
-    // Runs the event loop until `pronto` holds or two seconds pass.
-    template <class F>
-    static bool Espera(F pronto)
-    {
-        QElapsedTimer relogio;
-        relogio.start();
-        while (!pronto() && relogio.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-        return pronto();
     }
     std::string LeMestre(std::size_t quantos)
     {
@@ -94,7 +82,7 @@ TEST_F(Pty, OpensAPseudoTerminalAndCarriesBytesBothWays)
     QObject::connect(&porta, &link::PortaSerialQt::BytesRecebidos, [&] { ++avisos; });
     const std::string vindo("\xFF\xFF\xFF\xFF\x02" "AB\x00\x1A", 9);
     ASSERT_EQ(::write(mestre, vindo.data(), vindo.size()), static_cast<ssize_t>(vindo.size()));
-    ASSERT_TRUE(Espera([&] { return porta.BytesEsperando() >= 9; }));
+    ASSERT_TRUE(EsperaAte([&] { return porta.BytesEsperando() >= 9; }, 2s));
     EXPECT_GE(avisos, 1);
     std::uint8_t buffer[16] = {};
     EXPECT_EQ(porta.Le(buffer, 16), 9); // every byte value passes unchanged
@@ -126,14 +114,12 @@ TEST_F(Pty, ThePeerHangingUpIsReportedOnceAndClosesThePort)
 
     ::close(mestre);
     mestre = -1;
-    ASSERT_TRUE(Espera([&] { return perdas > 0; }));
+    ASSERT_TRUE(EsperaAte([&] { return perdas > 0; }, 2s));
     EXPECT_FALSE(porta.Aberta());
 
     // Left alone for a while, the event loop no longer hears from the port.
     const int errosAntes = errosDeLeitura;
-    QEventLoop laco;
-    QTimer::singleShot(300, &laco, &QEventLoop::quit);
-    laco.exec();
+    Espera(300ms);
     EXPECT_EQ(perdas, 1);
     EXPECT_EQ(errosDeLeitura, errosAntes);
     EXPECT_LE(errosDeLeitura, 3);
@@ -160,10 +146,8 @@ TEST_F(Pty, AWriteOnAHungUpLineFailsAsALostLineWhoseNumberAndTextAgree)
         EXPECT_EQ(std::string(erro.what()), "Write error (" + std::to_string(EIO) + "), " + std::strerror(EIO));
     }
     EXPECT_THROW(porta.EscreveByte(byte), link::ErroLinhaPerdida); // at once, until the loss is handled
-    ASSERT_TRUE(Espera([&] { return perdas > 0; }));
-    QEventLoop laco;
-    QTimer::singleShot(200, &laco, &QEventLoop::quit);
-    laco.exec();
+    ASSERT_TRUE(EsperaAte([&] { return perdas > 0; }, 2s));
+    Espera(200ms);
     EXPECT_EQ(perdas, 1);
     EXPECT_FALSE(porta.Aberta());
 }
@@ -183,10 +167,8 @@ TEST_F(Pty, OpenedFromTheSettingsALostPortIsToldToTheUserOnce)
 
     ::close(mestre);
     mestre = -1;
-    ASSERT_TRUE(Espera([&] { return !ui::Mensagens::Mostradas().empty(); }));
-    QEventLoop laco;
-    QTimer::singleShot(200, &laco, &QEventLoop::quit);
-    laco.exec();
+    ASSERT_TRUE(EsperaAte([&] { return !ui::Mensagens::Mostradas().empty(); }, 2s));
+    Espera(200ms);
     ASSERT_EQ(ui::Mensagens::Mostradas().size(), 1u);
     EXPECT_EQ(ui::Mensagens::Mostradas()[0].Tipo, ui::TipoCaixa::Tipada);
     EXPECT_EQ(ui::Mensagens::Mostradas()[0].Icone, QMessageBox::Critical);
@@ -199,7 +181,6 @@ TEST_F(Pty, ReadsNoFurtherAheadThan4KiBSoTheLineHoldsTheSenderBack)
 {
     link::PortaSerialQt porta;
     ASSERT_NO_THROW(porta.Abre(escravo));
-    ASSERT_EQ(::fcntl(mestre, F_SETFL, ::fcntl(mestre, F_GETFL) | O_NONBLOCK), 0);
     std::string enviado(1024 * 1024, '\0');
     for (std::size_t i = 0; i < enviado.size(); ++i)
         enviado[i] = static_cast<char>((i * 131 + i / 977) & 0xFF);
@@ -220,24 +201,22 @@ TEST_F(Pty, ReadsNoFurtherAheadThan4KiBSoTheLineHoldsTheSenderBack)
     });
     // The window runs its event loop but takes nothing: Qt holds at most 4 KiB, and the sender is
     // held back by the line instead of piling a megabyte into memory.
-    QEventLoop laco;
-    QTimer::singleShot(300, &laco, &QEventLoop::quit);
-    laco.exec();
+    Espera(300ms);
     EXPECT_LE(porta.BytesEsperando(), 4096);
     EXPECT_LT(aceitos.load(), enviado.size() / 4);
 
     // Taken in portions as the receive events do, everything arrives, in order.
     std::string recebido;
-    QElapsedTimer relogio;
-    relogio.start();
-    while (recebido.size() < enviado.size() && relogio.elapsed() < 20000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    const auto tomaTudo = [&] {
         while (porta.BytesEsperando() > 0) {
             std::uint8_t buffer[1024];
             const int n = porta.Le(buffer, std::min(porta.BytesEsperando(), 1024));
             recebido.append(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(n));
         }
-    }
+    };
+    QObject::connect(&porta, &link::PortaSerialQt::BytesRecebidos, tomaTudo);
+    tomaTudo();
+    EsperaAte([&] { return recebido.size() >= enviado.size(); }, 20s);
     parar = true;
     remetente.join();
     EXPECT_EQ(recebido.size(), enviado.size());
@@ -348,14 +327,17 @@ TEST_F(Pty, AWriteReturnsOnlyOnceItsBytesHaveLeftWithin1000Ms)
             uart.duracaoEscrita = std::chrono::microseconds(70);
         link::PortaSerialQt porta;
         porta.DefineSistema(&uart);
-        ASSERT_NO_THROW(porta.Abre(escravo));
+        EXPECT_NO_THROW(porta.Abre(escravo));
+        if (!porta.Aberta())
+            continue;
         const std::uint8_t quadro[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x03};
         EXPECT_EQ(porta.EscreveBloco(quadro, 5), caso.retorno);
         EXPECT_GE(relogio.AgoraMs(), caso.depoisDe);
         EXPECT_LT(relogio.AgoraMs(), caso.antesDe);
         if (caso.retorno == 5) {
-            ASSERT_EQ(uart.saidos.size(), 5u);
-            EXPECT_LE(uart.saidos.back().Quando, relogio.agora) << "returned before the last byte left";
+            EXPECT_EQ(uart.saidos.size(), 5u);
+            EXPECT_TRUE(!uart.saidos.empty() && uart.saidos.back().Quando <= relogio.agora)
+                << "returned before the last byte left";
             // A pause after the write counts from the bytes leaving.
             const std::chrono::duration<double, std::milli> saiuHa = porta.TempoDesdeASaida();
             EXPECT_NEAR(saiuHa.count(), caso.saiuHa, 1e-9);
@@ -370,7 +352,7 @@ TEST_F(Pty, TheUploadsPausesCountFromEachByteLeavingTheLineWhateverTheHandshakeH
     QTemporaryDir temporaria;
     const std::filesystem::path pasta = std::filesystem::path(temporaria.path().toStdString()) / "Dic";
     std::filesystem::create_directories(pasta);
-    std::ofstream(pasta / "AB.TXT", std::ios::binary) << "PM,A,0,\r\nLC,BC,0,\r\n";
+    EscreveArquivo(pasta / "AB.TXT", "PM,A,0,\r\nLC,BC,0,\r\n");
     RelogioFalso relogio;
     UartSimulada uart(relogio);
     // The handheld, busy, holds the line during the name, the content's frame and a line.

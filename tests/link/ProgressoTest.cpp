@@ -9,12 +9,12 @@ namespace {
 
 using namespace protocolo;
 
-using Progresso = LinkFixture;
+using ProgressDialog = LinkFixture;
 
 const QString TextoTempo = QString::fromUtf8("Tempo de comunicação excedido!\r\n"
                                              "Verifique a conexão com o Palm e se o KVR-3 está ativo.");
 
-TEST_F(Progresso, LooksAsDesigned)
+TEST_F(ProgressDialog, LooksAsDesigned)
 {
     link::TfMSGProgress* d = AbreDialogo();
     EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Comunicação"));
@@ -42,7 +42,7 @@ TEST_F(Progresso, LooksAsDesigned)
     EXPECT_TRUE(d->Timer1->Ativo());
 }
 
-TEST_F(Progresso, ShowingOpensTheCommunicationWithCommand0)
+TEST_F(ProgressDialog, ShowingOpensTheCommunicationWithCommand0)
 {
     estado().PalmRespondeu = true;
     ligacao->AbreProgresso();
@@ -51,7 +51,7 @@ TEST_F(Progresso, ShowingOpensTheCommunicationWithCommand0)
     EXPECT_EQ(porta.Saida(), Q(Abre));
 }
 
-TEST_F(Progresso, WithThePortClosedCommand0FailsAndTheDialogTimesOutLater)
+TEST_F(ProgressDialog, WithThePortClosedCommand0FailsAndTheDialogTimesOutLater)
 {
     porta.aberta = false;
     EXPECT_THROW(ligacao->AbreProgresso(), link::ErroLink);
@@ -63,7 +63,7 @@ TEST_F(Progresso, WithThePortClosedCommand0FailsAndTheDialogTimesOutLater)
     EXPECT_FALSE(estado().ProgressoAtivo);
 }
 
-TEST_F(Progresso, ALineLostAsTheCommunicationSendsShowsNoErrorOfItsOwnAndEndsIt)
+TEST_F(ProgressDialog, ALineLostAsTheCommunicationSendsShowsNoErrorOfItsOwnAndEndsIt)
 {
     struct Caso {
         const char* descricao;
@@ -88,7 +88,7 @@ TEST_F(Progresso, ALineLostAsTheCommunicationSendsShowsNoErrorOfItsOwnAndEndsIt)
     }
 }
 
-TEST_F(Progresso, TicksEvery200MsOnTheLinksClockAndTimesOutAfter6Seconds)
+TEST_F(ProgressDialog, TicksEvery200MsOnTheLinksClockAndTimesOutAfter6Seconds)
 {
     link::TfMSGProgress* d = AbreDialogo();
     relogio.Avanca(199);
@@ -103,7 +103,7 @@ TEST_F(Progresso, TicksEvery200MsOnTheLinksClockAndTimesOutAfter6Seconds)
     EXPECT_EQ(relogio.TiquesAtivos(), 0);
 }
 
-TEST_F(Progresso, TheBarCountsDownUntilTheHandheldAccepts)
+TEST_F(ProgressDialog, TheBarCountsDownUntilTheHandheldAccepts)
 {
     link::TfMSGProgress* d = AbreDialogo();
     for (int i = 0; i < 3; ++i)
@@ -114,7 +114,7 @@ TEST_F(Progresso, TheBarCountsDownUntilTheHandheldAccepts)
     EXPECT_EQ(ProgressBar1(d)->value(), 27);
 }
 
-TEST_F(Progresso, Command1GoesOutOnceOnlyForARequestedUploadAfterAnAnswer)
+TEST_F(ProgressDialog, Command1GoesOutOnceOnlyForARequestedUploadAfterAnAnswer)
 {
     struct Caso {
         const char* descricao;
@@ -143,7 +143,7 @@ TEST_F(Progresso, Command1GoesOutOnceOnlyForARequestedUploadAfterAnAnswer)
     }
 }
 
-TEST_F(Progresso, ThirtyIdleTicksEndTheCommunication)
+TEST_F(ProgressDialog, ThirtyIdleTicksEndTheCommunication)
 {
     link::TfMSGProgress* d = AbreDialogo();
     QPointer<link::TfMSGProgress> vivo = d;
@@ -178,7 +178,7 @@ TEST_F(Progresso, ThirtyIdleTicksEndTheCommunication)
     EXPECT_FALSE(vivo);
 }
 
-TEST_F(Progresso, ReceivedBytesRestartTheIdleCount)
+TEST_F(ProgressDialog, ReceivedBytesRestartTheIdleCount)
 {
     link::TfMSGProgress* d = AbreDialogo();
     for (int i = 0; i < link::TicksTempoEsgotado - 1; ++i)
@@ -194,7 +194,7 @@ TEST_F(Progresso, ReceivedBytesRestartTheIdleCount)
     EXPECT_EQ(ui::Mensagens::Mostradas().size(), 1u);
 }
 
-TEST_F(Progresso, CancelarClosesAndResetsEveryFlag)
+TEST_F(ProgressDialog, CancelarClosesAndResetsEveryFlag)
 {
     link::TfMSGProgress* d = AbreDialogo();
     QPointer<link::TfMSGProgress> vivo = d;
@@ -216,7 +216,7 @@ TEST_F(Progresso, CancelarClosesAndResetsEveryFlag)
     EXPECT_FALSE(vivo);
 }
 
-TEST_F(Progresso, ClosingTwiceDoesNoHarmToTheNextCommunication)
+TEST_F(ProgressDialog, ClosingTwiceDoesNoHarmToTheNextCommunication)
 {
     link::TfMSGProgress* primeiro = AbreDialogo();
     primeiro->close();
@@ -233,7 +233,7 @@ TEST_F(Progresso, ClosingTwiceDoesNoHarmToTheNextCommunication)
     EXPECT_EQ(porta.Saida(), Q(Abre) + Q(Abre)); // the old dialog's tick sent nothing
 }
 
-TEST_F(Progresso, EscClosesThroughTheSameHandler)
+TEST_F(ProgressDialog, EscClosesThroughTheSameHandler)
 {
     link::TfMSGProgress* d = AbreDialogo();
     estado().EnvioSolicitado = true;
@@ -242,7 +242,7 @@ TEST_F(Progresso, EscClosesThroughTheSameHandler)
     EXPECT_FALSE(estado().EnvioSolicitado);
 }
 
-TEST_F(Progresso, ADialogClosedFromInsideItsTimeOutBoxLivesUntilTheTickReturns)
+TEST_F(ProgressDialog, ADialogClosedFromInsideItsTimeOutBoxLivesUntilTheTickReturns)
 {
     link::TfMSGProgress* d = AbreDialogo();
     QPointer<link::TfMSGProgress> vivo = d;
@@ -270,7 +270,7 @@ TEST_F(Progresso, ADialogClosedFromInsideItsTimeOutBoxLivesUntilTheTickReturns)
 
 // --- "Salvar no Palm" ---
 
-TEST_F(Progresso, SalvarNoPalmWithoutASelectedDictionaryAsksNothingAndSendsNothing)
+TEST_F(ProgressDialog, SalvarNoPalmWithoutASelectedDictionaryAsksNothingAndSendsNothing)
 {
     ligacao->SalvarNoPalm();
     EXPECT_EQ(anfitriao.recusas, 1);
@@ -279,7 +279,7 @@ TEST_F(Progresso, SalvarNoPalmWithoutASelectedDictionaryAsksNothingAndSendsNothi
     EXPECT_FALSE(estado().EnvioSolicitado);
 }
 
-TEST_F(Progresso, SalvarNoPalmAsksAndOnNoDoesNothing)
+TEST_F(ProgressDialog, SalvarNoPalmAsksAndOnNoDoesNothing)
 {
     anfitriao.selecionado = "ABC";
     ui::Mensagens::ProximaResposta(ui::Resposta::Nao);
@@ -295,7 +295,7 @@ TEST_F(Progresso, SalvarNoPalmAsksAndOnNoDoesNothing)
     EXPECT_FALSE(estado().ProgressoAtivo);
 }
 
-TEST_F(Progresso, SalvarNoPalmOnYesOpensTheCommunication)
+TEST_F(ProgressDialog, SalvarNoPalmOnYesOpensTheCommunication)
 {
     anfitriao.selecionado = "ABC";
     ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
@@ -306,7 +306,7 @@ TEST_F(Progresso, SalvarNoPalmOnYesOpensTheCommunication)
     EXPECT_EQ(porta.Saida(), Q(Abre));
 }
 
-TEST_F(Progresso, OnlyOneProgressDialogAtATime)
+TEST_F(ProgressDialog, OnlyOneProgressDialogAtATime)
 {
     anfitriao.selecionado = "ABC";
     const QString emAndamento = QString::fromUtf8("Aguarde o fim da comunicação com o Palm em andamento.");
@@ -340,7 +340,7 @@ TEST_F(Progresso, OnlyOneProgressDialogAtATime)
     }
 }
 
-TEST_F(Progresso, SalvarNoPalmLooksAtTheSelectionAgainAfterTheConfirmation)
+TEST_F(ProgressDialog, SalvarNoPalmLooksAtTheSelectionAgainAfterTheConfirmation)
 {
     anfitriao.selecionado = "ABC";
     ui::Mensagens::AoAbrir([&](const ui::CaixaMostrada&) { anfitriao.selecionado.reset(); });

@@ -94,11 +94,13 @@ TEST(EnviaComando, WritesTheWholeFrameInOneBlock)
     RelogioFalso relogio;
     PortaFalsa porta(relogio);
     for (int codigo : {0, 1, 2, 255}) {
+        SCOPED_TRACE(codigo);
         porta.escritas.clear();
         link::EnviaComando(porta, static_cast<std::uint8_t>(codigo));
-        ASSERT_EQ(porta.escritas.size(), 1u);
-        EXPECT_FALSE(porta.escritas[0].UmByte);
-        EXPECT_EQ(porta.escritas[0].Bytes, Q(codigo));
+        EXPECT_EQ(porta.escritas.size(), 1u);
+        EXPECT_EQ(porta.Saida(), Q(codigo));
+        for (const Escrita& escrita : porta.escritas)
+            EXPECT_FALSE(escrita.UmByte);
     }
 }
 

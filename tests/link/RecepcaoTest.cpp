@@ -1,7 +1,5 @@
 // The receive event and the dispatcher of the handheld's codes, with the download.
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "LinkFixture.h"
 #include "link/ErroLink.h"
@@ -13,14 +11,14 @@ namespace kvr::teste {
 namespace {
 
 using namespace protocolo;
-using Recepcao = LinkFixture;
+using Reception = LinkFixture;
 
 std::string Download(const std::string& nome, const std::string& conteudo)
 {
     return Q(Nome) + nome + Q(FimNome) + Q(Conteudo) + conteudo + Q(FimConteudo) + Q(FimTroca);
 }
 
-TEST_F(Recepcao, AnAnswerCountsOnlyWhileADialogShows)
+TEST_F(Reception, AnAnswerCountsOnlyWhileADialogShows)
 {
     Chega(Q(Abre));
     EXPECT_FALSE(estado().PalmRespondeu);
@@ -30,7 +28,7 @@ TEST_F(Recepcao, AnAnswerCountsOnlyWhileADialogShows)
     EXPECT_TRUE(estado().PalmRespondeu);
 }
 
-TEST_F(Recepcao, Code1OpensTheDialogAndReplies2After20ms)
+TEST_F(Reception, Code1OpensTheDialogAndReplies2After20ms)
 {
     Chega(Q(Oferece));
     link::TfMSGProgress* dialogo = Dialogo();
@@ -53,7 +51,7 @@ TEST_F(Recepcao, Code1OpensTheDialogAndReplies2After20ms)
     EXPECT_EQ(porta.escritas[2].QuandoMs, 40);
 }
 
-TEST_F(Recepcao, Code2UploadsOnlyASelectedDictionaryTheUserAskedFor)
+TEST_F(Reception, Code2UploadsOnlyASelectedDictionaryTheUserAskedFor)
 {
     struct Caso {
         const char* descricao;
@@ -85,7 +83,7 @@ TEST_F(Recepcao, Code2UploadsOnlyASelectedDictionaryTheUserAskedFor)
     }
 }
 
-TEST_F(Recepcao, ReceivedNamesKeep16CharactersAndCannotLeaveTheFolder)
+TEST_F(Reception, ReceivedNamesKeep16CharactersAndCannotLeaveTheFolder)
 {
     struct Caso {
         std::string bytes, nome;
@@ -102,9 +100,8 @@ TEST_F(Recepcao, ReceivedNamesKeep16CharactersAndCannotLeaveTheFolder)
         SCOPED_TRACE(caso.bytes);
         Chega(Q(Nome) + caso.bytes + Q(FimNome));
         EXPECT_EQ(estado().NomeRecebidoTexto(), caso.nome);
-        ASSERT_NE(Dialogo(), nullptr);
-        EXPECT_EQ(LbMSG(Dialogo())->text(), QString::fromStdString("Recebendo " + caso.nome));
-        EXPECT_TRUE(ProgressBar1(Dialogo())->isHidden());
+        EXPECT_EQ(TextoDe(Dialogo()), QString::fromStdString("Recebendo " + caso.nome));
+        EXPECT_TRUE(Dialogo() && ProgressBar1(Dialogo())->isHidden());
         Chega(Q(Conteudo) + "PM,A,0,\r\n" + Q(FimConteudo) + Q(FimTroca));
         EXPECT_EQ(LeArquivo(caso.nome + ".TXT"), "PM,A,0,\r\n");
     }
@@ -117,7 +114,7 @@ TEST_F(Recepcao, ReceivedNamesKeep16CharactersAndCannotLeaveTheFolder)
     EXPECT_TRUE(relatos.empty());
 }
 
-TEST_F(Recepcao, ReceivedNamesKeepAccentsAndLetterCaseButDropLineNoise)
+TEST_F(Reception, ReceivedNamesKeepAccentsAndLetterCaseButDropLineNoise)
 {
     struct Caso {
         std::string bytes, nome, arquivoUtf8;
@@ -139,7 +136,7 @@ TEST_F(Recepcao, ReceivedNamesKeepAccentsAndLetterCaseButDropLineNoise)
     EXPECT_TRUE(relatos.empty());
 }
 
-TEST_F(Recepcao, AnUnusableNameIsRefusedWithAMessageAndNothingOfItsDownloadIsKept)
+TEST_F(Reception, AnUnusableNameIsRefusedWithAMessageAndNothingOfItsDownloadIsKept)
 {
     const QString semNome = QString::fromUtf8("O Palm enviou um dicionário sem nome; ele não será gravado.");
     struct Caso {
@@ -164,23 +161,26 @@ TEST_F(Recepcao, AnUnusableNameIsRefusedWithAMessageAndNothingOfItsDownloadIsKep
         anfitriao.atualizacoes.clear();
         anfitriao.situacoes.clear();
         Chega(Q(Oferece) + Download(caso.bytes, "PM,A,0,\r\n"));
-        ASSERT_EQ(relatos.size(), 1u);
-        EXPECT_TRUE(relatos[0].Recusa);
-        EXPECT_EQ(relatos[0].Texto, caso.texto);
+        EXPECT_EQ(relatos.size(), 1u);
+        for (const link::Relato& relato : relatos) {
+            EXPECT_TRUE(relato.Recusa);
+            EXPECT_EQ(relato.Texto, caso.texto);
+        }
         // Its content, its end and its end of exchange are ignored: no error, no refresh.
         EXPECT_TRUE(anfitriao.atualizacoes.empty());
         EXPECT_TRUE(anfitriao.recebidos.empty());
         EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"ABC.TXT"});
         EXPECT_FALSE(estado().ProgressoAtivo);
-        ASSERT_EQ(anfitriao.situacoes.size(), 1u);
-        EXPECT_NE(anfitriao.situacoes[0].find("recusado"), std::string::npos) << anfitriao.situacoes[0];
+        EXPECT_EQ(anfitriao.situacoes.size(), 1u);
+        for (const std::string& situacao : anfitriao.situacoes)
+            EXPECT_NE(situacao.find("recusado"), std::string::npos) << situacao;
     }
     // The next download is taken as usual.
     Chega(Q(Oferece) + Download("ABC", "PM,NOVA,0,\r\n"));
     EXPECT_EQ(LeArquivo("ABC.TXT"), "PM,NOVA,0,\r\n");
 }
 
-TEST_F(Recepcao, ANameInOtherLettersReplacesThatDictionarysFileNeverATwin)
+TEST_F(Reception, ANameInOtherLettersReplacesThatDictionarysFileNeverATwin)
 {
     struct Caso {
         const char* existente;
@@ -207,7 +207,7 @@ TEST_F(Recepcao, ANameInOtherLettersReplacesThatDictionarysFileNeverATwin)
     EXPECT_TRUE(relatos.empty());
 }
 
-TEST_F(Recepcao, ADownloadThatWouldMakeA32ndDictionaryIsRefused)
+TEST_F(Reception, ADownloadThatWouldMakeA32ndDictionaryIsRefused)
 {
     for (int i = 0; i < 31; ++i)
         GravaArquivo("D" + std::to_string(100 + i) + ".TXT", "PM,A,0,\r\n");
@@ -235,7 +235,7 @@ TEST_F(Recepcao, ADownloadThatWouldMakeA32ndDictionaryIsRefused)
     EXPECT_EQ(ArquivosNaPasta(), antes);
 }
 
-TEST_F(Recepcao, ADownloadPastOneMebibyteStopsWithAMessageAndKeepsNothing)
+TEST_F(Reception, ADownloadPastOneMebibyteStopsWithAMessageAndKeepsNothing)
 {
     GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
     const std::string inteiro(link::TamanhoMaximoRecepcao, 'x');
@@ -260,7 +260,7 @@ TEST_F(Recepcao, ADownloadPastOneMebibyteStopsWithAMessageAndKeepsNothing)
     EXPECT_FALSE(estado().ProgressoAtivo);
 }
 
-TEST_F(Recepcao, TheStoredDictionaryIsReplacedOnlyOnCode6)
+TEST_F(Reception, TheStoredDictionaryIsReplacedOnlyOnCode6)
 {
     GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
     Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "PM,NOVA,5,\r\n");
@@ -272,11 +272,10 @@ TEST_F(Recepcao, TheStoredDictionaryIsReplacedOnlyOnCode6)
     // The dictionary it replaced is kept, whole, among the copies.
     const std::vector<std::filesystem::path> copias = Anteriores(pasta, "ABC");
     ASSERT_EQ(copias.size(), 1u);
-    std::ifstream copia(copias[0], std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copia), {}), "LC,VELHA,0,\r\n");
+    EXPECT_EQ(teste::LeArquivo(copias[0]), "LC,VELHA,0,\r\n");
 }
 
-TEST_F(Recepcao, ADictionaryWhoseCopyCannotBeKeptIsNotReplaced)
+TEST_F(Reception, ADictionaryWhoseCopyCannotBeKeptIsNotReplaced)
 {
     GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
     FalhasArquivo falhas;
@@ -292,7 +291,7 @@ TEST_F(Recepcao, ADictionaryWhoseCopyCannotBeKeptIsNotReplaced)
 
 // A content byte that did not reach the file (a full disk for a moment) would leave a hole in the
 // dictionary: the download is dropped, and its code 6 stores nothing, the old dictionary stays.
-TEST_F(Recepcao, AContentByteThatFailsToReachTheFileDropsTheDownload)
+TEST_F(Reception, AContentByteThatFailsToReachTheFileDropsTheDownload)
 {
     GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
     FalhasArquivo falhas;
@@ -304,14 +303,14 @@ TEST_F(Recepcao, AContentByteThatFailsToReachTheFileDropsTheDownload)
     EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"ABC.TXT"});
 }
 
-TEST_F(Recepcao, ContentBytes5And0xFFAreNeverWritten)
+TEST_F(Reception, ContentBytes5And0xFFAreNeverWritten)
 {
     // 0xFF begins a prefix; the byte after it breaks the prefix and is lost with it.
     Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "A\x05" "B\xFF" "CD" + Q(FimConteudo));
     EXPECT_EQ(LeArquivo("ABC.TXT"), "ABD");
 }
 
-TEST_F(Recepcao, ContentOrAFrame6WithoutAnOpenFileIsAnIOError)
+TEST_F(Reception, ContentOrAFrame6WithoutAnOpenFileIsAnIOError)
 {
     try {
         Chega(Q(Conteudo) + "A");
@@ -330,7 +329,7 @@ TEST_F(Recepcao, ContentOrAFrame6WithoutAnOpenFileIsAnIOError)
     EXPECT_EQ(LeArquivo("ABC.TXT"), "X");
 }
 
-TEST_F(Recepcao, Codes6And255ActOncePerFrameNotForEveryStrayByte)
+TEST_F(Reception, Codes6And255ActOncePerFrameNotForEveryStrayByte)
 {
     Chega(Q(Oferece));
     QPointer<link::TfMSGProgress> dialogo = Dialogo();
@@ -352,7 +351,7 @@ TEST_F(Recepcao, Codes6And255ActOncePerFrameNotForEveryStrayByte)
     EXPECT_FALSE(dialogo); // freed once the event was handled
 }
 
-TEST_F(Recepcao, UnknownCodesAndTheirDataDoNothing)
+TEST_F(Reception, UnknownCodesAndTheirDataDoNothing)
 {
     Chega(Q(7) + "data" + Q(254) + "x" + Q(100));
     EXPECT_TRUE(porta.escritas.empty());
@@ -362,7 +361,7 @@ TEST_F(Recepcao, UnknownCodesAndTheirDataDoNothing)
     EXPECT_EQ(estado().ComandoAtual, 100);
 }
 
-TEST_F(Recepcao, AFrameSplitAnywhereBetweenEventsGivesTheSameDownload)
+TEST_F(Reception, AFrameSplitAnywhereBetweenEventsGivesTheSameDownload)
 {
     const std::string conteudo = "PM,POSTE,90,\r\nLC,CERCA,0,\r\n";
     const std::string linha = Q(Oferece) + Download("ABC", conteudo);
@@ -380,7 +379,7 @@ TEST_F(Recepcao, AFrameSplitAnywhereBetweenEventsGivesTheSameDownload)
     }
 }
 
-TEST_F(Recepcao, AFrameSplitBetweenPortionsIsRecognised)
+TEST_F(Reception, AFrameSplitBetweenPortionsIsRecognised)
 {
     const std::string inicio = Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo);
     // Content long enough that frame 6 straddles the end of the first 1024-byte portion.
@@ -395,7 +394,7 @@ TEST_F(Recepcao, AFrameSplitBetweenPortionsIsRecognised)
     }
 }
 
-TEST_F(Recepcao, A2500ByteArrivalIsReadAs1024_1024_452InOrderOnePortionPerEvent)
+TEST_F(Reception, A2500ByteArrivalIsReadAs1024_1024_452InOrderOnePortionPerEvent)
 {
     Chega(Q(Nome) + "BIG" + Q(FimNome) + Q(Conteudo));
     std::string conteudo;
@@ -414,7 +413,7 @@ TEST_F(Recepcao, A2500ByteArrivalIsReadAs1024_1024_452InOrderOnePortionPerEvent)
     EXPECT_TRUE(std::all_of(estado().BufferRx.begin(), estado().BufferRx.end(), [](auto b) { return b == 0; }));
 }
 
-TEST_F(Recepcao, BytesLeftInThePortComeBackThroughTheEventLoopNotInOneLongHandler)
+TEST_F(Reception, BytesLeftInThePortComeBackThroughTheEventLoopNotInOneLongHandler)
 {
     Chega(Q(Nome) + "BIG" + Q(FimNome) + Q(Conteudo));
     const std::string conteudo(10 * 1024 + 7, 'c');
@@ -434,7 +433,7 @@ TEST_F(Recepcao, BytesLeftInThePortComeBackThroughTheEventLoopNotInOneLongHandle
     EXPECT_EQ(LeArquivo("BIG.TXT"), conteudo);
 }
 
-TEST_F(Recepcao, StrayBytesAfterCode1AreEachAnsweredInShortReceiveEvents)
+TEST_F(Reception, StrayBytesAfterCode1AreEachAnsweredInShortReceiveEvents)
 {
     // A handheld that sends code 1 and then keeps sending: every byte is still answered with a code 2
     // 20 ms later, as the handheld sees it, but one receive event does at most about 50 ms of it, so
@@ -460,7 +459,7 @@ TEST_F(Recepcao, StrayBytesAfterCode1AreEachAnsweredInShortReceiveEvents)
     EXPECT_EQ(porta.leituras, std::vector<int>{extras + 5});
 }
 
-TEST_F(Recepcao, AReceiveEventDeliveredInsideTheProcessMessagesCallRunsWholeFirstInOrder)
+TEST_F(Reception, AReceiveEventDeliveredInsideTheProcessMessagesCallRunsWholeFirstInOrder)
 {
     int chamadas = 0;
     aoProcessarMensagens = [&] {
@@ -480,7 +479,7 @@ TEST_F(Recepcao, AReceiveEventDeliveredInsideTheProcessMessagesCallRunsWholeFirs
     EXPECT_EQ(LbMSG(Dialogo())->text(), QStringLiteral("Recebendo ABC"));
 }
 
-TEST_F(Recepcao, ACallMadeWhileBytesAreHandledLeavesThemToTheRunningOneInOrder)
+TEST_F(Reception, ACallMadeWhileBytesAreHandledLeavesThemToTheRunningOneInOrder)
 {
     std::size_t leiturasNoAninhado = 99;
     anfitriao.aoAtualizar = [&](const std::string&) {
@@ -497,7 +496,7 @@ TEST_F(Recepcao, ACallMadeWhileBytesAreHandledLeavesThemToTheRunningOneInOrder)
     EXPECT_EQ(porta.entrada.size(), 0u);
 }
 
-TEST_F(Recepcao, AnErrorDropsTheRestOfItsPortionAndTheWaitingBytesAreTakenUpAfterTheReport)
+TEST_F(Reception, AnErrorDropsTheRestOfItsPortionAndTheWaitingBytesAreTakenUpAfterTheReport)
 {
     // First portion: content without an open file fails at its first byte; the second portion waits.
     const std::string primeira = Q(Conteudo) + std::string(1024 - 5, 'A');
@@ -515,7 +514,7 @@ TEST_F(Recepcao, AnErrorDropsTheRestOfItsPortionAndTheWaitingBytesAreTakenUpAfte
     EXPECT_EQ(relatos.size(), 1u);
 }
 
-TEST_F(Recepcao, OnlyTheFirstMessageOfACommunicationReachesTheUser)
+TEST_F(Reception, OnlyTheFirstMessageOfACommunicationReachesTheUser)
 {
     std::string atraso; // a backlog in which every portion holds a frame 6 with no file open
     for (int i = 0; i < 50; ++i)
@@ -548,7 +547,7 @@ TEST_F(Recepcao, OnlyTheFirstMessageOfACommunicationReachesTheUser)
     }
 }
 
-TEST_F(Recepcao, TheErrorBoxOpensFromTheEventLoopAndReadingGoesOnWhileItIsOpen)
+TEST_F(Reception, TheErrorBoxOpensFromTheEventLoopAndReadingGoesOnWhileItIsOpen)
 {
     auto propria = std::make_unique<link::LigacaoPalm>(porta, relogio, anfitriao); // the program's own messages
     propria->DefineProcessaMensagens([] {});
@@ -577,43 +576,42 @@ TEST_F(Recepcao, TheErrorBoxOpensFromTheEventLoopAndReadingGoesOnWhileItIsOpen)
     ProcessaExclusoes();
 }
 
-TEST_F(Recepcao, ADownloadCutOffLeavesTheStoredDictionaryAsItWasAndNoTemporaryFile)
+class DownloadCutOff : public LinkFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DownloadCutOff, LeavesTheStoredDictionaryAsItWasAndNoTemporaryFile)
 {
     const std::string velho = "LC,VELHA,0,\r\n";
-    for (const char* fim : {"Cancelar", "time-out", "port closed", "line lost", "code 255 without 6"}) {
-        SCOPED_TRACE(fim);
-        const std::string corte = fim;
-        NovaLigacao();
-        porta.aberta = true;
-        porta.perdida = false;
-        GravaArquivo("ABC.TXT", velho);
-        anfitriao.situacoes.clear();
-        Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "PM,PAR");
-        link::TfMSGProgress* dialogo = Dialogo();
-        ASSERT_NE(dialogo, nullptr);
-        ASSERT_EQ(ArquivosNaPasta().size(), 2u) << "no temporary file being written";
-        if (corte == "Cancelar") {
-            dialogo->Button1Click();
-        } else if (corte == "line lost") {
-            porta.PerdeLinha();
-        } else if (corte == "code 255 without 6") {
-            Chega(Q(FimTroca));
-        } else {
-            if (corte == "port closed")
-                porta.aberta = false;
-            for (int i = 0; i < link::TicksTempoEsgotado; ++i)
-                dialogo->Timer1Timer();
-        }
-        EXPECT_FALSE(estado().ProgressoAtivo);
-        // The temporary file goes with the communication, not when the program ends.
-        EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"ABC.TXT"});
-        EXPECT_EQ(LeArquivo("ABC.TXT"), velho);
-        EXPECT_TRUE(anfitriao.atualizacoes.empty());
-        EXPECT_FALSE(anfitriao.situacoes.empty());
+    const std::string corte = GetParam();
+    GravaArquivo("ABC.TXT", velho);
+    Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "PM,PAR");
+    link::TfMSGProgress* dialogo = Dialogo();
+    ASSERT_NE(dialogo, nullptr);
+    ASSERT_EQ(ArquivosNaPasta().size(), 2u) << "no temporary file being written";
+    if (corte == "Cancelar") {
+        dialogo->Button1Click();
+    } else if (corte == "LineLost") {
+        porta.PerdeLinha();
+    } else if (corte == "Code255Without6") {
+        Chega(Q(FimTroca));
+    } else {
+        if (corte == "PortClosed")
+            porta.aberta = false;
+        for (int i = 0; i < link::TicksTempoEsgotado; ++i)
+            dialogo->Timer1Timer();
     }
+    EXPECT_FALSE(estado().ProgressoAtivo);
+    // The temporary file goes with the communication, not when the program ends.
+    EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"ABC.TXT"});
+    EXPECT_EQ(LeArquivo("ABC.TXT"), velho);
+    EXPECT_TRUE(anfitriao.atualizacoes.empty());
+    EXPECT_FALSE(anfitriao.situacoes.empty());
 }
 
-TEST_F(Recepcao, ADownloadsRestAfterCancelarOrTheTimeOutIsIgnored)
+INSTANTIATE_TEST_SUITE_P(Ends, DownloadCutOff,
+                         ::testing::Values("Cancelar", "TimeOut", "PortClosed", "LineLost", "Code255Without6"),
+                         [](const ::testing::TestParamInfo<const char*>& caso) { return std::string(caso.param); });
+
+TEST_F(Reception, ADownloadsRestAfterCancelarOrTheTimeOutIsIgnored)
 {
     for (bool cancelar : {true, false}) {
         SCOPED_TRACE(cancelar ? "Cancelar" : "time-out");
@@ -626,7 +624,7 @@ TEST_F(Recepcao, ADownloadsRestAfterCancelarOrTheTimeOutIsIgnored)
         else
             for (int i = 0; i < link::TicksTempoEsgotado; ++i)
                 Dialogo()->Timer1Timer();
-        ASSERT_FALSE(estado().ProgressoAtivo);
+        EXPECT_FALSE(estado().ProgressoAtivo);
         Chega("A,0,\r\n" + Q(FimConteudo) + Q(FimTroca));
         EXPECT_TRUE(ArquivosNaPasta().empty());
         EXPECT_TRUE(relatos.empty());
@@ -638,7 +636,7 @@ TEST_F(Recepcao, ADownloadsRestAfterCancelarOrTheTimeOutIsIgnored)
     }
 }
 
-TEST_F(Recepcao, ANewCode4DropsAnUnfinishedDownloadAndReceivesTheNewOne)
+TEST_F(Reception, ANewCode4DropsAnUnfinishedDownloadAndReceivesTheNewOne)
 {
     GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
     Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "PM,PAR");
@@ -648,7 +646,7 @@ TEST_F(Recepcao, ANewCode4DropsAnUnfinishedDownloadAndReceivesTheNewOne)
     EXPECT_EQ(LeArquivo("XYZ.TXT"), "AC,LAGO,0,\r\n");
 }
 
-TEST_F(Recepcao, APulledLineEndsTheCommunicationAtOnceWithNoMessageOfItsOwn)
+TEST_F(Reception, APulledLineEndsTheCommunicationAtOnceWithNoMessageOfItsOwn)
 {
     GravaArquivo("ABC.TXT", "PM,POSTE,90,\r\nLC,CERCA,0,\r\n");
     anfitriao.selecionado = "ABC";

@@ -24,12 +24,13 @@
 #include <sstream>
 
 #include "PalmSimulado.h"
-#include "app/JanelaTeste.h"
+#include "support/JanelaTeste.h"
 #include "store/Anteriores.h"
 #include "store/GravacaoAtomica.h"
 #include "ui/Texto.h"
 #include "support/FalhasArquivo.h"
 #include "support/Falsos.h"
+#include "support/Progresso.h"
 
 namespace kvr::teste {
 namespace {
@@ -88,9 +89,12 @@ public:
     void TestBody() override {}
 
     // --- set-up ---
-    void Inicia()
+    // False when the window cannot be made safely (no test port of its own).
+    bool Inicia()
     {
         JanelaTeste::SetUp();
+        if (HasFatalFailure())
+            return false;
         fs::create_directories(Pasta());
         for (int i = 0; i < 3; ++i) {
             const std::string nome = NomeDicionario();
@@ -113,6 +117,7 @@ public:
         });
         Abre({porta_.get(), &relogio_});
         Confere("start");
+        return true;
     }
     void Termina()
     {
@@ -783,7 +788,7 @@ int Ambiente(const char* nome, int padrao)
     return valor && *valor ? std::atoi(valor) : padrao;
 }
 
-TEST(ModeloJanela, PassosAleatoriosMantemAsVistasPresasAosArquivos)
+TEST(ModelWalk, RandomStepsKeepTheViewsTiedToTheFiles)
 {
     const int passos = Ambiente("KVR_MODELO_PASSOS", 400);
     const int umaSemente = Ambiente("KVR_MODELO_SEMENTE", -1);
@@ -793,17 +798,21 @@ TEST(ModeloJanela, PassosAleatoriosMantemAsVistasPresasAosArquivos)
     for (int s = 0; s < sementes; ++s) {
         const unsigned semente = static_cast<unsigned>(primeira + s);
         ModeloJanela modelo(semente);
-        modelo.Inicia();
+        if (!modelo.Inicia()) {
+            modelo.Termina();
+            return;
+        }
+        // A seed that fails ends its own walk only: the next seeds still run.
         for (int passo = 1; passo <= passos; ++passo, ++total) {
             if (!modelo.Passo(passo)) {
                 ADD_FAILURE() << modelo.Historico();
-                modelo.Termina();
-                return;
+                break;
             }
         }
         modelo.Termina();
     }
-    std::printf("[ modelo ] %d seeds from %d, %ld steps\n", sementes, primeira, total);
+    LinhaDeProgresso("model walk", std::to_string(sementes) + " seeds from " + std::to_string(primeira) + ", "
+                                       + std::to_string(total) + " steps");
 }
 
 } // namespace

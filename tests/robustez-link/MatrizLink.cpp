@@ -3,9 +3,9 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
-#include <cstdio>
 #include <set>
 
+#include "support/Progresso.h"
 #include "ui/Texto.h"
 
 namespace kvr::teste {
@@ -27,9 +27,9 @@ class ImprimeContagem : public ::testing::Environment {
 public:
     void TearDown() override
     {
-        std::printf("Matriz de falhas do link: %d linhas executadas, %d aprovadas\n", contagem().executadas,
-                    contagem().aprovadas);
-        std::fflush(stdout);
+        const int executadas = contagem().executadas;
+        LinhaDeProgresso("link fault matrix", std::to_string(executadas) + (executadas == 1 ? " row run, " : " rows run, ")
+                                                  + std::to_string(contagem().aprovadas) + " passed");
     }
 };
 [[maybe_unused]] ::testing::Environment* const registroContagem =
@@ -51,7 +51,11 @@ const std::string ConteudoProva = "PM,PROVA_1,15,\r\nAC,PROVA_2,0,\r\n";
 void MatrizLink::SetUp()
 {
     JanelaComPty::SetUp();
+    if (HasFatalFailure())
+        return;
     ++contagem().executadas;
+    if (!GetParam().PausasReais)
+        Relogio().PausasSemDemora();
     for (const auto& [nome, conteudo] : DicionariosIniciais())
         Dicionario(nome, conteudo);
     UsaPalmSimulado();
@@ -157,7 +161,7 @@ bool MatrizLink::RecebeDoSimulado(const std::string& nome, const std::string& co
 
 std::string MatrizLink::ConteudoOuNada(const std::string& nome) const
 {
-    return fs::exists(Arquivo(nome)) ? LeArquivo(Arquivo(nome)) : std::string("<nenhum>");
+    return fs::exists(Arquivo(nome)) ? LeArquivo(Arquivo(nome)) : std::string("<none>");
 }
 
 // ---------------------------------------------------------------- the closing checks

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "JanelaComPty.h"
+#include "support/JanelaComPty.h"
 
 namespace kvr::teste {
 
@@ -29,6 +29,9 @@ struct LinhaMatriz {
     // stands for any text that begins with what comes before it.
     std::vector<std::string> Caixas;
     bool LinhaContinua = true; // false: the handheld hung up, the port is gone
+    // The upload's pauses take their real time. Elsewhere they take none: over a pty they prove
+    // nothing, and the row's closing upload would wait them out.
+    bool PausasReais = false;
 };
 
 inline void PrintTo(const LinhaMatriz& linha, std::ostream* saida)

@@ -39,13 +39,13 @@ void ComecaRecepcao(MatrizLink& t, const std::string& nome, const std::string& p
     ASSERT_TRUE(t.EsperaDesktopEscrever(Q(protocolo::Aceita))) << Visivel(t.Palm().Bytes());
     t.Palm().Escreve(Q(protocolo::Nome) + nome + Q(protocolo::FimNome) + Q(protocolo::Conteudo) + parte);
     const QString recebendo = QString::fromStdString("Recebendo " + nome);
-    ASSERT_TRUE(t.EsperaAte([&] { return t.Progresso() && LbMSG(t.Progresso())->text() == recebendo; }));
+    ASSERT_TRUE(EsperaAte([&] { return t.Progresso() && LbMSG(t.Progresso())->text() == recebendo; }));
     ASSERT_TRUE(t.EsperaTratado());
 }
 
 bool EsperaUploadCompleto(MatrizLink& t, PalmProprio& palm)
 {
-    return t.EsperaAte([&] {
+    return EsperaAte([&] {
         return palm.Com([](sim::PalmSimulado& p) { return p.FinsRecebidos(); }) == 1 && !t.Estado().ProgressoAtivo;
     });
 }
@@ -53,7 +53,7 @@ bool EsperaUploadCompleto(MatrizLink& t, PalmProprio& palm)
 const std::string ConteudoRecebido = "LC,RIO_NOVO,0,\r\nPM,PONTE,30,\r\n";
 
 const std::vector<LinhaMatriz> Matriz = {
-    {"PalmMudo",
+    {"SilentHandheld",
      [](MatrizLink& t) {
          t.Palm().DefinePar({}); // reads, never answers
          t.SalvaNoPalm(QStringLiteral("RUAS"));
@@ -68,7 +68,7 @@ const std::vector<LinhaMatriz> Matriz = {
      {},
      {caixa::TempoEsgotado}},
 
-    {"PalmRespondeMasNuncaAceita",
+    {"HandheldAnswersButNeverAccepts",
      [](MatrizLink& t) {
          auto leitor = std::make_shared<LeitorQuadros>();
          t.Palm().DefinePar([leitor](std::string_view bytes, LadoPalm& lado) {
@@ -85,7 +85,7 @@ const std::vector<LinhaMatriz> Matriz = {
      {},
      {caixa::TempoEsgotado}},
 
-    {"CancelarAntesDaAceitacao",
+    {"CancelarBeforeTheAcceptance",
      [](MatrizLink& t) {
          // The handheld answers, but its acceptance comes only after the user gave up.
          auto leitor = std::make_shared<LeitorQuadros>();
@@ -104,7 +104,7 @@ const std::vector<LinhaMatriz> Matriz = {
      {},
      {}},
 
-    {"PalmDesligaDuranteEnvio",
+    {"HandheldHangsUpDuringAnUpload",
      [](MatrizLink& t) {
          auto desligador = std::make_shared<Desligador>(t.Palm());
          auto leitor = std::make_shared<LeitorQuadros>();
@@ -133,9 +133,10 @@ const std::vector<LinhaMatriz> Matriz = {
      },
      {},
      {caixa::PortaPerdida},
-     false},
+     false,
+     true}, // the hang-up must come while the upload is still on the line
 
-    {"PalmDesligaDuranteRecepcao",
+    {"HandheldHangsUpDuringADownload",
      [](MatrizLink& t) {
          ComecaRecepcao(t, "RIOS", "LC,RIO_NOVO,0,\r\nPM,PO");
          t.Palm().Desliga();
@@ -149,7 +150,7 @@ const std::vector<LinhaMatriz> Matriz = {
      {caixa::PortaPerdida},
      false},
 
-    {"LixoEntreTransferencias",
+    {"GarbageBetweenTransfers",
      [](MatrizLink& t) {
          t.Palm().DefinePar({});
          // An error drops the rest of its portion, so a piece that fails is waited for by its box.
@@ -184,7 +185,7 @@ const std::vector<LinhaMatriz> Matriz = {
      {},
      {"I/O error 103."}},
 
-    {"LixoDentroDaRecepcao",
+    {"GarbageInsideADownload",
      [](MatrizLink& t) {
          t.Palm().DefinePar({});
          t.Palm().Escreve("ruido" + Q(protocolo::Oferece));
@@ -193,13 +194,13 @@ const std::vector<LinhaMatriz> Matriz = {
                           + "\xFF\xFFX"                   // a broken prefix takes the byte after it
                           + "AC,LAGO,0,\r\n" + Q(9) + "DESCARTADO" // data of an unknown code is dropped
                           + Q(protocolo::Conteudo) + "PM,POCO,45,\r\n" + Q(protocolo::Abre) + Q(protocolo::FimConteudo) + Q(protocolo::Abre) + Q(protocolo::FimTroca));
-         EXPECT_TRUE(t.EsperaAte([&] { return t.Combo()->currentText() == "RUAS" && !t.Estado().ProgressoAtivo; }));
+         EXPECT_TRUE(EsperaAte([&] { return t.Combo()->currentText() == "RUAS" && !t.Estado().ProgressoAtivo; }));
          EXPECT_EQ(t.Linhas(), (QStringList{"lc RUA_NOVA  ", "ac LAGO  ", "pm POCO 00:00:45 "}));
      },
      {{"RUAS", "LC,RUA_NOVA,0,\r\nAC,LAGO,0,\r\nPM,POCO,45,\r\n"}},
      {}},
 
-    {"LixoDuranteEnvio",
+    {"GarbageDuringAnUpload",
      [](MatrizLink& t) {
          // Around its answer and after its acceptance the handheld sends more than it should; what
          // comes during the upload is read after it.
@@ -223,7 +224,7 @@ const std::vector<LinhaMatriz> Matriz = {
      {},
      {}},
 
-    {"Nome16Recebido",
+    {"Name16Received",
      [](MatrizLink& t) {
          EXPECT_TRUE(t.RecebeDoSimulado("ESTRADAS_NOVAS16", ConteudoRecebido));
          EXPECT_EQ(t.Linhas(), (QStringList{"lc RIO_NOVO  ", "pm PONTE 00:00:30 "}));
@@ -231,7 +232,7 @@ const std::vector<LinhaMatriz> Matriz = {
      {{"ESTRADAS_NOVAS16", ConteudoRecebido}},
      {}},
 
-    {"Nome40Recebido",
+    {"Name40Received",
      [](MatrizLink& t) {
          EXPECT_TRUE(t.RecebeDoSimulado("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789WXYZ", ConteudoRecebido));
          EXPECT_EQ(t.Linhas(), (QStringList{"lc RIO_NOVO  ", "pm PONTE 00:00:30 "}));
@@ -239,7 +240,7 @@ const std::vector<LinhaMatriz> Matriz = {
      {{"ABCDEFGHIJKLMNOP", ConteudoRecebido}},
      {}},
 
-    {"Nome16Enviado",
+    {"Name16Sent",
      [](MatrizLink& t) {
          auto palm = PalmComDesvio(t, [](std::string_view, LadoPalm&) {});
          t.SalvaNoPalm(QStringLiteral("ESTRADAS_RURAIS1"));
@@ -253,7 +254,7 @@ const std::vector<LinhaMatriz> Matriz = {
      {},
      {}},
 
-    {"Bytes5e26Recebidos",
+    {"Bytes5And26Received",
      [](MatrizLink& t) {
          EXPECT_TRUE(t.RecebeDoSimulado("MARCOS", "PM,A\x05" "B,0,\r\nLC,C,0,\r\n\x1APM,D,0,\r\n"));
          EXPECT_EQ(t.Linhas(), (QStringList{"pm AB  ", "lc C  "})); // a byte 26 ends a text file
@@ -261,7 +262,7 @@ const std::vector<LinhaMatriz> Matriz = {
      {{"MARCOS", "PM,AB,0,\r\nLC,C,0,\r\n\x1APM,D,0,\r\n"}}, // a content byte 5 is never written
      {}},
 
-    {"Bytes5e26Enviados",
+    {"Bytes5And26Sent",
      [](MatrizLink& t) {
          auto palm = PalmComDesvio(t, [](std::string_view, LadoPalm&) {});
          t.SalvaNoPalm(QStringLiteral("CONTROLE"));
@@ -275,7 +276,7 @@ const std::vector<LinhaMatriz> Matriz = {
      {},
      {}},
 
-    {"Codigo255SemNome",
+    {"Code255WithoutAName",
      [](MatrizLink& t) {
          t.Palm().DefinePar({});
          const QStringList itens = t.Itens();
@@ -289,7 +290,7 @@ const std::vector<LinhaMatriz> Matriz = {
      {},
      {}},
 
-    {"DoisDownloadsSeguidos",
+    {"TwoDownloadsInARow",
      [](MatrizLink& t) {
          EXPECT_TRUE(t.RecebeDoSimulado("NOVO_A", "PM,A1,1,\r\n"));
          EXPECT_TRUE(t.RecebeDoSimulado("RIOS", ConteudoRecebido));
@@ -298,13 +299,13 @@ const std::vector<LinhaMatriz> Matriz = {
      {{"NOVO_A", "PM,A1,1,\r\n"}, {"RIOS", ConteudoRecebido}},
      {}},
 
-    {"DoisDownloadsColados",
+    {"TwoDownloadsBackToBack",
      [](MatrizLink& t) {
          // The second offer follows the first end of exchange at once, in the same burst.
          t.Palm().DefinePar({});
          t.Palm().Escreve(Q(protocolo::Oferece) + Q(protocolo::Nome) + "NOVO_C" + Q(protocolo::FimNome) + Q(protocolo::Conteudo) + "PM,C1,1,\r\n" + Q(protocolo::FimConteudo) + Q(protocolo::FimTroca) + Q(protocolo::Oferece) + Q(protocolo::Nome)
                           + "NOVO_D" + Q(protocolo::FimNome) + Q(protocolo::Conteudo) + "LC,D1,0,\r\n" + Q(protocolo::FimConteudo) + Q(protocolo::FimTroca));
-         EXPECT_TRUE(t.EsperaAte([&] { return t.Combo()->currentText() == "NOVO_D" && !t.Estado().ProgressoAtivo; }));
+         EXPECT_TRUE(EsperaAte([&] { return t.Combo()->currentText() == "NOVO_D" && !t.Estado().ProgressoAtivo; }));
          ASSERT_TRUE(t.EsperaTratado());
          EXPECT_EQ(Visivel(t.Palm().Bytes()), Visivel(Q(protocolo::Abre) + Q(protocolo::Aceita) + Q(protocolo::Abre) + Q(protocolo::Aceita)));
          EXPECT_EQ(t.Linhas(), QStringList{"lc D1  "});
@@ -312,7 +313,7 @@ const std::vector<LinhaMatriz> Matriz = {
      {{"NOVO_C", "PM,C1,1,\r\n"}, {"NOVO_D", "LC,D1,0,\r\n"}},
      {}},
 
-    {"CancelarDuranteRecepcao",
+    {"CancelarDuringADownload",
      [](MatrizLink& t) {
          ComecaRecepcao(t, "RIOS", "LC,RIO_NOVO,0,\r\n");
          const QString selecionado = t.Combo()->currentText();
@@ -330,7 +331,7 @@ const std::vector<LinhaMatriz> Matriz = {
      {},
      {}},
 
-    {"CancelarDuranteRecepcaoSemFim",
+    {"CancelarDuringADownloadThatNeverEnds",
      [](MatrizLink& t) {
          ComecaRecepcao(t, "RIOS", "LC,RIO_NOVO,0,\r\n");
          t.Cancela();
@@ -340,12 +341,14 @@ const std::vector<LinhaMatriz> Matriz = {
      {}},
 };
 
-TEST_P(MatrizLink, TerminaComAJanelaUtilEOsDicionariosIntactos)
+using LinkFaultMatrix = MatrizLink;
+
+TEST_P(LinkFaultMatrix, EndsWithAUsableWindowAndTheDictionariesIntact)
 {
     RodaLinha(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Falhas, MatrizLink, ::testing::ValuesIn(Matriz),
+INSTANTIATE_TEST_SUITE_P(Faults, LinkFaultMatrix, ::testing::ValuesIn(Matriz),
                          [](const ::testing::TestParamInfo<LinhaMatriz>& caso) {
                              return std::string(caso.param.Nome);
                          });

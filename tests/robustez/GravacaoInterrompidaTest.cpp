@@ -20,11 +20,14 @@
 #include "store/ArquivoDic.h"
 #include "store/Catalogo.h"
 #include "store/Erros.h"
+#include "support/Arquivos.h"
+#include "support/Progresso.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace kvr;
+using teste::LeArquivo;
 using Lista = std::vector<int>; // feature numbers, in table order
 
 constexpr const char* Dicionarios[] = {"RIOS", "POSTES", "CERCAS"};
@@ -67,18 +70,6 @@ Lista Visiveis(const ArmazemDic& armazem)
             lista.push_back(std::stoi(r.Nome.substr(1)));
     }
     return lista;
-}
-
-std::string LeArquivo(const fs::path& caminho)
-{
-    std::string bytes;
-    if (std::FILE* f = std::fopen(caminho.c_str(), "rb")) {
-        char bloco[4096];
-        for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, f)) > 0;)
-            bytes.append(bloco, n);
-        std::fclose(f);
-    }
-    return bytes;
 }
 
 // The child tells the parent, through a pipe, which list it is about to write ("I") and that the
@@ -188,32 +179,22 @@ bool TerminaEmTxt(const std::string& nome)
     return fim == ".TXT";
 }
 
-class GravacaoInterrompida : public ::testing::Test {
+class InterruptedWrites : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string modelo = (fs::temp_directory_path() / "kvr-robustez-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(modelo.data()), nullptr);
-        pasta_ = fs::path(modelo) / "Dic";
-        fs::create_directories(pasta_);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(pasta_.parent_path(), ec);
-    }
-    fs::path pasta_;
+    void SetUp() override { fs::create_directories(pasta_); }
+    const teste::PastaTemporaria temporaria_{"kvr-robustez"};
+    const fs::path pasta_ = temporaria_.Caminho() / "Dic";
 };
 
-TEST_F(GravacaoInterrompida, CadaDicionarioLeInteiroAntigoOuNovoAposCadaMorte)
+TEST_F(InterruptedWrites, EachDictionaryReadsWholeOldOrNewAfterEachKill)
 {
     for (const char* nome : Dicionarios)
         CriaArqDicionario(pasta_, nome);
     EstadoDic estado[NumDicionarios];
 
-    const unsigned semente = std::random_device{}();
+    const unsigned semente = teste::SementeDoTeste("interrupted writes");
     std::mt19937 aleatorio(semente);
-    SCOPED_TRACE("semente " + std::to_string(semente));
+    SCOPED_TRACE("seed " + std::to_string(semente));
     int mortes = 0, mortesDuranteGravacao = 0, verificacoes = 0;
     const auto inicio = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - inicio < Duracao) {
@@ -266,9 +247,10 @@ TEST_F(GravacaoInterrompida, CadaDicionarioLeInteiroAntigoOuNovoAposCadaMorte)
     int temporarios = 0;
     for (const fs::directory_entry& entrada : fs::directory_iterator(pasta_))
         temporarios += entrada.path().filename().string().rfind(std::string(PrefixoTemporario), 0) == 0;
-    std::printf("[ robustez ] %d mortes (%d no meio de uma gravação), %d dicionários verificados, "
-                "%d temporários deixados pelas mortes, semente %u\n",
-                mortes, mortesDuranteGravacao, verificacoes, temporarios, semente);
+    teste::LinhaDeProgresso("interrupted writes",
+                            std::to_string(mortes) + " kills (" + std::to_string(mortesDuranteGravacao)
+                                + " inside a write), " + std::to_string(verificacoes) + " dictionaries checked, "
+                                + std::to_string(temporarios) + " temporary files left by the kills");
     // A run in which no kill landed inside a write would have proved nothing.
     EXPECT_GT(mortesDuranteGravacao, 0);
 }

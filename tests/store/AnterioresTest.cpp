@@ -13,7 +13,7 @@ namespace kvr::teste {
 namespace {
 
 using namespace std::chrono_literals;
-using AnterioresTest = PastaDicTest;
+using KeptCopies = PastaDicTest;
 
 // 14/12/2026 10:20:30 in the machine's own zone, whatever it is.
 std::chrono::system_clock::time_point Instante(int segundosDepois = 0)
@@ -29,15 +29,15 @@ std::chrono::system_clock::time_point Instante(int segundosDepois = 0)
     return std::chrono::system_clock::from_time_t(std::mktime(&tm)) + std::chrono::seconds(segundosDepois);
 }
 
-TEST_F(AnterioresTest, CopiaInteiraComONomeEAHoraNumaPastaQueOCatalogoNaoLista)
+TEST_F(KeptCopies, AWholeCopyNamedByTheTimeInAFolderTheCatalogueDoesNotList)
 {
     Arquivo("AGUA", "PM,POSTE,90,\r\n");
     const fs::path copia = GuardaAnterior(pasta_, "AGUA", pasta_ / "AGUA.TXT", Instante());
     EXPECT_EQ(copia, pasta_ / "anteriores" / "AGUA-20261214-102030.TXT");
-    EXPECT_EQ(LeBytes(copia), "PM,POSTE,90,\r\n");
+    EXPECT_EQ(LeArquivo(copia), "PM,POSTE,90,\r\n");
     // Two in the same second, and a name with an accent.
     EXPECT_EQ(GuardaAnterior(pasta_, "AGUA", pasta_ / "AGUA.TXT", Instante()).filename(), "AGUA-20261214-102030-2.TXT");
-    EscreveBytes(pasta_ / fs::u8path("PO\xC3\x87O.TXT"), "LC,BALDE,0,\r\n");
+    EscreveArquivo(pasta_ / fs::u8path("PO\xC3\x87O.TXT"), "LC,BALDE,0,\r\n");
     EXPECT_EQ(GuardaAnterior(pasta_, "PO\xC7O", pasta_ / fs::u8path("PO\xC3\x87O.TXT"), Instante()).filename().u8string(),
               "PO\xC3\x87O-20261214-102030.TXT");
 
@@ -46,7 +46,7 @@ TEST_F(AnterioresTest, CopiaInteiraComONomeEAHoraNumaPastaQueOCatalogoNaoLista)
     EXPECT_EQ(NomesNaPasta(pasta_ / "anteriores").size(), 3u);
 }
 
-TEST_F(AnterioresTest, GuardaAsUltimasVintePorNome)
+TEST_F(KeptCopies, TheLastTwentyOfEachNameAreKept)
 {
     Arquivo("AGUA", "");
     Arquivo("RIOS", "LC,RIO,0,\r\n");
@@ -58,12 +58,12 @@ TEST_F(AnterioresTest, GuardaAsUltimasVintePorNome)
     const std::vector<fs::path> copias = Anteriores(pasta_, "AGUA");
     ASSERT_EQ(copias.size(), 20u);
     // The five oldest went, the order of time and of copies within one second kept.
-    EXPECT_EQ(LeBytes(copias.front()), "PM,V5,0,\r\n");
-    EXPECT_EQ(LeBytes(copias.back()), "PM,V24,0,\r\n");
+    EXPECT_EQ(LeArquivo(copias.front()), "PM,V5,0,\r\n");
+    EXPECT_EQ(LeArquivo(copias.back()), "PM,V24,0,\r\n");
     EXPECT_EQ(Anteriores(pasta_, "RIOS").size(), 1u); // another name's copies are its own
 }
 
-TEST_F(AnterioresTest, ExcluirGuardaACopiaAntesOuNaoExcluiNada)
+TEST_F(KeptCopies, ADeleteKeepsTheCopyFirstOrDeletesNothing)
 {
     Arquivo("AGUA", "PM,POSTE,90,\r\n");
     {
@@ -85,22 +85,22 @@ TEST_F(AnterioresTest, ExcluirGuardaACopiaAntesOuNaoExcluiNada)
     ExcluiDicionario(pasta_, "AGUA", Instante());
     EXPECT_FALSE(fs::exists(pasta_ / "AGUA.TXT"));
     ASSERT_EQ(Anteriores(pasta_, "AGUA").size(), 1u);
-    EXPECT_EQ(LeBytes(Anteriores(pasta_, "AGUA")[0]), "PM,POSTE,90,\r\n");
+    EXPECT_EQ(LeArquivo(Anteriores(pasta_, "AGUA")[0]), "PM,POSTE,90,\r\n");
 }
 
 #ifndef _WIN32
-TEST_F(AnterioresTest, ExcluirUmaLigacaoGuardaOConteudoETiraSoALigacao)
+TEST_F(KeptCopies, DeletingASymbolicLinkKeepsItsContentAndRemovesOnlyTheLink)
 {
     const fs::path fora = raiz_ / "fora";
     fs::create_directory(fora);
-    EscreveBytes(fora / "REAL.TXT", "PM,A,1,\r\n");
+    EscreveArquivo(fora / "REAL.TXT", "PM,A,1,\r\n");
     fs::create_symlink(fora / "REAL.TXT", pasta_ / "LIGADO.TXT");
     ExcluiDicionario(pasta_, "LIGADO", Instante());
     EXPECT_FALSE(fs::exists(fs::symlink_status(pasta_ / "LIGADO.TXT")));
-    EXPECT_EQ(LeBytes(fora / "REAL.TXT"), "PM,A,1,\r\n");
+    EXPECT_EQ(LeArquivo(fora / "REAL.TXT"), "PM,A,1,\r\n");
     ASSERT_EQ(Anteriores(pasta_, "LIGADO").size(), 1u);
     EXPECT_FALSE(fs::is_symlink(Anteriores(pasta_, "LIGADO")[0]));
-    EXPECT_EQ(LeBytes(Anteriores(pasta_, "LIGADO")[0]), "PM,A,1,\r\n");
+    EXPECT_EQ(LeArquivo(Anteriores(pasta_, "LIGADO")[0]), "PM,A,1,\r\n");
 }
 #endif
 

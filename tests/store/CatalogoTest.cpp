@@ -54,14 +54,14 @@ std::tm HoraLocal(std::time_t segundos)
     return local;
 }
 
-class CatalogoTest : public PastaDicTest {
+class Catalogue : public PastaDicTest {
 protected:
     void Dicionario(const std::string& nomeNoDisco, int feicoes)
     {
         std::string texto;
         for (int i = 0; i < feicoes; ++i)
             texto += "PM,F" + std::to_string(i) + ",1,\r\n";
-        EscreveBytes(pasta_ / fs::u8path(nomeNoDisco), texto);
+        EscreveArquivo(pasta_ / fs::u8path(nomeNoDisco), texto);
     }
 
     void Preenche()
@@ -88,7 +88,7 @@ protected:
     }
 };
 
-TEST_F(CatalogoTest, PastaQueFaltaOuVaziaDaCatalogoVazio)
+TEST_F(Catalogue, AMissingOrEmptyFolderGivesAnEmptyCatalogue)
 {
     for (const fs::path& pasta : {raiz_ / "nada", pasta_}) {
         armazem_.Pasta = pasta;
@@ -103,7 +103,7 @@ TEST_F(CatalogoTest, PastaQueFaltaOuVaziaDaCatalogoVazio)
     EXPECT_FALSE(fs::exists(raiz_ / "nada")); // the fill does not make the folder
 }
 
-TEST_F(CatalogoTest, TrintaEDoisArquivosDao31Entradas)
+TEST_F(Catalogue, ThirtyTwoFilesGive31Entries)
 {
     for (int i = 31; i >= 0; --i) {
         char nome[16];
@@ -127,7 +127,7 @@ TEST_F(CatalogoTest, TrintaEDoisArquivosDao31Entradas)
     EXPECT_EQ(LocalizarNoBufferDic(armazem_, "D30"), 30);
 }
 
-TEST_F(CatalogoTest, OrdemDosNomesSemCaixaDepoisPorBytes)
+TEST_F(Catalogue, NamesSortIgnoringLetterCaseThenByBytes)
 {
     for (const char* nome : {"b.TXT", "_X.TXT", "A.TXT", "C.TXT", "ab.TXT", "a.TXT", "B.TXT", "0.TXT"})
         Dicionario(nome, 1);
@@ -140,7 +140,7 @@ TEST_F(CatalogoTest, OrdemDosNomesSemCaixaDepoisPorBytes)
 #endif
 }
 
-TEST_F(CatalogoTest, SoArquivosComumTerminadosEmTxtEmQualquerCaixa)
+TEST_F(Catalogue, OnlyRegularFilesEndingInTxtInAnyLetterCase)
 {
     Dicionario("REAL.TXT", 2);
     Dicionario("minusc.txt", 1);
@@ -160,7 +160,7 @@ TEST_F(CatalogoTest, SoArquivosComumTerminadosEmTxtEmQualquerCaixa)
     ConfereReposta(armazem_.BufferDic[3]);
 }
 
-TEST_F(CatalogoTest, NomeUtf8VoltaParaWindows1252)
+TEST_F(Catalogue, AUtf8FileNameComesBackAsWindows1252)
 {
     Dicionario(u8"PO\u00C7O.TXT", 1);
     Preenche();
@@ -171,7 +171,7 @@ TEST_F(CatalogoTest, NomeUtf8VoltaParaWindows1252)
     EXPECT_EQ(armazem_.BufferFei[0].Nome, "F0");
 }
 
-TEST_F(CatalogoTest, CamposCortadosNaLargura)
+TEST_F(Catalogue, FieldsAreCutToTheirWidths)
 {
     Dicionario("ABCDEFGHIJKLMNOPQRST.TXT", 3); // 20 characters of name
     Dicionario("N00.TXT", 0);
@@ -181,7 +181,7 @@ TEST_F(CatalogoTest, CamposCortadosNaLargura)
     Dicionario("N29.TXT", 29);
     Dicionario("N100.TXT", 100);
     // 123456789 bytes, nine digits, as a sparse file whose byte 26 keeps the count quick.
-    EscreveBytes(pasta_ / "GRANDE.TXT", "\x1A");
+    EscreveArquivo(pasta_ / "GRANDE.TXT", "\x1A");
     fs::resize_file(pasta_ / "GRANDE.TXT", 123456789);
     Preenche();
     ASSERT_EQ(Nomes(), (std::vector<std::string>{"ABCDEFGHIJKLMNOP", "GRANDE", "N00", "N09", "N10", "N100", "N12", "N29"}));
@@ -207,22 +207,26 @@ TEST_F(CatalogoTest, CamposCortadosNaLargura)
     }
 }
 
-TEST_F(CatalogoTest, DataEHoraDaUltimaMudanca)
+TEST_F(Catalogue, DateAndTimeOfTheLastChange)
 {
     const struct {
         std::time_t segundos;
         long nanos;
     } instantes[] = {{1700000000, 0}, {1700000000, 999999999}, {946684799, 0}, {1234567890, 500000000}};
     for (const auto& instante : instantes) {
+        SCOPED_TRACE(std::to_string(instante.segundos) + "." + std::to_string(instante.nanos));
         Dicionario("DIC.TXT", 1);
-        ASSERT_TRUE(MudaHoraDoArquivo(pasta_ / "DIC.TXT", instante.segundos, instante.nanos));
+        const bool mudou = MudaHoraDoArquivo(pasta_ / "DIC.TXT", instante.segundos, instante.nanos);
+        EXPECT_TRUE(mudou) << "the file's time could not be set";
+        if (!mudou)
+            continue;
         Preenche();
         const std::tm local = HoraLocal(instante.segundos);
         char data[16], hora[16];
         std::strftime(data, sizeof data, "%d/%m/%Y", &local);
         std::strftime(hora, sizeof hora, "%H:%M:%S", &local);
-        EXPECT_EQ(armazem_.BufferDic[0].Data, data) << instante.segundos << "." << instante.nanos;
-        EXPECT_EQ(armazem_.BufferDic[0].Hora, hora) << instante.segundos << "." << instante.nanos;
+        EXPECT_EQ(armazem_.BufferDic[0].Data, data);
+        EXPECT_EQ(armazem_.BufferDic[0].Hora, hora);
     }
 
     // A file changed at local midnight on the dot belongs to that day.
@@ -237,7 +241,7 @@ TEST_F(CatalogoTest, DataEHoraDaUltimaMudanca)
     EXPECT_EQ(armazem_.BufferDic[0].Hora, "00:00:00");
 }
 
-TEST_F(CatalogoTest, PreencherSemPrepararDeixaAsEntradasSeguintes)
+TEST_F(Catalogue, AFillWithoutPreparingLeavesTheLaterEntries)
 {
     Dicionario("A.TXT", 1);
     Dicionario("B.TXT", 1);
@@ -252,7 +256,7 @@ TEST_F(CatalogoTest, PreencherSemPrepararDeixaAsEntradasSeguintes)
     EXPECT_EQ(armazem_.BufferDic[2].Data, antiga.Data);
 }
 
-TEST(AtualizaListDic, ItensGuardamOIndiceDaEntrada)
+TEST(AtualizaListDic, ItemsKeepTheIndexOfTheirEntry)
 {
     ArmazemDic armazem;
     const auto entrada = [&](int i, const char* nome) {
@@ -276,7 +280,7 @@ TEST(AtualizaListDic, ItensGuardamOIndiceDaEntrada)
     EXPECT_EQ(armazem.QtdDic, 3);
 }
 
-TEST(LocalizarNoBufferDic, IndiceOu200ComPrimeiraEntradaLivre)
+TEST(LocalizarNoBufferDic, TheIndexOr200WithTheFirstFreeEntry)
 {
     ArmazemDic armazem;
     armazem.BufferDic[0].Nome = "POSTE";

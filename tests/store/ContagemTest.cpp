@@ -45,20 +45,20 @@ const CasoContagem CasosContagem[] = {
     {"101 lines", Repete("PM,A,1,\r\n", 101), 101},
 };
 
-class ContagemTest : public PastaDicTest, public ::testing::WithParamInterface<CasoContagem> {};
+class FeatureCount : public PastaDicTest, public ::testing::WithParamInterface<CasoContagem> {};
 
-TEST_P(ContagemTest, ContaAsLinhasComPmLcOuAc)
+TEST_P(FeatureCount, CountsTheLinesHoldingPmLcOrAc)
 {
     Arquivo("DIC", GetParam().bytes);
     EXPECT_EQ(NumFeicoesArq(pasta_ / "DIC.TXT"), GetParam().contagem);
     EXPECT_EQ(ArquivosAbertosEm(pasta_), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Exemplos, ContagemTest, ::testing::ValuesIn(CasosContagem));
+INSTANTIATE_TEST_SUITE_P(Examples, FeatureCount, ::testing::ValuesIn(CasosContagem));
 
-using NumFeicoesArqTest = PastaDicTest;
+using FeatureCountOfAFile = PastaDicTest;
 
-TEST_F(NumFeicoesArqTest, ArquivoQueFaltaEFileNotFound)
+TEST_F(FeatureCountOfAFile, AMissingFileIsFileNotFound)
 {
     try {
         NumFeicoesArq(pasta_ / "NADA.TXT");
@@ -68,9 +68,9 @@ TEST_F(NumFeicoesArqTest, ArquivoQueFaltaEFileNotFound)
     }
 }
 
-using TamanhoArqTest = PastaDicTest;
+using FileSize = PastaDicTest;
 
-TEST_F(TamanhoArqTest, TamanhoEmBytes)
+TEST_F(FileSize, TheSizeInBytes)
 {
     Arquivo("VAZIO", "");
     Arquivo("DIC", "PM,POSTE,90,\r\n");
@@ -79,7 +79,7 @@ TEST_F(TamanhoArqTest, TamanhoEmBytes)
     EXPECT_EQ(ArquivosAbertosEm(pasta_), 0);
 }
 
-TEST_F(TamanhoArqTest, PastaOuArquivoQueFaltaNaoAbre)
+TEST_F(FileSize, AFolderOrAMissingFileDoesNotOpen)
 {
     fs::create_directory(pasta_ / "PASTA.TXT");
     for (const fs::path& caminho : {pasta_ / "PASTA.TXT", pasta_ / "NADA.TXT", pasta_}) {
@@ -92,7 +92,7 @@ TEST_F(TamanhoArqTest, PastaOuArquivoQueFaltaNaoAbre)
     }
 }
 
-TEST_F(TamanhoArqTest, CaminhoNaMensagemEmWindows1252)
+TEST_F(FileSize, ThePathInTheMessageIsInWindows1252)
 {
     const fs::path pasta = pasta_ / fs::u8path(u8"A\u00C7\u00C3O.TXT"); // AÇÃO.TXT, a folder
     fs::create_directory(pasta);

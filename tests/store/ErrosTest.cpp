@@ -9,20 +9,21 @@
 namespace kvr {
 namespace {
 
-TEST(ErroES, TextosDosCodigos)
+TEST(ErroES, TheTextOfEachCode)
 {
     const struct {
         int codigo;
         const char* texto;
     } casos[] = {{2, "File not found"}, {5, "File access denied"}, {80, "I/O error 80"}, {103, "I/O error 103"}};
     for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.codigo);
         const ErroES erro = ErroES::DeCodigo(caso.codigo);
         EXPECT_STREQ(erro.what(), caso.texto);
         EXPECT_EQ(erro.codigo(), caso.codigo);
     }
 }
 
-TEST(ErroES, ErrosDoSistemaViramOsTextosDoPrograma)
+TEST(ErroES, SystemErrorsBecomeTheProgramsTexts)
 {
     const struct {
         int numero;
@@ -34,7 +35,7 @@ TEST(ErroES, ErrosDoSistemaViramOsTextosDoPrograma)
         EXPECT_STREQ(ErroES::DeErrno(caso.numero).what(), caso.texto) << caso.numero;
 }
 
-TEST(ErroConversao, TextoEntreAspas)
+TEST(ErroConversao, TheTextInQuotes)
 {
     EXPECT_STREQ(ErroConversao("abc").what(), "'abc' is not a valid integer value");
     EXPECT_STREQ(ErroConversao("").what(), "'' is not a valid integer value");

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <random>
 #include <string>
 
 #include "PastaDic.h"
+#include "support/Progresso.h"
 #include "store/ArquivoDic.h"
 #include "store/GravacaoAtomica.h"
 
@@ -105,9 +105,11 @@ protected:
 
     void Resumo()
     {
-        std::printf("[ interruption ] %d kills checked (one write takes %ld us): %d held table A, %d table B, "
-                    "%d left a temporary file\n",
-                    mortes_, static_cast<long>(umaGravacao_.count()), viuA_, viuB_, temporariosDeixados_);
+        LinhaDeProgresso("interrupted writes",
+                         std::to_string(mortes_) + " kills checked (one write takes "
+                             + std::to_string(umaGravacao_.count()) + " us): " + std::to_string(viuA_)
+                             + " held table A, " + std::to_string(viuB_) + " table B, "
+                             + std::to_string(temporariosDeixados_) + " left a temporary file");
         // Kills landed on both sides of a replacement, so both outcomes were really checked.
         EXPECT_GT(viuA_, 0);
         EXPECT_GT(viuB_, 0);
@@ -125,7 +127,7 @@ private:
 
     std::string conteudoA_, conteudoB_;
     std::chrono::microseconds umaGravacao_{};
-    std::mt19937 aleatorio_{std::random_device{}()};
+    std::mt19937 aleatorio_{SementeDoTeste("interrupted writes")};
     int mortes_ = 0, viuA_ = 0, viuB_ = 0, temporariosDeixados_ = 0;
 };
 

@@ -25,7 +25,7 @@ std::string LinhaDoArquivo(const RegistroFei& r)
     return std::string(TextoTipo(r.Tipo)) + "," + r.Nome + "," + std::to_string(r.Tempo) + ",\r\n";
 }
 
-class GravacaoTest : public PastaDicTest {
+class Writing : public PastaDicTest {
 protected:
     // Puts `registros` into a table that counts as read whole, as after reading an empty file.
     // DIC.TXT empty, and a table built by hand: whole, and tied to no file it was read from.
@@ -60,7 +60,7 @@ protected:
     }
 };
 
-TEST_F(GravacaoTest, IdaEVoltaDeExemplos)
+TEST_F(Writing, ExamplesMakeTheRoundTrip)
 {
     ConfereIdaEVolta({{TipoPM, "POSTE", 90}, {TipoLC, "CERCA", 0}});
     ConfereIdaEVolta({{TipoPM, "", 0}, {TipoAC, std::string(60, 'Z'), 65535}, {TipoMA, "A\xC7\xC3O \xBA", 1}});
@@ -68,7 +68,7 @@ TEST_F(GravacaoTest, IdaEVoltaDeExemplos)
     ConfereIdaEVolta({});
 }
 
-TEST_F(GravacaoTest, IdaEVoltaDeCemRegistrosAleatorios)
+TEST_F(Writing, HundredsOfRandomRecordsMakeTheRoundTrip)
 {
     // Any byte but the comma, the line ends and byte 26 may stand in a name; a name never begins with "*".
     std::vector<char> permitidos;
@@ -77,6 +77,7 @@ TEST_F(GravacaoTest, IdaEVoltaDeCemRegistrosAleatorios)
             permitidos.push_back(static_cast<char>(b));
     std::mt19937 aleatorio(20240611);
     for (int rodada = 0; rodada < 20; ++rodada) {
+        SCOPED_TRACE("round " + std::to_string(rodada));
         std::vector<RegistroFei> registros(MaxFei);
         for (RegistroFei& r : registros) {
             r.Tipo = Tipos[aleatorio() % 4];
@@ -95,14 +96,14 @@ TEST_F(GravacaoTest, IdaEVoltaDeCemRegistrosAleatorios)
     }
 }
 
-TEST_F(GravacaoTest, RegistrosOcultosNaoSaoGravadosEOTipoZeroTerminaATabela)
+TEST_F(Writing, HiddenRecordsAreNotWrittenAndTypeZeroEndsTheTable)
 {
     Tabela({{TipoPM, "A", 1}, {TipoLC, "*", 0}, {TipoLC, "*B", 2}, {TipoAC, "C", 3}, {TipoNenhum, "D", 4}, {TipoPM, "E", 5}});
     GravaArqDicionario(armazem_, "DIC");
     EXPECT_EQ(Conteudo("DIC"), "PM,A,1,\r\nAC,C,3,\r\n");
 }
 
-TEST_F(GravacaoTest, TabelaVaziaDeixaArquivoVazio)
+TEST_F(Writing, AnEmptyTableLeavesAnEmptyFile)
 {
     Tabela({});
     Arquivo("DIC", "PM,VELHO,1,\r\n");
@@ -110,7 +111,7 @@ TEST_F(GravacaoTest, TabelaVaziaDeixaArquivoVazio)
     EXPECT_EQ(Conteudo("DIC"), "");
 }
 
-TEST_F(GravacaoTest, RecusaTabelaQueNaoTemOArquivoInteiro)
+TEST_F(Writing, RefusesATableThatDoesNotHoldTheWholeFile)
 {
     std::string cento1;
     for (int i = 0; i < 101; ++i)
@@ -134,16 +135,16 @@ TEST_F(GravacaoTest, RecusaTabelaQueNaoTemOArquivoInteiro)
     recusa("read that failed part way");
 }
 
-TEST_F(GravacaoTest, SubstituiOArquivoComExtensaoMinuscula)
+TEST_F(Writing, ReplacesAFileWhoseExtensionIsInSmallLetters)
 {
-    EscreveBytes(pasta_ / "MINUSC.txt", "");
+    EscreveArquivo(pasta_ / "MINUSC.txt", "");
     Tabela({{TipoPM, "A", 1}});
     GravaArqDicionario(armazem_, "MINUSC");
-    EXPECT_EQ(LeBytes(pasta_ / "MINUSC.txt"), "PM,A,1,\r\n");
+    EXPECT_EQ(LeArquivo(pasta_ / "MINUSC.txt"), "PM,A,1,\r\n");
     EXPECT_EQ(NomesNaPasta(pasta_), (std::set<std::string>{"DIC.TXT", "MINUSC.txt"}));
 }
 
-TEST_F(GravacaoTest, NaoDeixaTemporarioNemArquivoAberto)
+TEST_F(Writing, LeavesNoTemporaryFileAndNoFileOpen)
 {
     Tabela({{TipoPM, "A", 1}});
     for (int i = 0; i < 3; ++i)
@@ -155,7 +156,7 @@ TEST_F(GravacaoTest, NaoDeixaTemporarioNemArquivoAberto)
 }
 
 #ifndef _WIN32 // POSIX permission bits
-TEST_F(GravacaoTest, MantemAsPermissoesDoArquivo)
+TEST_F(Writing, KeepsTheFilesPermissions)
 {
     Tabela({{TipoPM, "A", 1}});
     fs::permissions(pasta_ / "DIC.TXT", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -165,7 +166,7 @@ TEST_F(GravacaoTest, MantemAsPermissoesDoArquivo)
 }
 #endif
 
-TEST_F(GravacaoTest, CriaAPastaQueFalta)
+TEST_F(Writing, CreatesTheMissingFolder)
 {
     Tabela({{TipoPM, "A", 1}});
     fs::remove_all(pasta_);
@@ -173,7 +174,7 @@ TEST_F(GravacaoTest, CriaAPastaQueFalta)
     EXPECT_EQ(Conteudo("DIC"), "PM,A,1,\r\n");
 }
 
-TEST_F(GravacaoTest, DestinoQueEPastaFalhaSemDeixarTemporario)
+TEST_F(Writing, AFolderInTheFilesPlaceFailsLeavingNoTemporaryFile)
 {
     Tabela({{TipoPM, "A", 1}});
     fs::create_directory(pasta_ / "PASTA.TXT");
@@ -185,7 +186,7 @@ TEST_F(GravacaoTest, DestinoQueEPastaFalhaSemDeixarTemporario)
 // Names with accents, one right before the extension, and letters whose UTF-8 form holds a byte
 // Windows-1252 leaves unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D): created, replaced, listed and read
 // back under the same name, and no other file is left. On Windows this takes wide names all the way.
-TEST_F(GravacaoTest, NomesComAcentoCriadosReescritosListadosELidos)
+TEST_F(Writing, AccentedNamesAreCreatedRewrittenListedAndRead)
 {
     const struct {
         const char* nome;    // Windows-1252
@@ -199,6 +200,7 @@ TEST_F(GravacaoTest, NomesComAcentoCriadosReescritosListadosELidos)
         {"ma\xE7\xE3", u8"ma\u00E7\u00E3.TXT"},
     };
     for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.noDisco);
         fs::remove_all(pasta_);
         CriaArqDicionario(pasta_, caso.nome);
         PreparaBufferFei(armazem_);
@@ -207,25 +209,27 @@ TEST_F(GravacaoTest, NomesComAcentoCriadosReescritosListadosELidos)
         GravaArqDicionario(armazem_, caso.nome);
         armazem_.BufferFei[1] = {TipoLC, "B", 2};
         GravaArqDicionario(armazem_, caso.nome);
-        EXPECT_EQ(NomesNaPasta(pasta_), (std::set<std::string>{caso.noDisco})) << caso.noDisco;
-        EXPECT_EQ(LeBytes(pasta_ / fs::u8path(caso.noDisco)), "PM,A,1,\r\nLC,B,2,\r\n") << caso.noDisco;
+        EXPECT_EQ(NomesNaPasta(pasta_), (std::set<std::string>{caso.noDisco}));
+        EXPECT_EQ(LeArquivo(pasta_ / fs::u8path(caso.noDisco)), "PM,A,1,\r\nLC,B,2,\r\n");
 
         PreparaBufferDic(armazem_);
         PreencheRegistroDic(armazem_);
-        ASSERT_EQ(armazem_.QtdDic, 1) << caso.noDisco;
-        EXPECT_EQ(armazem_.BufferDic[0].Nome, caso.nome) << caso.noDisco;
-        EXPECT_EQ(armazem_.BufferDic[0].NumFeicoes, "2") << caso.noDisco;
+        EXPECT_EQ(armazem_.QtdDic, 1);
+        if (armazem_.QtdDic != 1)
+            continue;
+        EXPECT_EQ(armazem_.BufferDic[0].Nome, caso.nome);
+        EXPECT_EQ(armazem_.BufferDic[0].NumFeicoes, "2");
         PreparaBufferFei(armazem_);
         LerRegistroLinha(armazem_, armazem_.BufferDic[0].Nome);
-        EXPECT_EQ(armazem_.BufferFei[1].Nome, "B") << caso.noDisco;
-        EXPECT_TRUE(armazem_.TabelaFeiCompleta) << caso.noDisco;
+        EXPECT_EQ(armazem_.BufferFei[1].Nome, "B");
+        EXPECT_TRUE(armazem_.TabelaFeiCompleta);
     }
 }
 
 // A rewrite while another reader holds the file. POSIX moves the name and the reader goes on with the
 // old content whole. Windows does not replace an open file: the write fails, leaving the old file and
 // no temporary one, and succeeds once the reader has closed it.
-TEST_F(GravacaoTest, ReescritaComOArquivoAbertoPorOutroLeitor)
+TEST_F(Writing, ARewriteWhileAnotherReaderHoldsTheFile)
 {
     Tabela({{TipoPM, "A", 1}});
     GravaArqDicionario(armazem_, "DIC");
@@ -252,9 +256,9 @@ TEST_F(GravacaoTest, ReescritaComOArquivoAbertoPorOutroLeitor)
     EXPECT_EQ(NomesNaPasta(pasta_), (std::set<std::string>{"DIC.TXT"}));
 }
 
-using CriaArqDicionarioTest = PastaDicTest;
+using CreatingADictionary = PastaDicTest;
 
-TEST_F(CriaArqDicionarioTest, CriaArquivoVazioEAsPastas)
+TEST_F(CreatingADictionary, MakesAnEmptyFileAndItsFolders)
 {
     const fs::path pasta = raiz_ / "a" / "b" / "Dic";
     CriaArqDicionario(pasta, "NOVO");
@@ -263,13 +267,13 @@ TEST_F(CriaArqDicionarioTest, CriaArquivoVazioEAsPastas)
     EXPECT_EQ(ArquivosAbertosEm(pasta), 0);
 }
 
-TEST_F(CriaArqDicionarioTest, NomeWindows1252ViraUtf8NoDisco)
+TEST_F(CreatingADictionary, AWindows1252NameIsUtf8OnDisk)
 {
     CriaArqDicionario(pasta_, "PO\xC7O");
     EXPECT_EQ(NomesNaPasta(pasta_), (std::set<std::string>{u8"PO\u00C7O.TXT"}));
 }
 
-TEST_F(CriaArqDicionarioTest, NuncaEsvaziaUmArquivoQueExiste)
+TEST_F(CreatingADictionary, NeverEmptiesAFileThatExists)
 {
     const struct {
         const char* noDisco; // UTF-8
@@ -284,22 +288,23 @@ TEST_F(CriaArqDicionarioTest, NuncaEsvaziaUmArquivoQueExiste)
         {u8"a\u00E7\u00E3o.txt", "A\xC7\xC3O"},
     };
     for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.noDisco);
         fs::remove_all(pasta_);
         fs::create_directory(pasta_);
-        EscreveBytes(pasta_ / fs::u8path(caso.noDisco), "PM,GUARDADO,1,\r\n");
+        EscreveArquivo(pasta_ / fs::u8path(caso.noDisco), "PM,GUARDADO,1,\r\n");
         try {
             CriaArqDicionario(pasta_, caso.nome);
             ADD_FAILURE() << caso.noDisco << " emptied by creating " << caso.nome;
         } catch (const ErroES& erro) {
-            EXPECT_STREQ(erro.what(), "I/O error 80") << caso.noDisco;
+            EXPECT_STREQ(erro.what(), "I/O error 80");
             EXPECT_EQ(erro.codigo(), 80);
         }
-        EXPECT_EQ(LeBytes(pasta_ / fs::u8path(caso.noDisco)), "PM,GUARDADO,1,\r\n") << caso.noDisco;
+        EXPECT_EQ(LeArquivo(pasta_ / fs::u8path(caso.noDisco)), "PM,GUARDADO,1,\r\n");
         EXPECT_EQ(NomesNaPasta(pasta_), (std::set<std::string>{caso.noDisco}));
     }
 }
 
-TEST_F(CriaArqDicionarioTest, PastaComONomeDoArquivoTambemImpede)
+TEST_F(CreatingADictionary, AFolderWithTheFilesNameAlsoPreventsIt)
 {
     fs::create_directory(pasta_ / "NOME.TXT");
     EXPECT_THROW(CriaArqDicionario(pasta_, "NOME"), ErroES);
@@ -307,14 +312,14 @@ TEST_F(CriaArqDicionarioTest, PastaComONomeDoArquivoTambemImpede)
 }
 
 // Temporary files a killed program left behind go at start-up; young ones may belong to a running copy.
-TEST_F(GravacaoTest, TemporariosAbandonadosSaoRemovidosSoQuandoVelhos)
+TEST_F(Writing, AbandonedTemporaryFilesAreRemovedOnlyWhenOld)
 {
     Arquivo("POCO", "PM,A,0,\r\n");
     const fs::path velho = pasta_ / ".kvr-tmp-POCO.TXT.abc123";
     const fs::path novo = pasta_ / ".kvr-tmp-POCO.TXT.def456";
     const fs::path alheio = pasta_ / "notas.tmp";
     for (const fs::path& p : {velho, novo, alheio})
-        EscreveBytes(p, "x");
+        EscreveArquivo(p, "x");
     fs::create_directory(pasta_ / ".kvr-tmp-pasta");
     const auto duasHoras = fs::file_time_type::clock::now() - std::chrono::hours(2);
     fs::last_write_time(velho, duasHoras);
@@ -326,30 +331,30 @@ TEST_F(GravacaoTest, TemporariosAbandonadosSaoRemovidosSoQuandoVelhos)
     EXPECT_EQ(RemoveTemporariosAbandonados(raiz_ / "nao-existe"), 0);
 }
 
-TEST(DiretotioDic, PastaDicDentroDaDoProgramaCriadaComOsPais)
+TEST(DiretotioDic, TheDicFolderInsideTheProgramsIsCreatedWithItsParents)
 {
-    const fs::path raiz = CriaPastaTemporaria();
+    const PastaTemporaria temporaria;
+    const fs::path& raiz = temporaria.Caminho();
     EXPECT_EQ(DiretotioDic(raiz / "prog" / "bin"), raiz / "prog" / "bin" / "Dic");
     EXPECT_TRUE(fs::is_directory(raiz / "prog" / "bin" / "Dic"));
     // A folder that cannot be made is left for the next file operation to report.
-    EscreveBytes(raiz / "arquivo", "");
+    EscreveArquivo(raiz / "arquivo", "");
     EXPECT_NO_THROW(DiretotioDic(raiz / "arquivo"));
-    fs::remove_all(raiz);
 }
 
-TEST(CaminhoArqDicionario, ArquivoQueExisteOuONomeExato)
+TEST(CaminhoArqDicionario, TheFileThatExistsOrTheExactName)
 {
-    const fs::path raiz = CriaPastaTemporaria();
-    EscreveBytes(raiz / "BAIXA.txt", "");
+    const PastaTemporaria temporaria;
+    const fs::path& raiz = temporaria.Caminho();
+    EscreveArquivo(raiz / "BAIXA.txt", "");
     EXPECT_EQ(CaminhoArqDicionario(raiz, "BAIXA"), raiz / "BAIXA.txt");
     EXPECT_EQ(CaminhoArqDicionario(raiz, "NOVO"), raiz / "NOVO.TXT");
     EXPECT_EQ(CaminhoArqDicionario(raiz, "baixa"), raiz / "baixa.TXT");
-    fs::remove_all(raiz);
 }
 
 // A table goes back only to the file it was read from, and only while that file holds what was read:
 // another program, a download or a second copy of this one may have written it since.
-TEST_F(GravacaoTest, SoRegravaOArquivoDeOndeATabelaVeioEComoEstava)
+TEST_F(Writing, WritesOnlyToTheFileTheTableCameFromWhileItHoldsWhatWasRead)
 {
     Arquivo("DIC", "PM,A,1,\r\n");
     Arquivo("OUTRO", "LC,B,2,\r\n");
@@ -391,11 +396,11 @@ TEST_F(GravacaoTest, SoRegravaOArquivoDeOndeATabelaVeioEComoEstava)
 #ifndef _WIN32
 // A dictionary that is a symbolic link is written through it: the file it points to takes the new
 // content, and the link stays a link.
-TEST_F(GravacaoTest, EscreveAtravesDeUmaLigacaoSimbolica)
+TEST_F(Writing, WritesThroughASymbolicLink)
 {
     const fs::path fora = raiz_ / "em-outro-lugar";
     fs::create_directory(fora);
-    EscreveBytes(fora / "REAL.TXT", "PM,A,1,\r\n");
+    EscreveArquivo(fora / "REAL.TXT", "PM,A,1,\r\n");
     fs::create_symlink("../em-outro-lugar/REAL.TXT", pasta_ / "LIGADO.TXT");
     fs::create_symlink(pasta_ / "LIGADO.TXT", pasta_ / "DUPLO.TXT"); // a link to the link
 
@@ -408,7 +413,7 @@ TEST_F(GravacaoTest, EscreveAtravesDeUmaLigacaoSimbolica)
         GravaArqDicionario(armazem_, nome);
         EXPECT_TRUE(fs::is_symlink(pasta_ / (std::string(nome) + ".TXT"))) << nome;
     }
-    EXPECT_EQ(LeBytes(fora / "REAL.TXT"), "PM,A,1,\r\nLC,LIGADO,0,\r\nLC,DUPLO,0,\r\n");
+    EXPECT_EQ(LeArquivo(fora / "REAL.TXT"), "PM,A,1,\r\nLC,LIGADO,0,\r\nLC,DUPLO,0,\r\n");
     EXPECT_EQ(NomesNaPasta(fora), std::set<std::string>{"REAL.TXT"}); // no temporary file left there
     EXPECT_EQ(NomesNaPasta(pasta_), (std::set<std::string>{"DUPLO.TXT", "LIGADO.TXT"}));
 }

@@ -34,9 +34,9 @@ const bool ComoEscritor = [] {
     ::ExitProcess(1);
 }();
 
-using InterrupcaoWindowsTest = EscritorInterrompidoTest;
+using InterruptedWrites = EscritorInterrompidoTest;
 
-TEST_F(InterrupcaoWindowsTest, GravacaoTerminadaDeixaOVelhoOuONovo)
+TEST_F(InterruptedWrites, ATerminatedWriteLeavesTheOldContentOrTheNew)
 {
     ASSERT_FALSE(ComoEscritor);
     std::wstring programa(MAX_PATH, L'\0');

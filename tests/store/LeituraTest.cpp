@@ -92,9 +92,9 @@ const CasoLeitura CasosLeitura[] = {
     {"line over 255 characters", "PM,POSTE," + Brancos250 + "90,\r\nLC,B,2,\r\n", {{TipoPM, "POSTE", 0}, {TipoLC, "B", 2}}, false},
 };
 
-class LeituraTest : public PastaDicTest, public ::testing::WithParamInterface<CasoLeitura> {};
+class Reading : public PastaDicTest, public ::testing::WithParamInterface<CasoLeitura> {};
 
-TEST_P(LeituraTest, PreencheATabelaEDizSeEstaCompleta)
+TEST_P(Reading, FillsTheTableAndTellsWhetherItHoldsTheWholeFile)
 {
     Arquivo("DIC", GetParam().bytes);
     PreparaBufferFei(armazem_);
@@ -104,10 +104,12 @@ TEST_P(LeituraTest, PreencheATabelaEDizSeEstaCompleta)
     EXPECT_EQ(ArquivosAbertosEm(pasta_), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Regras, LeituraTest, ::testing::ValuesIn(CasosLeitura));
+INSTANTIATE_TEST_SUITE_P(Rules, Reading, ::testing::ValuesIn(CasosLeitura));
 
 // A table that is not whole says where and why, counting lines as an editor does (blank ones too).
-TEST_F(PastaDicTest, MotivoDaTabelaIncompletaDizALinhaEARegra)
+using IncompleteTable = PastaDicTest;
+
+TEST_F(IncompleteTable, TellsTheLineAndTheRule)
 {
     const struct {
         std::string bytes;
@@ -125,15 +127,16 @@ TEST_F(PastaDicTest, MotivoDaTabelaIncompletaDizALinhaEARegra)
         {"PM,A,x,\r\n", "linha 1: o tempo \"x\" n\xE3o \xE9 um n\xFAmero"},
     };
     for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.bytes);
         Arquivo("DIC", caso.bytes);
         PreparaBufferFei(armazem_);
         try {
             LerRegistroLinha(armazem_, "DIC");
         } catch (const ErroConversao&) {
         }
-        EXPECT_FALSE(armazem_.TabelaFeiCompleta) << caso.bytes;
-        EXPECT_EQ(armazem_.MotivoIncompleta, caso.motivo) << caso.bytes;
-        EXPECT_THROW(GravaArqDicionario(armazem_, "DIC"), ErroTabelaIncompleta) << caso.bytes;
+        EXPECT_FALSE(armazem_.TabelaFeiCompleta);
+        EXPECT_EQ(armazem_.MotivoIncompleta, caso.motivo);
+        EXPECT_THROW(GravaArqDicionario(armazem_, "DIC"), ErroTabelaIncompleta);
     }
     std::string cento1;
     for (int i = 0; i < 101; ++i)
@@ -144,7 +147,7 @@ TEST_F(PastaDicTest, MotivoDaTabelaIncompletaDizALinhaEARegra)
     EXPECT_EQ(armazem_.MotivoIncompleta, "linha 101: mais de 100 fei\xE7\xF5" "es");
 }
 
-class LerRegistroLinhaTest : public PastaDicTest {
+class ReadingAFile : public PastaDicTest {
 protected:
     static std::string Linhas(int quantidade)
     {
@@ -155,7 +158,7 @@ protected:
     }
 };
 
-TEST_F(LerRegistroLinhaTest, CemLinhasEnchemATabela)
+TEST_F(ReadingAFile, AHundredLinesFillTheTable)
 {
     Arquivo("CEM", Linhas(100) + "\r\n  \r\n\x1A");
     PreparaBufferFei(armazem_);
@@ -165,7 +168,7 @@ TEST_F(LerRegistroLinhaTest, CemLinhasEnchemATabela)
 }
 
 // What stands behind a byte 26 is never read, so the table cannot be written back without losing it.
-TEST_F(LerRegistroLinhaTest, BytesAposOByte26DeixamATabelaIncompleta)
+TEST_F(ReadingAFile, BytesAfterAByte26LeaveTheTableIncomplete)
 {
     Arquivo("CEM", Linhas(100) + "\x1A" "PM,DEPOIS,1,\r\n");
     PreparaBufferFei(armazem_);
@@ -175,7 +178,7 @@ TEST_F(LerRegistroLinhaTest, BytesAposOByte26DeixamATabelaIncompleta)
     EXPECT_THROW(GravaArqDicionario(armazem_, "CEM"), ErroTabelaIncompleta);
 }
 
-TEST_F(LerRegistroLinhaTest, ACentesimaPrimeiraLinhaNaoCabe)
+TEST_F(ReadingAFile, TheHundredAndFirstLineDoesNotFit)
 {
     Arquivo("CENTO1", Linhas(101));
     PreparaBufferFei(armazem_);
@@ -185,7 +188,7 @@ TEST_F(LerRegistroLinhaTest, ACentesimaPrimeiraLinhaNaoCabe)
     EXPECT_FALSE(armazem_.TabelaFeiCompleta);
 }
 
-TEST_F(LerRegistroLinhaTest, TempoQueNaoENumeroParaALeituraNaquelaLinha)
+TEST_F(ReadingAFile, ATimeThatIsNoNumberStopsTheReadingAtItsLine)
 {
     Arquivo("ERRO", "PM,A,1,\r\nLC,B,2,\r\nPM,POSTE,abc,\r\nAC,C,3,\r\n");
     PreparaBufferFei(armazem_);
@@ -202,9 +205,10 @@ TEST_F(LerRegistroLinhaTest, TempoQueNaoENumeroParaALeituraNaquelaLinha)
     EXPECT_EQ(ArquivosAbertosEm(pasta_), 0);
 }
 
-TEST_F(LerRegistroLinhaTest, TempoVazioOuForaDe32BitsEErroDeConversao)
+TEST_F(ReadingAFile, AnEmptyTimeOrOneBeyond32BitsIsAConversionError)
 {
     for (const char* tempo : {"", " ", "1 ", "2147483648", "9x"}) {
+        SCOPED_TRACE(std::string("time '") + tempo + "'");
         Arquivo("ERRO", std::string("PM,A,") + tempo + ",\r\n");
         PreparaBufferFei(armazem_);
         try {
@@ -217,7 +221,7 @@ TEST_F(LerRegistroLinhaTest, TempoVazioOuForaDe32BitsEErroDeConversao)
     }
 }
 
-TEST_F(LerRegistroLinhaTest, ArquivoQueFaltaEFileNotFound)
+TEST_F(ReadingAFile, AMissingFileIsFileNotFound)
 {
     armazem_.TabelaFeiCompleta = true;
     try {
@@ -230,14 +234,14 @@ TEST_F(LerRegistroLinhaTest, ArquivoQueFaltaEFileNotFound)
     EXPECT_FALSE(armazem_.TabelaFeiCompleta);
 }
 
-TEST_F(LerRegistroLinhaTest, PastaQueFaltaECriadaAntesDeAbrir)
+TEST_F(ReadingAFile, AMissingFolderIsCreatedBeforeTheOpen)
 {
     fs::remove(pasta_);
     EXPECT_THROW(LerRegistroLinha(armazem_, "NADA"), ErroES);
     EXPECT_TRUE(fs::is_directory(pasta_));
 }
 
-TEST_F(LerRegistroLinhaTest, PastaChamadaComoODicionarioEFileAccessDenied)
+TEST_F(ReadingAFile, AFolderNamedAsTheDictionaryIsFileAccessDenied)
 {
     fs::create_directory(pasta_ / "PASTA.TXT");
     try {
@@ -248,10 +252,10 @@ TEST_F(LerRegistroLinhaTest, PastaChamadaComoODicionarioEFileAccessDenied)
     }
 }
 
-TEST_F(LerRegistroLinhaTest, AchaOArquivoComExtensaoEmQualquerCaixa)
+TEST_F(ReadingAFile, FindsTheFileWhateverTheLetterCaseOfItsExtension)
 {
-    EscreveBytes(pasta_ / "MINUSC.txt", "PM,A,1,\r\n");
-    EscreveBytes(pasta_ / "MISTO.tXt", "LC,B,2,\r\n");
+    EscreveArquivo(pasta_ / "MINUSC.txt", "PM,A,1,\r\n");
+    EscreveArquivo(pasta_ / "MISTO.tXt", "LC,B,2,\r\n");
     PreparaBufferFei(armazem_);
     LerRegistroLinha(armazem_, "MINUSC");
     ConfereTabela(armazem_, {{TipoPM, "A", 1}});
@@ -269,18 +273,18 @@ TEST_F(LerRegistroLinhaTest, AchaOArquivoComExtensaoEmQualquerCaixa)
 #endif
 }
 
-TEST_F(LerRegistroLinhaTest, NomeWindows1252AchaOArquivoEmUtf8)
+TEST_F(ReadingAFile, AWindows1252NameFindsItsUtf8File)
 {
-    EscreveBytes(pasta_ / fs::u8path(u8"PO\u00C7O.TXT"), "PM,A,1,\r\n"); // POÇO.TXT on disk
+    EscreveArquivo(pasta_ / fs::u8path(u8"PO\u00C7O.TXT"), "PM,A,1,\r\n"); // POÇO.TXT on disk
     PreparaBufferFei(armazem_);
     LerRegistroLinha(armazem_, "PO\xC7O");
     ConfereTabela(armazem_, {{TipoPM, "A", 1}});
 }
 
 #ifndef _WIN32 // names there are UTF-16: no name on disk can fail to convert
-TEST_F(LerRegistroLinhaTest, NomeQueNaoEUtf8NoDiscoEAchadoPeloNomeDoCatalogo)
+TEST_F(ReadingAFile, ANameOnDiskThatIsNotUtf8IsFoundByItsCatalogueName)
 {
-    EscreveBytes(pasta_ / "PO\xC7O.txt", "PM,A,1,\r\n"); // POÇO.txt in Windows-1252 bytes, as copied from elsewhere
+    EscreveArquivo(pasta_ / "PO\xC7O.txt", "PM,A,1,\r\n"); // POÇO.txt in Windows-1252 bytes, as copied from elsewhere
     PreparaBufferDic(armazem_);
     PreencheRegistroDic(armazem_);
     ASSERT_EQ(armazem_.QtdDic, 1);
@@ -290,13 +294,13 @@ TEST_F(LerRegistroLinhaTest, NomeQueNaoEUtf8NoDiscoEAchadoPeloNomeDoCatalogo)
     // Writing goes to the same file, and creating the name again is refused.
     armazem_.BufferFei[1] = {TipoLC, "B", 2};
     GravaArqDicionario(armazem_, armazem_.BufferDic[0].Nome);
-    EXPECT_EQ(LeBytes(pasta_ / "PO\xC7O.txt"), "PM,A,1,\r\nLC,B,2,\r\n");
+    EXPECT_EQ(LeArquivo(pasta_ / "PO\xC7O.txt"), "PM,A,1,\r\nLC,B,2,\r\n");
     EXPECT_THROW(CriaArqDicionario(pasta_, armazem_.BufferDic[0].Nome), ErroES);
     EXPECT_EQ(NomesNaPasta(pasta_), (std::set<std::string>{"PO\xC7O.txt"}));
 }
 #endif
 
-TEST_F(LerRegistroLinhaTest, TabelaPreparadaNaoEstaCompleta)
+TEST_F(ReadingAFile, APreparedTableIsNotWhole)
 {
     Arquivo("DIC", "PM,A,1,\r\n");
     LerRegistroLinha(armazem_, "DIC");
@@ -307,7 +311,7 @@ TEST_F(LerRegistroLinhaTest, TabelaPreparadaNaoEstaCompleta)
 
 // A read that fails at any block, even past the last line (where the whole file is taken for the
 // check before a rewrite), leaves a table that is never written back.
-TEST_F(PastaDicTest, UmaLeituraQueFalhaEmQualquerBlocoNuncaDeixaATabelaGravavel)
+TEST_F(IncompleteTable, AReadThatFailsAtAnyBlockNeverLeavesATableThatCanBeWritten)
 {
     std::string grande;
     for (int i = 0; i < 100; ++i)

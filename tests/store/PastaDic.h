@@ -3,15 +3,11 @@
 // them out.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <set>
+#include <memory>
 #include <string>
 
 #ifdef _WIN32
-#include <random>
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -19,53 +15,9 @@
 #endif
 
 #include "store/Registros.h"
+#include "support/Arquivos.h"
 
 namespace kvr::teste {
-
-namespace fs = std::filesystem;
-
-inline fs::path CriaPastaTemporaria()
-{
-#ifdef _WIN32
-    std::random_device semente;
-    std::mt19937_64 aleatorio(semente());
-    for (int tentativa = 0; tentativa < 100; ++tentativa) {
-        const fs::path pasta = fs::temp_directory_path() / ("kvr-store-" + std::to_string(aleatorio()));
-        if (fs::create_directory(pasta))
-            return pasta;
-    }
-    throw std::runtime_error("no new temporary folder");
-#else
-    std::string modelo = (fs::temp_directory_path() / "kvr-store-XXXXXX").string();
-    if (!::mkdtemp(modelo.data()))
-        throw std::runtime_error("mkdtemp failed");
-    return modelo;
-#endif
-}
-
-inline void EscreveBytes(const fs::path& caminho, const std::string& bytes)
-{
-    std::ofstream arquivo(caminho, std::ios::binary | std::ios::trunc);
-    arquivo.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!arquivo)
-        throw std::runtime_error("cannot write " + caminho.string());
-}
-
-inline std::string LeBytes(const fs::path& caminho)
-{
-    std::ifstream arquivo(caminho, std::ios::binary);
-    if (!arquivo)
-        throw std::runtime_error("cannot read " + caminho.string());
-    return std::string(std::istreambuf_iterator<char>(arquivo), {});
-}
-
-inline std::set<std::string> NomesNaPasta(const fs::path& pasta)
-{
-    std::set<std::string> nomes;
-    for (const auto& entrada : fs::directory_iterator(pasta))
-        nomes.insert(entrada.path().filename().u8string());
-    return nomes;
-}
 
 #ifdef _WIN32
 // How many files inside `pasta` someone holds open: a file nobody holds opens with no sharing at all.
@@ -105,21 +57,19 @@ class PastaDicTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        raiz_ = CriaPastaTemporaria();
+        temporaria_ = std::make_unique<PastaTemporaria>("kvr-store");
+        raiz_ = temporaria_->Caminho();
         pasta_ = raiz_ / "Dic";
         fs::create_directory(pasta_);
         armazem_.Pasta = pasta_;
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(raiz_, ec);
-    }
+    void TearDown() override { temporaria_.reset(); }
 
     // Writes the file of dictionary `nome` (extension ".TXT") with exactly these bytes.
-    void Arquivo(const std::string& nome, const std::string& bytes) { EscreveBytes(pasta_ / (nome + ".TXT"), bytes); }
-    std::string Conteudo(const std::string& nome) { return LeBytes(pasta_ / (nome + ".TXT")); }
+    void Arquivo(const std::string& nome, const std::string& bytes) { EscreveArquivo(pasta_ / (nome + ".TXT"), bytes); }
+    std::string Conteudo(const std::string& nome) { return LeArquivo(pasta_ / (nome + ".TXT")); }
 
+    std::unique_ptr<PastaTemporaria> temporaria_;
     fs::path raiz_;
     fs::path pasta_;
     ArmazemDic armazem_;

@@ -37,7 +37,7 @@ std::string EsperadoDoByte(int b)
     return c == '-' ? std::string() : std::string(1, c);
 }
 
-TEST(TiraChrEspecial, CadaByteSegueATabela)
+TEST(TiraChrEspecial, EachByteFollowsTheTable)
 {
     for (int b = 0; b < 256; ++b) {
         const std::string entrada(1, static_cast<char>(b));
@@ -45,7 +45,7 @@ TEST(TiraChrEspecial, CadaByteSegueATabela)
     }
 }
 
-TEST(TiraChrEspecial, TodosOsBytesNumNomeSoSeguemATabela)
+TEST(TiraChrEspecial, AllBytesInOneNameStillFollowTheTable)
 {
     // All 256 bytes in one name: each contributes its own output, in order, and the whole is cut at 60.
     std::string entrada, esperado;
@@ -57,7 +57,7 @@ TEST(TiraChrEspecial, TodosOsBytesNumNomeSoSeguemATabela)
     EXPECT_EQ(TiraChrEspecial(entrada), esperado.substr(0, 60));
 }
 
-TEST(TiraChrEspecial, CadaSaidaFicaIgualNaSegundaPassada)
+TEST(TiraChrEspecial, EachOutputStaysTheSameOnASecondPass)
 {
     for (int b = 0; b < 256; ++b) {
         const std::string uma = TiraChrEspecial(std::string(1, static_cast<char>(b)));
@@ -73,16 +73,16 @@ struct ExemploNome {
 
 std::ostream& operator<<(std::ostream& os, const ExemploNome& exemplo) { return os << exemplo.rotulo; }
 
-class TiraChrEspecialExemplos : public ::testing::TestWithParam<ExemploNome> {};
+class TiraChrEspecialExamples : public ::testing::TestWithParam<ExemploNome> {};
 
-TEST_P(TiraChrEspecialExemplos, NormalizaEFicaEstavel)
+TEST_P(TiraChrEspecialExamples, NormalisesAndStaysStable)
 {
     const std::string saida = TiraChrEspecial(GetParam().entrada);
     EXPECT_EQ(saida, GetParam().saida);
     EXPECT_EQ(TiraChrEspecial(saida), saida);
 }
 
-INSTANTIATE_TEST_SUITE_P(Exemplos, TiraChrEspecialExemplos,
+INSTANTIATE_TEST_SUITE_P(Names, TiraChrEspecialExamples,
     ::testing::Values(ExemploNome{"poco dagua", "Po\xE7o d'\xE1gua 2", "POCO_DAGUA_2"},
                       ExemploNome{"acao", "a\xE7\xE3o-\xBA" "1", "ACAOO1"},
                       ExemploNome{"nino", "Ni\xF1o", "NIO"},
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Exemplos, TiraChrEspecialExemplos,
                       ExemploNome{"dropped letters", "\xC6sop \xDF\xF8", "SOP_"}, // Æsop ßø
                       ExemploNome{"punctuation", "rua 7, n\xBA 12/b", "RUA_7_NO_12B"}));
 
-TEST(TiraChrEspecial, GuardaNoMaximo60Caracteres)
+TEST(TiraChrEspecial, KeepsAtMost60Characters)
 {
     EXPECT_EQ(TiraChrEspecial(std::string(70, 'a')), std::string(60, 'A'));
     EXPECT_EQ(TiraChrEspecial(std::string(60, 'z')), std::string(60, 'Z'));
@@ -102,7 +102,7 @@ TEST(TiraChrEspecial, GuardaNoMaximo60Caracteres)
     EXPECT_EQ(TiraChrEspecial(std::string(59, 'x') + "\xE7\xE3o"), std::string(59, 'X') + "C");
 }
 
-TEST(SegundosParaHora, LimitesEPartes)
+TEST(SegundosParaHora, LimitsAndParts)
 {
     const struct {
         std::int32_t segundos;
@@ -116,7 +116,7 @@ TEST(SegundosParaHora, LimitesEPartes)
         EXPECT_EQ(SegundosParaHora(caso.segundos), caso.texto) << caso.segundos;
 }
 
-TEST(HoraParaSegundos, SomaAsTresPartes)
+TEST(HoraParaSegundos, AddsTheThreeParts)
 {
     const struct {
         const char *h, *m, *s;
@@ -136,7 +136,7 @@ TEST(HoraParaSegundos, SomaAsTresPartes)
         EXPECT_EQ(HoraParaSegundos(caso.h, caso.m, caso.s), caso.segundos) << caso.h << ":" << caso.m << ":" << caso.s;
 }
 
-TEST(HoraParaSegundos, TextoQueNaoEInteiroParaNoPrimeiro)
+TEST(HoraParaSegundos, TheFirstTextThatIsNoIntegerStopsIt)
 {
     const struct {
         const char *h, *m, *s;
@@ -158,7 +158,7 @@ TEST(HoraParaSegundos, TextoQueNaoEInteiroParaNoPrimeiro)
     }
 }
 
-TEST(StrToInt, DecimalComSinalEBrancosAEsquerda)
+TEST(StrToInt, DecimalWithASignAndLeadingBlanks)
 {
     const struct {
         const char* texto;
@@ -181,7 +181,7 @@ TEST(StrToInt, DecimalComSinalEBrancosAEsquerda)
     }
 }
 
-TEST(Apara, TiraControlesEBrancosDasPontas)
+TEST(Apara, TrimsControlsAndBlanksFromBothEnds)
 {
     EXPECT_EQ(Apara(""), "");
     EXPECT_EQ(Apara(" \t\r\n"), "");

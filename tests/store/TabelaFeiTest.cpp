@@ -30,7 +30,7 @@ std::vector<std::pair<std::string, int>> Linhas(const VistaFeicoes& vista)
 
 using Linha = std::pair<std::string, int>;
 
-TEST(AtualizaList, TextoDeCadaLinhaETotal)
+TEST(AtualizaList, TheTextOfEachRowAndTheTotal)
 {
     ArmazemDic armazem = ComRegistros({
         {TipoPM, "POSTE", 90},
@@ -56,7 +56,7 @@ TEST(AtualizaList, TextoDeCadaLinhaETotal)
     EXPECT_FALSE(armazem.FeiSelecionada);
 }
 
-TEST(AtualizaList, TabelaVazia)
+TEST(AtualizaList, AnEmptyTable)
 {
     ArmazemDic armazem;
     armazem.QtdFei = 9;
@@ -69,7 +69,7 @@ TEST(AtualizaList, TabelaVazia)
     EXPECT_FALSE(armazem.FeiSelecionada);
 }
 
-TEST(AtualizaList, LinhasGuardamORegistroDepoisDeOcultos)
+TEST(AtualizaList, RowsKeepTheirRecordPastHiddenOnes)
 {
     ArmazemDic armazem = ComRegistros({
         {TipoPM, "A", 0},
@@ -86,7 +86,7 @@ TEST(AtualizaList, LinhasGuardamORegistroDepoisDeOcultos)
     EXPECT_EQ(armazem.QtdFei, 3);
 }
 
-TEST(AtualizaList, TabelaCheia)
+TEST(AtualizaList, AFullTable)
 {
     ArmazemDic armazem;
     for (int i = 0; i < MaxFei; ++i)
@@ -98,9 +98,9 @@ TEST(AtualizaList, TabelaCheia)
     EXPECT_EQ(vista.Total, Total + "100");
 }
 
-using AtualizaListDoArquivo = PastaDicTest;
+using AtualizaListOfAFile = PastaDicTest;
 
-TEST_F(AtualizaListDoArquivo, LinhaCortadaNaoDesalinhaAsSeguintes)
+TEST_F(AtualizaListOfAFile, ACutLineDoesNotShiftTheRowsAfterIt)
 {
     Arquivo("DIC", "PM,A,1,\r\nPM,B\r\nXX,Y,0,\r\nLC,C,3,\r\n");
     PreparaBufferFei(armazem_);
@@ -110,7 +110,7 @@ TEST_F(AtualizaListDoArquivo, LinhaCortadaNaoDesalinhaAsSeguintes)
     EXPECT_EQ(armazem_.BufferFei[vista.Linhas[1].Indice].Nome, "C");
 }
 
-TEST(LocalizarNoBufferFei, IndiceOu200ComPrimeiroRegistroLivre)
+TEST(LocalizarNoBufferFei, TheIndexOr200WithTheFirstFreeRecord)
 {
     ArmazemDic armazem = ComRegistros({{TipoPM, "A", 0}, {TipoLC, "B", 0}, {TipoAC, "C", 0}});
     armazem.QtdFei = 77;
@@ -123,7 +123,7 @@ TEST(LocalizarNoBufferFei, IndiceOu200ComPrimeiroRegistroLivre)
     }
 }
 
-TEST(LocalizarNoBufferFei, RegistroOcultoAindaEComparado)
+TEST(LocalizarNoBufferFei, AHiddenRecordIsStillCompared)
 {
     ArmazemDic armazem = ComRegistros({{TipoPM, "A", 0}, {TipoLC, "*B", 0}, {TipoAC, "C", 0}, {TipoPM, "*", 0}});
     EXPECT_EQ(LocalizarNoBufferFei(armazem, "*B"), 1);
@@ -135,7 +135,7 @@ TEST(LocalizarNoBufferFei, RegistroOcultoAindaEComparado)
     EXPECT_EQ(armazem.QtdFei, 4); // the first free record, not the count of rows
 }
 
-TEST(LocalizarNoBufferFei, TabelaCheiaNaoOfereceRegistroLivre)
+TEST(LocalizarNoBufferFei, AFullTableOffersNoFreeRecord)
 {
     ArmazemDic armazem;
     for (int i = 0; i < MaxFei; ++i)
@@ -145,7 +145,7 @@ TEST(LocalizarNoBufferFei, TabelaCheiaNaoOfereceRegistroLivre)
     EXPECT_EQ(armazem.QtdFei, MaxFei);
 }
 
-TEST(TextoTotal, RotuloComOTotal)
+TEST(TextoTotal, TheLabelWithTheTotal)
 {
     EXPECT_EQ(TextoTotal(0), Total + "0");
     EXPECT_EQ(TextoTotal(123), Total + "123");

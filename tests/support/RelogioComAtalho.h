@@ -1,7 +1,8 @@
 #pragma once
 // The program's real clock (real pauses, real 200 ms ticks), with a shortcut for tests: Adianta(ms)
 // fires at once every tick that `ms` of time would bring, so a 6 s time-out takes no real time while
-// everything else runs as in the program.
+// everything else runs as in the program. A test that does not check the upload's pacing may also
+// make the pauses take no time (PausasSemDemora): over a pty they prove nothing.
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -13,9 +14,18 @@ namespace kvr::teste {
 
 class RelogioComAtalho : public link::Relogio {
 public:
-    void Pausa(int ms) override { real_.Pausa(ms); }
+    void Pausa(int ms) override
+    {
+        if (!semDemora_)
+            real_.Pausa(ms);
+    }
     std::chrono::nanoseconds Agora() const override { return real_.Agora(); }
-    void PausaAte(std::chrono::nanoseconds instante) override { real_.PausaAte(instante); }
+    void PausaAte(std::chrono::nanoseconds instante) override
+    {
+        if (!semDemora_)
+            real_.PausaAte(instante);
+    }
+    void PausasSemDemora() { semDemora_ = true; }
 
     std::unique_ptr<link::Tique> Periodico(int ms, std::function<void()> aoTique) override
     {
@@ -65,6 +75,7 @@ private:
     };
 
     link::RelogioReal real_;
+    bool semDemora_ = false;
     std::vector<std::weak_ptr<Periodo>> periodos_;
 };
 

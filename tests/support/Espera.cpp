@@ -1,14 +1,11 @@
-#pragma once
-// Running the Qt event loop from a test or a benchmark without busy waiting.
+#include "support/Espera.h"
+
 #include <QEventLoop>
 #include <QTimer>
-#include <chrono>
 
 namespace kvr::teste {
 
-// Runs the event loop until `pronto` holds or `prazo` passes; returns `pronto()`.
-template <class F>
-bool EsperaAte(F pronto, std::chrono::milliseconds prazo)
+bool EsperaAte(const std::function<bool()>& pronto, std::chrono::milliseconds prazo)
 {
     if (pronto())
         return true;
@@ -25,8 +22,7 @@ bool EsperaAte(F pronto, std::chrono::milliseconds prazo)
     return pronto();
 }
 
-// Runs the event loop for `tempo`.
-inline void Espera(std::chrono::milliseconds tempo)
+void Espera(std::chrono::milliseconds tempo)
 {
     QEventLoop laco;
     QTimer::singleShot(tempo, &laco, &QEventLoop::quit);

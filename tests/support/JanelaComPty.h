@@ -8,14 +8,14 @@
 #include <memory>
 #include <vector>
 
-#include "LadoPalm.h"
-#include "Laco.h"
-#include "RelogioComAtalho.h"
-#include "app/JanelaTeste.h"
 #include "link/Protocolo.h"
 #include "link/uMSGProgress.h"
 #include "store/GravacaoAtomica.h"
 #include "support/DialogoProgresso.h"
+#include "support/Espera.h"
+#include "support/JanelaTeste.h"
+#include "support/LadoPalm.h"
+#include "support/RelogioComAtalho.h"
 
 namespace kvr::teste {
 
@@ -26,9 +26,9 @@ protected:
     void SetUp() override
     {
         JanelaTeste::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(config_.isValid());
-        xdgAntes_ = qgetenv("XDG_CONFIG_HOME");
-        tinhaXdg_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
         lado_ = std::make_unique<LadoPalm>();
         ApontaPortaSerial(config_.path(), lado_->Escravo());
     }
@@ -40,10 +40,7 @@ protected:
         // However a transfer ended, the program leaves no temporary file behind when it ends.
         for (const fs::path& temporario : Temporarios())
             ADD_FAILURE() << "left behind: " << temporario;
-        if (tinhaXdg_)
-            qputenv("XDG_CONFIG_HOME", xdgAntes_);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
+        VoltaAPortaDeTeste();
     }
 
 public:
@@ -67,13 +64,6 @@ public:
     // The progress dialog of the open communication, or null.
     link::TfMSGProgress* Progresso() { return dynamic_cast<link::TfMSGProgress*>(Janela().Ligacao().fMSGProgress()); }
 
-    // Runs the event loop (no busy waiting) until `pronto` holds or `prazo` passes; returns `pronto()`.
-    template <class F>
-    static bool EsperaAte(F pronto, std::chrono::milliseconds prazo = 10s)
-    {
-        return teste::EsperaAte(std::move(pronto), prazo);
-    }
-    static void Espera(std::chrono::milliseconds tempo) { teste::Espera(tempo); }
     // Waits until the desktop has written at least `quantos` bytes.
     bool EsperaBytes(std::size_t quantos, std::chrono::milliseconds prazo = 10s)
     {
@@ -103,8 +93,6 @@ public:
 private:
     RelogioComAtalho relogio_; // outlives the window
     QTemporaryDir config_;
-    QByteArray xdgAntes_;
-    bool tinhaXdg_ = false;
     std::unique_ptr<LadoPalm> lado_;
 };
 

@@ -11,21 +11,17 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "app/uCadDicPalm.h"
+#include "support/Arquivos.h"
+#include "support/Espera.h"
+#include "support/Pty.h"
 #include "ui/Mensagens.h"
-
-#ifndef _WIN32
-#include <pty.h>
-#include <unistd.h>
-#endif
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString& texto, std::ostream* saida)
@@ -35,55 +31,13 @@ inline void PrintTo(const QString& texto, std::ostream* saida)
 
 namespace kvr::teste {
 
-namespace fs = std::filesystem;
-
-inline std::string LeArquivo(const fs::path& caminho)
-{
-    std::ifstream entrada(caminho, std::ios::binary);
-    return {std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>()};
-}
-
-inline void EscreveArquivo(const fs::path& caminho, const std::string& conteudo)
-{
-    std::ofstream saida(caminho, std::ios::binary | std::ios::trunc);
-    saida << conteudo;
-}
-
-// Every window opens the serial link when first shown. The tests give it a pseudo-terminal of their own
-// through a settings folder of their own: never the machine's ports, never the user's settings.
-class PortaDeTeste {
-public:
-    PortaDeTeste()
-    {
-#ifndef _WIN32
-        int escravo = -1;
-        char nome[256] = {};
-        if (openpty(&mestre_, &escravo, nome, nullptr, nullptr) != 0)
-            return;
-        ::close(escravo);
-        qputenv("XDG_CONFIG_HOME", pastaConfig_.path().toLocal8Bit());
-        EscreveArquivo(fs::u8path(pastaConfig_.path().toStdString()) / "Lorvane.conf",
-                       std::string("[General]\nDispositivo%20Serial=") + nome + "\n");
-#endif
-    }
-    ~PortaDeTeste()
-    {
-#ifndef _WIN32
-        if (mestre_ >= 0)
-            ::close(mestre_);
-#endif
-    }
-
-private:
-    QTemporaryDir pastaConfig_;
-    int mestre_ = -1;
-};
-
 class JanelaTeste : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static PortaDeTeste porta; // before the first window reads the settings
+        const std::string& semPty = PortaDeTesteDoProcesso(); // before the first window reads the settings
+        ASSERT_EQ(semPty, "") << "the window's serial port needs a pseudo-terminal; without one it would open the "
+                                 "port the user configured";
         ASSERT_TRUE(temporaria_.isValid());
         pasta_ = fs::u8path(temporaria_.path().toStdString()) / "Dic";
         ui::Mensagens::ModoRoteiro(true);

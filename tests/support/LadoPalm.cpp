@@ -1,16 +1,10 @@
-#include "LadoPalm.h"
+#include "support/LadoPalm.h"
 
-#include <QDir>
-#include <QFile>
-#include <QSettings>
-
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 namespace kvr::teste {
@@ -22,15 +16,9 @@ constexpr int EsperaMs = 1;
 
 LadoPalm::LadoPalm()
 {
-    const int fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0 || ::grantpt(fd) != 0 || ::unlockpt(fd) != 0) {
-        const std::string erro = std::strerror(errno);
-        if (fd >= 0)
-            ::close(fd);
-        throw std::runtime_error("pseudo-terminal: " + erro);
-    }
-    escravo_ = QString::fromLocal8Bit(::ptsname(fd));
-    mestre_ = fd;
+    const ParPty pty = AbrePty();
+    escravo_ = pty.Escravo;
+    mestre_ = pty.Mestre;
     fio_ = std::thread([this] { Serve(); });
 }
 
@@ -218,19 +206,6 @@ void LadoPalm::Serve()
             par_(chegou, *this);
     }
     Fecha();
-}
-
-void ApontaPortaSerial(const QString& pasta, const QString& dispositivo)
-{
-    QDir().mkpath(pasta);
-    QFile conf(QDir(pasta).filePath(QStringLiteral("Lorvane.conf")));
-    if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw std::runtime_error("cannot write " + conf.fileName().toStdString());
-    conf.write("[General]\nDispositivo Serial=" + dispositivo.toLocal8Bit() + "\n");
-    conf.close();
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(pasta));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, pasta);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, pasta);
 }
 
 } // namespace kvr::teste

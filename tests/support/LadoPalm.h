@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "PalmSimulado.h"
+#include "support/Pty.h"
 
 namespace kvr::teste {
 
@@ -43,7 +44,7 @@ public:
     // What the peer does with bytes from the desktop; runs on the handheld's thread, in order.
     using Par = std::function<void(std::string_view bytes, LadoPalm& lado)>;
 
-    LadoPalm();  // opens the pair and starts the thread; throws std::runtime_error
+    LadoPalm();  // opens the pair and starts the thread; throws std::runtime_error saying why
     ~LadoPalm(); // hangs up
     LadoPalm(const LadoPalm&) = delete;
     LadoPalm& operator=(const LadoPalm&) = delete;
@@ -103,10 +104,5 @@ private:
     Par par_;
     std::unique_ptr<sim::PalmSimulado> palm_;
 };
-
-// Points this process's serial settings at `dispositivo`: writes `pasta`/Lorvane.conf as a user
-// would ("Dispositivo Serial" under [General]) and makes it the user's settings folder
-// (XDG_CONFIG_HOME, and Qt's settings path, which Qt reads only once per process).
-void ApontaPortaSerial(const QString& pasta, const QString& dispositivo);
 
 } // namespace kvr::teste
