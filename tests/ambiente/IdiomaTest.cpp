@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Ambiente.h"
+#include "support/VigiaCaixa.h"
 #include "ui/Mensagens.h"
 
 namespace kvr::teste {
@@ -40,20 +41,14 @@ TEST(Language, YesAndNoFollowTheSystemsLanguageAndTheProgramsTextsStay)
     }
 
     QString titulo, texto, sim, nao;
-    QTimer leitura;
-    leitura.setInterval(10);
-    QObject::connect(&leitura, &QTimer::timeout, [&] {
-        auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!caixa)
-            return;
-        leitura.stop();
-        titulo = caixa->windowTitle();
-        texto = caixa->text();
-        sim = caixa->button(QMessageBox::Yes)->text();
-        nao = caixa->button(QMessageBox::No)->text();
-        caixa->button(QMessageBox::No)->click();
+    const VigiaCaixa leitura([&](QMessageBox& caixa) {
+        titulo = caixa.windowTitle();
+        texto = caixa.text();
+        sim = caixa.button(QMessageBox::Yes)->text();
+        nao = caixa.button(QMessageBox::No)->text();
+        caixa.button(QMessageBox::No)->click();
+        return true;
     });
-    leitura.start();
     ui::Mensagens::ModoRoteiro(false);
     const ui::Resposta resposta = ui::Mensagens::Pergunta(nullptr, QString::fromUtf8("Comfirmação"),
                                                           QString::fromUtf8("Deseja excluir a feição"), ui::Resposta::Nao);

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "support/JanelaTeste.h"
+#include "support/VigiaCaixa.h"
 
 namespace kvr::teste {
 namespace {
@@ -29,23 +30,21 @@ TEST_F(RealQMessageBox, AQueuedEventRunsWhileTheBoxIsOpen)
         byteTratado = true;
         caixaAbertaNoByte = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
     });
-    QTimer fecha;
-    fecha.setInterval(20);
-    QObject::connect(&fecha, &QTimer::timeout, [&] {
-        auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!caixa || !byteTratado)
-            return;
-        fecha.stop();
-        titulo = caixa->windowTitle();
-        texto = caixa->text();
-        icone = caixa->icon();
-        botoes = caixa->standardButtons();
-        tratadoAntesDeFechar = byteTratado;
-        QTest::mouseClick(caixa->button(QMessageBox::No), Qt::LeftButton);
-    });
     // Both are queued before the box opens: they can only run inside its event loop.
     byte.start(50);
-    fecha.start();
+    const VigiaCaixa fecha(
+        [&](QMessageBox& caixa) {
+            if (!byteTratado)
+                return false;
+            titulo = caixa.windowTitle();
+            texto = caixa.text();
+            icone = caixa.icon();
+            botoes = caixa.standardButtons();
+            tratadoAntesDeFechar = byteTratado;
+            QTest::mouseClick(caixa.button(QMessageBox::No), Qt::LeftButton);
+            return true;
+        },
+        20ms);
     ClicaBotao("Button3");
 
     EXPECT_TRUE(caixaAbertaNoByte);
@@ -84,24 +83,20 @@ TEST_F(RealQMessageBox, EnterAnswersNoToTheDeleteQuestions)
         SCOPED_TRACE(caso.texto);
         QApplication::setActiveWindow(&Janela()); // a window manager would, once the last box closed
         QString titulo, texto, padrao;
-        QTimer enter;
-        enter.setInterval(20);
-        QObject::connect(&enter, &QTimer::timeout, [&] {
-            auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!caixa)
-                return;
-            enter.stop();
-            titulo = caixa->windowTitle();
-            texto = caixa->text();
-            padrao = caixa->defaultButton() ? caixa->defaultButton()->text() : QString();
-            QTest::keyClick(caixa, Qt::Key_Return);
-            // A box still open after Enter would hang the test: close it as No, and fail below.
-            if (QApplication::activeModalWidget() == caixa)
-                caixa->done(QMessageBox::No);
-        });
-        enter.start();
+        const VigiaCaixa enter(
+            [&](QMessageBox& caixa) {
+                titulo = caixa.windowTitle();
+                texto = caixa.text();
+                padrao = caixa.defaultButton() ? caixa.defaultButton()->text() : QString();
+                QTest::keyClick(&caixa, Qt::Key_Return);
+                // A box still open after Enter would hang the test: close it as No, and fail below.
+                if (QApplication::activeModalWidget() == &caixa)
+                    caixa.done(QMessageBox::No);
+                return true;
+            },
+            20ms);
         caso.pergunta(*this);
-        EXPECT_FALSE(enter.isActive()) << "no box appeared";
+        EXPECT_FALSE(enter.Ativa()) << "no box appeared";
         EXPECT_EQ(titulo, QString::fromUtf8(caso.titulo));
         EXPECT_EQ(texto, QString::fromUtf8(caso.texto));
         EXPECT_EQ(padrao, QMessageBox(QMessageBox::Question, {}, {}, QMessageBox::No).button(QMessageBox::No)->text());

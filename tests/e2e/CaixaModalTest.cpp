@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "support/JanelaComPty.h"
+#include "support/VigiaCaixa.h"
 
 namespace kvr::teste {
 namespace {
@@ -22,34 +23,32 @@ TEST_F(RealMessageBox, ADownloadIsReceivedWhileTheSalvarNoPalmConfirmationIsOpen
     QPointer<QMessageBox> confirmacao;
     bool confirmacaoVista = false, recebidoComCaixaAberta = false;
     QStringList outrasCaixas;
-    QTimer passo;
-    passo.setInterval(5);
-    QObject::connect(&passo, &QTimer::timeout, [&] {
-        auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!caixa)
-            return;
-        if (!confirmacao) {
-            if (caixa->windowTitle() != QString::fromUtf8("Confirmação")) {
-                outrasCaixas << caixa->text();
-                caixa->close();
-                return;
+    VigiaCaixa passo(
+        [&](QMessageBox& caixa) {
+            if (!confirmacao) {
+                if (caixa.windowTitle() != QString::fromUtf8("Confirmação")) {
+                    outrasCaixas << caixa.text();
+                    caixa.close();
+                    return false;
+                }
+                confirmacao = &caixa;
+                confirmacaoVista = true;
+                Palm().ComPalm([&](sim::PalmSimulado& p) { p.IniciaDownload("CAMPO", conteudo); });
+                return false;
             }
-            confirmacao = caixa;
-            confirmacaoVista = true;
-            Palm().ComPalm([&](sim::PalmSimulado& p) { p.IniciaDownload("CAMPO", conteudo); });
-            return;
-        }
-        if (caixa != confirmacao) {
-            outrasCaixas << caixa->text();
-            caixa->close();
-            return;
-        }
-        // Still inside the box: the download has run to its end and the window shows it.
-        if (Progresso() == nullptr && Combo()->currentText() == QStringLiteral("CAMPO")) {
-            recebidoComCaixaAberta = true;
-            confirmacao->button(QMessageBox::No)->click();
-        }
-    });
+            if (&caixa != confirmacao) {
+                outrasCaixas << caixa.text();
+                caixa.close();
+                return false;
+            }
+            // Still inside the box: the download has run to its end and the window shows it.
+            if (Progresso() == nullptr && Combo()->currentText() == QStringLiteral("CAMPO")) {
+                recebidoComCaixaAberta = true;
+                confirmacao->button(QMessageBox::No)->click();
+            }
+            return false; // on watching: a box after the answer is one too many
+        },
+        5ms);
     // Should the download never come, the box still closes and the test fails instead of hanging.
     QTimer guarda;
     guarda.setSingleShot(true);
@@ -58,9 +57,8 @@ TEST_F(RealMessageBox, ADownloadIsReceivedWhileTheSalvarNoPalmConfirmationIsOpen
             aberta->close();
     });
     guarda.start(10000);
-    passo.start();
     Janela().findChild<QAction*>("Alterar1")->trigger(); // returns once the box has closed
-    passo.stop();
+    passo.Para();
     guarda.stop();
 
     EXPECT_TRUE(confirmacaoVista);
