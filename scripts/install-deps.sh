@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need; does nothing when all are there.
+# Installs the Debian packages that building, running and testing need, or only those named as
+# arguments; does nothing when all are there.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth x11-utils imagemagick
 )
+[ $# -gt 0 ] && packages=("$@")
 [ "${KVR_EXTRA_PACKAGES:-}" ] && read -r -a extra <<<"$KVR_EXTRA_PACKAGES" && packages+=("${extra[@]}")
 
 missing=()

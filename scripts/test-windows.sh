@@ -8,20 +8,7 @@ build=${KVR_WINDOWS_BUILD_DIR:-$root/build-windows}
 jobs=${KVR_JOBS:-2}
 limite=${KVR_WINE_TIMEOUT:-300} # seconds for one run of the tests under wine
 
-packages=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine64 locales)
-missing=()
-for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [ "$status" = "install ok installed" ] || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Instalando pacotes: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$root/scripts/install-deps.sh" cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine64 locales
 
 wine=$(command -v wine64 || true)
 [ -n "$wine" ] || wine=/usr/lib/wine/wine64

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -21,7 +20,7 @@
 
 #include "app/uCadDicPalm.h"
 #include "support/Espera.h"
-#include "support/LadoPalm.h"
+#include "support/BancadaPty.h"
 #include "ui/Mensagens.h"
 
 namespace fs = std::filesystem;
@@ -89,10 +88,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int rodadas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
-    QTemporaryDir raiz;
-    const fs::path base = fs::u8path(raiz.path().toStdString());
-    const fs::path dic = base / "Dic";
-    fs::create_directories(dic);
+    kvr::teste::BancadaPty bancada;
+    const fs::path& dic = bancada.Dic();
+    kvr::teste::LadoPalm& palm = bancada.Palm();
     const std::string nome = "LEVANTAMENTO";
     const std::vector<std::string> linhas = CemFeicoes();
     std::string arquivo;
@@ -104,17 +102,10 @@ int main(int argc, char** argv)
     std::ofstream(dic / (nome + ".TXT"), std::ios::binary) << arquivo;
     const double minimo = 520.0 + 5.0 * static_cast<double>(caracteres);
 
-    kvr::teste::LadoPalm palm;
-    palm.UsaPalmSimulado(base / "recebidos");
-    kvr::teste::ApontaPortaSerial(QString::fromStdString((base / "config").string()), palm.Escravo());
-    kvr::ui::Mensagens::ModoRoteiro(true);
-
-    kvr::TfCadDicPalm janela(dic);
-    janela.show();
-    if (!janela.Ligacao().Porta().Aberta()) {
-        std::fprintf(stderr, "the window did not open %s\n", palm.Escravo().toLocal8Bit().constData());
+    kvr::TfCadDicPalm* aberta = bancada.AbreJanela(true);
+    if (!aberta)
         return 1;
-    }
+    kvr::TfCadDicPalm& janela = *aberta;
     Cronometro cronometro;
     app.installEventFilter(&cronometro);
 

@@ -11,7 +11,6 @@
 // running its event loop meanwhile.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,7 +26,7 @@
 #include "app/uCadDicPalm.h"
 #include "link/Protocolo.h"
 #include "support/Espera.h"
-#include "support/LadoPalm.h"
+#include "support/BancadaPty.h"
 #include "ui/Mensagens.h"
 
 namespace fs = std::filesystem;
@@ -143,22 +142,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const std::size_t mb = argc > 1 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[1]))) : 50;
 
-    QTemporaryDir raiz;
-    const fs::path base = fs::u8path(raiz.path().toStdString());
-    const fs::path dic = base / "Dic";
-    fs::create_directories(dic);
+    kvr::teste::BancadaPty bancada;
+    const fs::path& dic = bancada.Dic();
+    kvr::teste::LadoPalm& palm = bancada.Palm();
     std::ofstream(dic / "ABRIGO.TXT", std::ios::binary) << "PM,TETO,0,\r\n";
 
-    kvr::teste::LadoPalm palm;
-    kvr::teste::ApontaPortaSerial(QString::fromStdString((base / "config").string()), palm.Escravo());
-    kvr::ui::Mensagens::ModoRoteiro(true);
-
-    kvr::TfCadDicPalm janela(dic);
-    janela.show();
-    if (!janela.Ligacao().Porta().Aberta()) {
-        std::fprintf(stderr, "the window did not open %s\n", palm.Escravo().toLocal8Bit().constData());
+    if (!bancada.AbreJanela(false))
         return 1;
-    }
     kvr::teste::Espera(300ms); // the window settles before anything is measured
 
     // The handheld offers and waits for the desktop's answer.

@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -24,7 +23,7 @@
 #include "app/uCadDicPalm.h"
 #include "support/Arquivos.h"
 #include "support/Espera.h"
-#include "support/LadoPalm.h"
+#include "support/BancadaPty.h"
 #include "ui/Mensagens.h"
 
 namespace fs = std::filesystem;
@@ -94,24 +93,16 @@ int main(int argc, char** argv)
     const std::size_t kib = argc > 1 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[1]))) : 1024;
     const int rodadas = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
 
-    QTemporaryDir raiz;
-    const fs::path base = fs::u8path(raiz.path().toStdString());
-    const fs::path dic = base / "Dic";
-    fs::create_directories(dic);
+    kvr::teste::BancadaPty bancada;
+    const fs::path& dic = bancada.Dic();
+    kvr::teste::LadoPalm& palm = bancada.Palm();
     std::ofstream(dic / "ABRIGO.TXT", std::ios::binary) << "PM,TETO,0,\r\n";
     const std::string conteudo = Conteudo(kib * 1024);
 
-    kvr::teste::LadoPalm palm;
-    palm.UsaPalmSimulado(base / "recebidos");
-    kvr::teste::ApontaPortaSerial(QString::fromStdString((base / "config").string()), palm.Escravo());
-    kvr::ui::Mensagens::ModoRoteiro(true);
-
-    kvr::TfCadDicPalm janela(dic);
-    janela.show();
-    if (!janela.Ligacao().Porta().Aberta()) {
-        std::fprintf(stderr, "the window did not open %s\n", palm.Escravo().toLocal8Bit().constData());
+    kvr::TfCadDicPalm* aberta = bancada.AbreJanela(true);
+    if (!aberta)
         return 1;
-    }
+    kvr::TfCadDicPalm& janela = *aberta;
 
     std::printf("download of a %zu-byte dictionary file from the handheld, %d runs\n", conteudo.size(), rodadas);
     std::vector<double> taxas;

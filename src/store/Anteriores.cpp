@@ -13,6 +13,7 @@
 #include "store/Cp1252.h"
 #include "store/Erros.h"
 #include "store/GravacaoAtomica.h"
+#include "store/HoraLocal.h"
 
 namespace kvr {
 
@@ -21,13 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 std::string Carimbo(std::chrono::system_clock::time_point agora)
 {
-    const std::time_t t = std::chrono::system_clock::to_time_t(agora);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &t);
-#else
-    localtime_r(&t, &tm);
-#endif
+    const std::tm tm = HoraLocal(std::chrono::system_clock::to_time_t(agora));
     char texto[32];
     return std::string(texto, std::strftime(texto, sizeof texto, "%Y%m%d-%H%M%S", &tm));
 }

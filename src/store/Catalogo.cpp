@@ -10,6 +10,7 @@
 #include "store/ArquivoDic.h"
 #include "store/Cp1252.h"
 #include "store/Erros.h"
+#include "store/HoraLocal.h"
 #include "store/RegrasTexto.h"
 
 namespace kvr {
@@ -26,7 +27,7 @@ bool TerminaEmTxt(const std::string& nome)
     return fim == ".TXT";
 }
 
-std::tm HoraLocal(fs::file_time_type instante)
+std::tm HoraLocalDoArquivo(fs::file_time_type instante)
 {
     // C++17 has no clock_cast: carry the file time over to the system clock by the clocks' offset now.
     // The two readings of "now" differ by a moment, which would put a whole-second file time one second
@@ -38,14 +39,7 @@ std::tm HoraLocal(fs::file_time_type instante)
         std::chrono::system_clock::time_point(
             std::chrono::duration_cast<std::chrono::system_clock::duration>(instante.time_since_epoch()))
         + desvio);
-    const std::time_t t = std::chrono::system_clock::to_time_t(sistema);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &t);
-#else
-    localtime_r(&t, &tm);
-#endif
-    return tm;
+    return HoraLocal(std::chrono::system_clock::to_time_t(sistema));
 }
 
 std::string Data(const std::tm& tm)
@@ -118,7 +112,7 @@ void PreencheRegistroDic(ArmazemDic& armazem)
         RegistroDic& entrada = armazem.BufferDic[armazem.QtdDic];
         std::error_code ecData;
         const auto instante = fs::last_write_time(arquivo.caminho, ecData);
-        const std::tm tm = HoraLocal(ecData ? fs::file_time_type{} : instante);
+        const std::tm tm = HoraLocalDoArquivo(ecData ? fs::file_time_type{} : instante);
         DefineCampo(entrada.Data, Data(tm), LarguraData);
         DefineCampo(entrada.Hora, Hora(tm), LarguraHora);
         DefineCampo(entrada.Nome, arquivo.nome.substr(0, arquivo.nome.size() - 4), LarguraNomeDic);
