@@ -19,6 +19,7 @@
 #include "store/ArquivoDic.h"
 #include "store/Catalogo.h"
 #include "store/Erros.h"
+#include "store/HoraLocal.h"
 
 namespace kvr::teste {
 namespace {
@@ -41,17 +42,6 @@ bool MudaHoraDoArquivo(const fs::path& caminho, std::time_t segundos, long nanos
     const timespec tempos[2] = {{segundos, nanos}, {segundos, nanos}};
     return ::utimensat(AT_FDCWD, caminho.c_str(), tempos, 0) == 0;
 #endif
-}
-
-std::tm HoraLocal(std::time_t segundos)
-{
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &segundos);
-#else
-    localtime_r(&segundos, &local);
-#endif
-    return local;
 }
 
 class Catalogue : public PastaDicTest {
