@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "app/uCadDicPalm.h"
-#include "support/Espera.h"
 #include "support/BancadaPty.h"
+#include "support/Espera.h"
 #include "ui/Mensagens.h"
 
 namespace fs = std::filesystem;

@@ -25,8 +25,8 @@
 
 #include "app/uCadDicPalm.h"
 #include "link/Protocolo.h"
-#include "support/Espera.h"
 #include "support/BancadaPty.h"
+#include "support/Espera.h"
 #include "ui/Mensagens.h"
 
 namespace fs = std::filesystem;

@@ -22,8 +22,8 @@
 
 #include "app/uCadDicPalm.h"
 #include "support/Arquivos.h"
-#include "support/Espera.h"
 #include "support/BancadaPty.h"
+#include "support/Espera.h"
 #include "ui/Mensagens.h"
 
 namespace fs = std::filesystem;
