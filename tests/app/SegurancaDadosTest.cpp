@@ -190,6 +190,35 @@ TEST_F(DataSafety, DraggingInTheListLoadsTheRowLeftHighlighted)
     EXPECT_EQ(Conteudo("A1"), "PM,PRIMEIRA,1,\r\nAC,TERCEIRA,0,\r\n");
 }
 
+// Once the user changes what the editor shows, it no longer shows the clicked row: Excluir deleted a
+// feature the editor no longer showed (found by the model walk).
+class EditedEditor : public DataSafety, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EditedEditor, IsNoLongerTheRowToDelete)
+{
+    const std::string conteudo = "PM,PRIMEIRA,1,\r\nLC,SEGUNDA,0,\r\n";
+    Dicionario("A1", conteudo);
+    Abre();
+    ClicaLinha(0);
+    ASSERT_EQ(Nome()->text(), "PRIMEIRA");
+    const std::string mudanca = GetParam();
+    if (mudanca == "name")
+        Digita(Nome(), "OUTRA");
+    else if (mudanca == "time")
+        Digita(Hor(), "02");
+    else
+        EscolheTipo(2);
+
+    RespondeSim();
+    ClicaBotao("Button3");
+    EXPECT_EQ(Conteudo("A1"), conteudo);
+    EXPECT_EQ(CaixasCom(QString::fromUtf8("Primeiro selecione uma feição")), 1);
+    ui::Mensagens::DescartaRespostas();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditedEditor, ::testing::Values("name", "time", "type"),
+                         [](const ::testing::TestParamInfo<const char*>& caso) { return std::string(caso.param); });
+
 // A download that ends at code 6 (no 255: the cable pulled, the handheld off) replaced the loaded
 // dictionary's file while the window kept the old table; the next add wrote it back over the new file.
 TEST_F(DataSafety, ACode6ThatReplacesTheLoadedDictionaryReloadsIt)
