@@ -562,11 +562,10 @@ bool TfCadDicPalm::RecusaTabelaIncompleta()
 
 void TfCadDicPalm::RecarregaAposMudancaExterna()
 {
-    const std::optional<std::string> nome = nomeCarregado_;
-    RecarregaCatalogo(nome);
-    const int entrada = nome ? EntradaDoNome(*nome) : -1;
-    if (entrada >= 0 && armazem_.BufferDic[entrada].Legivel() && armazem_.BufferDic[entrada].Nome == *nome)
-        CarregaDicionario(entrada);
+    RecarregaCatalogo(nomeCarregado_);
+    // Still listed and readable (else the refill unloaded it): its table is read from the file as it is now.
+    if (nomeCarregado_)
+        CarregaDicionario(DicionarioSelecionado());
 }
 
 void TfCadDicPalm::Button1Click()

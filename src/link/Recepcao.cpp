@@ -298,15 +298,14 @@ void LigacaoPalm::FimDaTroca()
 {
     // An end of exchange with no end of content: what came of the download is dropped.
     const bool incompleta = estado_.ArqDicionario.Aberta();
+    const bool descartada = incompleta || estado_.RecepcaoDescartada;
     const std::string nome = NomeDaRecepcao();
-    bool descartada = estado_.RecepcaoDescartada;
     if (estado_.ProgressoAtivo) {
         if (VistaProgresso* vista = fMSGProgress())
             vista->Fecha();
     }
     if (estado_.ArqDicionario.Aberta())
         DescartaRecepcao();
-    descartada = descartada || estado_.RecepcaoDescartada;
     estado_.RecepcaoDescartada = false;
     if (incompleta)
         anfitriao_.MostraSituacao(

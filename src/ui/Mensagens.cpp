@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace kvr::ui {
 
@@ -33,6 +34,14 @@ std::deque<Adiada>& Adiadas()
     return adiadas;
 }
 } // namespace
+
+Resposta Mensagens::MostraContada(QWidget* pai, const CaixaMostrada& caixa, QMessageBox::StandardButtons botoes)
+{
+    // Counted as open until it closes, however it closes.
+    ++abertas;
+    const auto fechada = qScopeGuard([] { --abertas; });
+    return MostraAgora(pai, caixa, botoes);
+}
 
 void Mensagens::Informacao(QWidget* pai, const QString& texto)
 {
@@ -75,15 +84,11 @@ Resposta Mensagens::Mostra(QWidget* pai, const CaixaMostrada& caixa, QMessageBox
         Adiadas().push_back({pai, caixa, botoes});
         return Resposta::Ok;
     }
-    ++abertas;
-    const Resposta resposta = MostraAgora(pai, caixa, botoes);
-    --abertas;
+    const Resposta resposta = MostraContada(pai, caixa, botoes);
     while (abertas == 0 && !Adiadas().empty()) {
         const Adiada proxima = Adiadas().front();
         Adiadas().pop_front();
-        ++abertas;
-        MostraAgora(proxima.pai, proxima.caixa, proxima.botoes);
-        --abertas;
+        MostraContada(proxima.pai, proxima.caixa, proxima.botoes);
     }
     return resposta;
 }

@@ -52,6 +52,7 @@ public:
 
 private:
     static Resposta Mostra(QWidget* pai, const CaixaMostrada& caixa, QMessageBox::StandardButtons botoes);
+    static Resposta MostraContada(QWidget* pai, const CaixaMostrada& caixa, QMessageBox::StandardButtons botoes);
     static Resposta MostraAgora(QWidget* pai, const CaixaMostrada& caixa, QMessageBox::StandardButtons botoes);
 };
 
