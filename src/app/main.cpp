@@ -28,9 +28,8 @@ std::optional<int> RespondeLinhaDeComando(int argc, char** argv)
     QCommandLineParser leitor;
     // Qt's own options are single-dash words; read as compacted letters, -reverse would hold a -v.
     leitor.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption ajuda(QStringList{"h", "help", "ajuda"}, QStringLiteral("mostra esta ajuda e termina"));
-    const QCommandLineOption versao(QStringList{"v", "version", "versao"},
-                                    QStringLiteral("mostra a versão e termina"));
+    const QCommandLineOption ajuda = kvr::ui::OpcaoAjuda();
+    const QCommandLineOption versao = kvr::ui::OpcaoVersao();
     leitor.addOptions({ajuda, versao});
     leitor.parse(argumentos); // an unknown option is Qt's business
     if (leitor.isSet(ajuda)) {

@@ -86,24 +86,4 @@ void AberturaPorta::AoPerder(const QString& motivo)
                                             "adaptador e escolha a porta de novo na barra de status."));
 }
 
-bool AbrePortaSerial(PortaSerial& porta, QWidget* pai)
-{
-    const std::unique_ptr<QSettings> settings = SettingsDoUsuario();
-    return AbrePortaSerial(porta, pai, *settings);
-}
-
-bool AbrePortaSerial(PortaSerial& porta, QWidget* pai, QSettings& settings)
-{
-    auto* abertura = porta.findChild<AberturaPorta*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!abertura)
-        abertura = new AberturaPorta(porta, pai, nullptr, &porta);
-    return abertura->Abre(settings);
-}
-
-void FechaPortaSerial(PortaSerial& porta)
-{
-    if (porta.Aberta())
-        porta.Fecha();
-}
-
 } // namespace kvr::link

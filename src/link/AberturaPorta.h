@@ -55,11 +55,4 @@ private:
     SituacaoPorta situacao_;
 };
 
-// The start-up open on a port of its own (one AberturaPorta kept as the port's child).
-bool AbrePortaSerial(PortaSerial& porta, QWidget* pai);
-bool AbrePortaSerial(PortaSerial& porta, QWidget* pai, QSettings& settings);
-
-// Closes the port when it is open.
-void FechaPortaSerial(PortaSerial& porta);
-
 } // namespace kvr::link

@@ -11,6 +11,16 @@
 
 namespace kvr::ui {
 
+// --help and --version, alike in every program.
+inline QCommandLineOption OpcaoAjuda()
+{
+    return QCommandLineOption(QStringList{"h", "help", "ajuda"}, QStringLiteral("mostra esta ajuda e termina"));
+}
+inline QCommandLineOption OpcaoVersao()
+{
+    return QCommandLineOption(QStringList{"v", "version", "versao"}, QStringLiteral("mostra a versão e termina"));
+}
+
 inline QString TextoAjuda(const QString& uso, const QString& descricao, const QList<QCommandLineOption>& opcoes)
 {
     QStringList nomes;

@@ -127,7 +127,8 @@ TEST_F(SettingsFile, AnOpenFailureBeepsAndShowsTheProgramsMessage)
     ui::Mensagens::LimpaRoteiro();
     QSettings settings = Settings("[General]\nDispositivo%20Serial=" + dir.filePath("nenhum").toStdString() + "\n");
     link::PortaSerialQt porta;
-    EXPECT_FALSE(link::AbrePortaSerial(porta, nullptr, settings));
+    link::AberturaPorta abertura(porta, nullptr, nullptr);
+    EXPECT_FALSE(abertura.Abre(settings));
     EXPECT_FALSE(porta.Aberta());
     ASSERT_EQ(ui::Mensagens::Mostradas().size(), 1u);
     const ui::CaixaMostrada& caixa = ui::Mensagens::Mostradas()[0];
@@ -139,7 +140,7 @@ TEST_F(SettingsFile, AnOpenFailureBeepsAndShowsTheProgramsMessage)
                                              "outro aplicatico usando a porta.\r\n\r\nO dispositivo %1 não existe. "
                                              "Verifique se o cabo ou o adaptador está conectado.")
                                .arg(dir.filePath("nenhum")));
-    link::FechaPortaSerial(porta); // closing a port that never opened does nothing
+    abertura.Fecha(); // closing a port that never opened does nothing
     ui::Mensagens::LimpaRoteiro();
 }
 

@@ -161,7 +161,8 @@ TEST_F(Pty, OpenedFromTheSettingsALostPortIsToldToTheUserOnce)
     ui::Mensagens::LimpaRoteiro();
     QWidget janela;
     link::PortaSerialQt porta;
-    ASSERT_TRUE(link::AbrePortaSerial(porta, &janela, settings));
+    link::AberturaPorta abertura(porta, &janela, nullptr);
+    ASSERT_TRUE(abertura.Abre(settings));
     EXPECT_EQ(porta.Dispositivo(), escravo);
     EXPECT_TRUE(ui::Mensagens::Mostradas().empty());
 
@@ -173,7 +174,7 @@ TEST_F(Pty, OpenedFromTheSettingsALostPortIsToldToTheUserOnce)
     EXPECT_EQ(ui::Mensagens::Mostradas()[0].Tipo, ui::TipoCaixa::Tipada);
     EXPECT_EQ(ui::Mensagens::Mostradas()[0].Icone, QMessageBox::Critical);
     EXPECT_FALSE(porta.Aberta());
-    link::FechaPortaSerial(porta);
+    abertura.Fecha();
     ui::Mensagens::LimpaRoteiro();
 }
 

@@ -85,8 +85,8 @@ std::variant<Opcoes, int> LeOpcoes(int argc, char** argv)
                                      QStringLiteral("MS"));
     const QCommandLineOption umaVez(QStringList{"uma-vez"},
                                     QStringLiteral("termina depois de uma transferência completa"));
-    const QCommandLineOption ajuda(QStringList{"h", "help", "ajuda"}, QStringLiteral("mostra esta ajuda e termina"));
-    const QCommandLineOption versao(QStringList{"v", "version", "versao"}, QStringLiteral("mostra a versão e termina"));
+    const QCommandLineOption ajuda = kvr::ui::OpcaoAjuda();
+    const QCommandLineOption versao = kvr::ui::OpcaoVersao();
     const QList<QCommandLineOption> todas{dispositivo, pasta, enviar, nome, atraso, repetir, umaVez, ajuda, versao};
 
     const QString textoAjuda = kvr::ui::TextoAjuda(
