@@ -19,7 +19,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # CTest and gtest_discover_tests run the programs under wine when it is there.
-find_program(KVR_WINE64 NAMES wine64 wine PATHS /usr/lib/wine)
+# (Not while Qt itself is built: its tools come from the host.)
+if(NOT KVR_SEM_EMULADOR)
+  find_program(KVR_WINE64 NAMES wine64 wine PATHS /usr/lib/wine)
+endif()
 if(KVR_WINE64)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${KVR_WINE64})
 endif()
