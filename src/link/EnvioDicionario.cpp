@@ -64,6 +64,7 @@ void LigacaoPalm::EnviaPCtoPalm(const std::string& nome)
     }
     RecusaByteFF(nome, linhas);
 
+    const std::unique_ptr<PausasFinas> pausasFinas = relogio_.PedePausasFinas();
     // Each write returns once its bytes have left the port, and each pause counts from the moment
     // they left: what is done meanwhile (moving the bar) falls inside the pause instead of adding to it.
     auto saiu = [this] { return relogio_.Agora() - porta_.TempoDesdeASaida(); };

@@ -33,6 +33,8 @@ public:
     virtual int BytesEsperando() const = 0;
     // Free space of the output queue; 0 when the port is closed.
     virtual int EspacoLivreSaida() = 0;
+    // Drops every byte received and not yet read (in the program's buffer and in the driver's queue).
+    virtual void DescartaEntrada() = 0;
 
 signals:
     // Bytes are waiting. Never raised from inside one of this port's own writes.

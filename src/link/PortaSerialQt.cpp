@@ -312,6 +312,12 @@ int PortaSerialQt::EspacoLivreSaida()
     return TamanhoFilaSaida - static_cast<int>(std::min<qint64>(naFila, TamanhoFilaSaida));
 }
 
+void PortaSerialQt::DescartaEntrada()
+{
+    if (porta_.isOpen())
+        porta_.clear(QSerialPort::Input); // Qt's buffer and the driver's queue (tcflush)
+}
+
 void PortaSerialQt::AoProntoParaLer()
 {
     if (escrevendo_) {

@@ -45,6 +45,7 @@ public:
     int Le(std::uint8_t* destino, int n) override;
     int BytesEsperando() const override;
     int EspacoLivreSaida() override;
+    void DescartaEntrada() override;
 
     // Replaces the system calls of the writes (tests); null goes back to the system's.
     void DefineSistema(SistemaSerial* sistema);

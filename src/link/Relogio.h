@@ -15,9 +15,18 @@ public:
     virtual bool Ativo() const = 0;
 };
 
+// Held for the length of a transfer: the system's finest sleeps while it lasts (Windows raises its
+// timer resolution only then, since a finer tick costs the whole machine power).
+class PausasFinas {
+public:
+    virtual ~PausasFinas() = default;
+};
+
 class Relogio {
 public:
     virtual ~Relogio() = default;
+    // Fine pauses until the returned handle is destroyed; null where every pause is already fine.
+    virtual std::unique_ptr<PausasFinas> PedePausasFinas() { return nullptr; }
     // Blocks the calling thread for `ms` milliseconds; processes no events.
     virtual void Pausa(int ms) = 0;
     // Monotonic time.

@@ -140,6 +140,12 @@ public:
         return aberta ? 2048 : 0;
     }
 
+    void DescartaEntrada() override
+    {
+        descartados += entrada.size();
+        entrada.clear();
+    }
+
     void Chega(const std::string& bytes) { entrada.insert(entrada.end(), bytes.begin(), bytes.end()); }
     // The other side hangs up: from now on writes fail as on a line that is gone, and the port tells
     // its loss (as the real one does, from the event loop: the test calls this where that would be).
@@ -164,6 +170,7 @@ public:
     std::deque<std::uint8_t> entrada;
     std::vector<Escrita> escritas;
     std::vector<int> leituras;
+    std::size_t descartados = 0; // bytes DescartaEntrada dropped
     int consultasStatus = 0;
     std::chrono::nanoseconds duracaoEscrita{0}; // fake time each write takes
     std::function<void(const Escrita&)> aoEscrever; // the peer, when a test has one
