@@ -4,12 +4,14 @@
 // dispatcher's actions, says what must come of it: which dictionary files hold what, which bytes go
 // back to the handheld, which refreshes run and which messages reach the user (the first of each
 // communication). The folder must match it exactly: no dictionary lost or changed that the handheld
-// did not send whole, no temporary file left behind, nothing outside Dic.
+// did not send whole and in order (name, open, content, close in one communication), nor by content the
+// program cannot read whole; no temporary file left behind, nothing outside Dic.
 //
 // Input: one control byte (bit 0: the user asked for an upload before the stream; bit 1: a dictionary
 // is selected; the rest seeds the arrival portions), then the stream.
 #include <QCoreApplication>
 #include <QEvent>
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <optional>
@@ -70,8 +72,75 @@ bool IguaisSemCaixa(const Bytes& a, const Bytes& b)
     return true;
 }
 
-// What the user is told, by kind: an error's text, or a refusal of what the handheld sent.
-enum class Relato { SemNome, NomeInvalido, Limite31, Tamanho, Erro105, Erro103 };
+// What the user is told, by kind: a refusal of what the handheld sent.
+enum class Relato { SemNome, NomeInvalido, Limite31, Tamanho, ForaDeOrdem, Incompleto, Danificado };
+
+// Whether the dictionary reader takes the whole of `a` into a feature table: every line that is not
+// blank holds a known type, a name of at most 60 characters that does not begin with "*", a time from
+// 0 to 65535 when its field is closed, nothing after the third comma; at most 100 such lines of at
+// most 255 bytes; nothing after a byte 26. Lines end at CR, CR LF or LF.
+bool LegivelPorInteiro(const Bytes& a)
+{
+    std::size_t i = 0;
+    const std::size_t n = a.size();
+    auto fim = [&] { return i >= n || a[i] == '\x1A'; };
+    auto branco = [](const Bytes& t) {
+        return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
+    };
+    auto inteiro = [](const Bytes& t, long long& valor) {
+        std::size_t j = t.find_first_not_of(' ');
+        if (j == Bytes::npos)
+            return false;
+        const bool negativo = t[j] == '-';
+        if (t[j] == '+' || t[j] == '-')
+            ++j;
+        if (j == t.size())
+            return false;
+        valor = 0;
+        for (; j < t.size(); ++j) {
+            if (t[j] < '0' || t[j] > '9')
+                return false;
+            valor = valor * 10 + (t[j] - '0');
+            if (valor > 2147483648LL)
+                return false;
+        }
+        if (negativo)
+            valor = -valor;
+        return valor >= -2147483648LL && valor <= 2147483647LL;
+    };
+    int linhas = 0;
+    for (;;) {
+        while (!fim() && static_cast<unsigned char>(a[i]) <= 32)
+            ++i;
+        if (fim())
+            break;
+        if (linhas == 100)
+            return false;
+        Bytes linha;
+        while (!fim() && a[i] != '\r' && a[i] != '\n')
+            linha += a[i++];
+        if (!fim())
+            i += a[i] == '\r' && i + 1 < n && a[i + 1] == '\n' ? 2 : 1;
+        if (linha.size() > 255)
+            return false;
+        std::vector<Bytes> campos;
+        std::size_t inicio = 0;
+        for (std::size_t v; campos.size() < 3 && (v = linha.find(',', inicio)) != Bytes::npos; inicio = v + 1)
+            campos.push_back(linha.substr(inicio, v - inicio));
+        const Bytes tipo = campos.empty() ? Bytes() : campos[0].substr(0, 2);
+        if (tipo != "PM" && tipo != "LC" && tipo != "AC" && tipo != "MA")
+            return false;
+        ++linhas;
+        if (campos.size() < 2 || campos[1].size() > 60 || (!campos[1].empty() && campos[1][0] == '*'))
+            return false;
+        long long tempo = 0;
+        if (campos.size() == 3 && (!inteiro(campos[2], tempo) || tempo < 0 || tempo > 65535))
+            return false;
+        if (!branco(linha.substr(inicio)))
+            return false;
+    }
+    return !(i < n && i + 1 < n); // a byte 26 with bytes after it
+}
 
 // The window's side, doing what the main window does after a code 255 with the real store; store
 // errors there are what the error report would show, so they are taken here.
@@ -123,21 +192,25 @@ std::vector<Bytes> Chegadas(std::string_view fluxo, unsigned semente)
     return chegadas;
 }
 
-// What the protocol says must happen.
+// What the protocol says must happen. A download is its name (3), open (4), content (5), close (6) and
+// end (255), in order, in one communication; anything else stores nothing.
 struct Modelo {
+    enum class Fase { Nenhuma, Nome, Aberta, Conteudo, Gravada, Descartada };
+
     // Frame recognition: the number of 0xFF seen in a row (4: the next byte is the code).
     int prefixo = 0;
     std::uint8_t comando = 0;
 
     bool progressoAtivo = false, envioSolicitado = false, enviando = false;
     bool selecionado = false;
+    Fase fase = Fase::Nenhuma;
     Bytes nome;                      // the received name, 16 bytes at most
     Bytes nomeDestino;               // the dictionary a download replaces, from its code 4
     std::optional<std::string> alvo; // file name the content goes to, from the code 4 to the code 6
     Bytes conteudo;
-    bool descartada = false;         // the download was refused or cut off: the rest of it is ignored
+    Bytes recebido;                  // the dictionary this communication stored
     std::map<std::string, Bytes> arquivos = Originais();
-    std::map<std::string, std::deque<Bytes>> copias; // what Dic/anteriores holds, by dictionary
+    std::map<Bytes, std::deque<Bytes>> copias; // what Dic/anteriores holds, by dictionary name
     Bytes saida;
     std::vector<std::string> atualizacoes, recebidos;
     std::vector<Relato> relatos;     // what reached the user
@@ -204,21 +277,55 @@ struct Modelo {
         saida += Quadro(protocolo::Abre);
     }
 
-    // Closing a communication drops a download that has not ended.
+    // Closing a communication drops a download that has not ended; its name goes with it.
     void FechaDialogo()
     {
         progressoAtivo = envioSolicitado = enviando = false;
-        if (alvo) {
-            alvo.reset();
-            descartada = true;
-        }
+        if (fase == Fase::Aberta || fase == Fase::Conteudo)
+            Descarta();
+        else if (fase != Fase::Descartada)
+            fase = Fase::Nenhuma;
+        nome.clear();
+        nomeDestino.clear();
+        recebido.clear();
+    }
+
+    void Descarta()
+    {
+        alvo.reset();
+        fase = Fase::Descartada;
     }
 
     void Recusa(Relato r)
     {
-        alvo.reset();
-        descartada = true;
+        Descarta();
         Relata(r);
+    }
+
+    bool EmCurso() const { return fase == Fase::Nome || fase == Fase::Aberta || fase == Fase::Conteudo; }
+
+    // A frame out of order drops the download; it is told when a download was under way or a
+    // communication is open.
+    void ForaDeOrdem(int codigo)
+    {
+        const bool conta = EmCurso() || progressoAtivo;
+        Descarta();
+        if (conta)
+            Relata(codigo == protocolo::FimTroca ? Relato::Incompleto : Relato::ForaDeOrdem);
+    }
+
+    // A copy kept of `bytes` for dictionary `dono`: not again when it equals the newest one.
+    void Guarda(const Bytes& dono, const Bytes& bytes)
+    {
+        std::deque<Bytes>& deste = copias[dono];
+        if (deste.empty() || deste.back() != bytes)
+            deste.push_back(bytes);
+    }
+    void Poda(const Bytes& dono)
+    {
+        std::deque<Bytes>& deste = copias[dono];
+        while (deste.size() > static_cast<std::size_t>(MaxAnterioresPorNome))
+            deste.pop_front(); // the oldest go
     }
 
     Bytes NomeDaRecepcao() const { return nomeDestino.empty() ? nome : nomeDestino; }
@@ -228,6 +335,30 @@ struct Modelo {
         return b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
     }
 
+    void Grava()
+    {
+        const Bytes dono = NomeDaRecepcao();
+        if (!LegivelPorInteiro(conteudo)) { // kept among the copies, never in the dictionary's place
+            Guarda(dono, conteudo);
+            Recusa(Relato::Danificado);
+            return;
+        }
+        const bool substitui = arquivos.count(*alvo) > 0;
+        if (!substitui && arquivos.size() >= 31) {
+            Recusa(Relato::Limite31);
+            return;
+        }
+        if (substitui) {
+            Guarda(dono, arquivos[*alvo]);
+            Poda(dono);
+        }
+        arquivos[*alvo] = conteudo;
+        recebidos.push_back(dono);
+        recebido = dono;
+        alvo.reset();
+        fase = Fase::Gravada;
+    }
+
     // Handles one byte; false when it raised an error, which drops the rest of its portion.
     bool Trata(std::uint8_t b)
     {
@@ -235,9 +366,17 @@ struct Modelo {
         const std::optional<int> r = Classifica(b, codigo);
         if (!r)
             return true;
+        if (codigo && fase == Fase::Conteudo && *r != protocolo::FimConteudo && *r != protocolo::FimTroca)
+            ForaDeOrdem(*r);
         switch (*r) {
         case protocolo::Oferece:
-            descartada = false;
+            if (codigo) {
+                if (fase == Fase::Aberta || fase == Fase::Conteudo)
+                    ForaDeOrdem(protocolo::Oferece);
+                fase = Fase::Nenhuma;
+                nome.clear();
+                nomeDestino.clear();
+            }
             AbreDialogo();
             saida += Quadro(protocolo::Aceita);
             break;
@@ -252,17 +391,31 @@ struct Modelo {
             }
             break;
         case protocolo::Nome:
-            if (b == protocolo::Nome) {
+            if (codigo) {
+                if (fase == Fase::Aberta || fase == Fase::Conteudo)
+                    ForaDeOrdem(protocolo::Nome);
+                fase = Fase::Nome;
                 nome.clear();
                 nomeDestino.clear();
-            } else if (b != '\\' && b != '/' && b != ':' && !Controle(b) && nome.size() < 16) {
-                nome += static_cast<char>(b);
+            } else if (fase == Fase::Nome) {
+                if (b == protocolo::Nome)
+                    nome.clear();
+                else if (b != '\\' && b != '/' && b != ':' && !Controle(b) && nome.size() < 16)
+                    nome += static_cast<char>(b);
             }
             break;
         case protocolo::FimNome: {
+            if (!codigo)
+                break;
             AbreDialogo();
-            alvo.reset();
-            descartada = false;
+            if (fase == Fase::Nenhuma) {
+                Recusa(Relato::SemNome);
+                break;
+            }
+            if (fase == Fase::Aberta || fase == Fase::Conteudo)
+                ForaDeOrdem(protocolo::FimNome);
+            if (fase != Fase::Nome)
+                break;
             nomeDestino.clear();
             if (nome.empty()) {
                 Recusa(Relato::SemNome);
@@ -280,56 +433,50 @@ struct Modelo {
             nomeDestino = existente ? Utf8ParaCp1252(existente->substr(0, existente->size() - 4)) : nome;
             alvo = existente ? *existente : Cp1252ParaUtf8(nome) + ".TXT";
             conteudo.clear();
+            fase = Fase::Aberta;
             break;
         }
         case protocolo::Conteudo:
-            if (b == protocolo::Conteudo || descartada)
-                break;
-            if (alvo && conteudo.size() >= link::TamanhoMaximoRecepcao) {
-                Recusa(Relato::Tamanho);
+            if (codigo) {
+                if (fase == Fase::Aberta)
+                    fase = Fase::Conteudo;
+                else if (fase != Fase::Descartada && fase != Fase::Gravada)
+                    ForaDeOrdem(protocolo::Conteudo);
                 break;
             }
-            if (!alvo) {
-                Relata(Relato::Erro105);
-                return false;
+            if (b == protocolo::Conteudo || fase != Fase::Conteudo)
+                break;
+            if (conteudo.size() >= link::TamanhoMaximoRecepcao) {
+                Recusa(Relato::Tamanho);
+                break;
             }
             conteudo += static_cast<char>(b);
             break;
         case protocolo::FimConteudo:
-            if (!codigo || descartada)
+            if (!codigo || fase == Fase::Descartada || fase == Fase::Gravada)
                 break;
-            if (alvo && !arquivos.count(*alvo) && arquivos.size() >= 31) {
-                Recusa(Relato::Limite31);
+            if (fase != Fase::Conteudo) {
+                ForaDeOrdem(protocolo::FimConteudo);
                 break;
             }
-            if (!alvo) {
-                Relata(Relato::Erro103);
-                return false;
-            }
-            // The dictionary it replaces is kept among the copies.
-            if (arquivos.count(*alvo)) {
-                std::deque<Bytes>& deste = copias[*alvo];
-                deste.push_back(arquivos[*alvo]);
-                if (deste.size() > static_cast<std::size_t>(MaxAnterioresPorNome))
-                    deste.pop_front(); // the oldest goes
-            }
-            arquivos[*alvo] = conteudo;
-            recebidos.push_back(NomeDaRecepcao());
-            alvo.reset();
+            Grava();
             break;
         case protocolo::FimTroca: {
             if (!codigo)
                 break;
-            if (progressoAtivo)
+            if (EmCurso())
+                ForaDeOrdem(protocolo::FimTroca);
+            const Bytes deste = recebido;
+            const bool ignorada = fase == Fase::Descartada;
+            if (progressoAtivo) {
                 FechaDialogo();
-            if (alvo) {
-                alvo.reset();
-                descartada = true;
+            } else {
+                fase = ignorada ? Fase::Descartada : Fase::Nenhuma;
+                nome.clear();
+                nomeDestino.clear();
             }
-            const bool ignorada = descartada;
-            descartada = false;
             if (!ignorada)
-                atualizacoes.push_back(NomeDaRecepcao());
+                atualizacoes.push_back(deste);
             break;
         }
         default:
@@ -355,21 +502,31 @@ struct Modelo {
     }
 };
 
+// Whether `texto` ends with `fim`.
+bool TerminaCom(const std::string& texto, const std::string& fim)
+{
+    return texto.size() >= fim.size() && texto.compare(texto.size() - fim.size(), fim.size(), fim) == 0;
+}
+
 // The kind of a message the link gave the user.
 Relato Classe(const link::Relato& r)
 {
     const std::string texto = r.Texto.toStdString();
-    if (!r.Recusa) {
-        KVR_EXIGE(texto == "I/O error 105." || texto == "I/O error 103.");
-        return texto == "I/O error 105." ? Relato::Erro105 : Relato::Erro103;
-    }
-    if (texto.find("sem nome") != std::string::npos)
+    KVR_EXIGE(r.Recusa); // no file operation fails here: every message is about what the handheld sent
+    // By the fixed text after the name (a received name may hold any words).
+    if (texto == "O Palm enviou um dicionário sem nome; ele não será gravado.")
         return Relato::SemNome;
-    if (texto.find("não pode ser usado") != std::string::npos)
+    if (TerminaCom(texto, "\", que não pode ser usado; ele não será gravado."))
         return Relato::NomeInvalido;
-    if (texto.find("31 dicionários") != std::string::npos)
+    if (texto == "Já existem 31 dicionários cadastrados.")
         return Relato::Limite31;
-    KVR_EXIGE(texto.find("1 MiB") != std::string::npos);
+    if (TerminaCom(texto, "verifique o cabo); nada foi gravado."))
+        return Relato::ForaDeOrdem;
+    if (TerminaCom(texto, "antes do fim do conteúdo); nada foi gravado."))
+        return Relato::Incompleto;
+    if (texto.find(" chegou do Palm danificado e não pode ser lido por inteiro (") != std::string::npos)
+        return Relato::Danificado;
+    KVR_EXIGE(TerminaCom(texto, "a transferência foi interrompida e nada foi gravado."));
     return Relato::Tamanho;
 }
 
@@ -454,7 +611,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     }
     KVR_EXIGE(noDisco == modelo.arquivos);
     std::multiset<Bytes> esperadas;
-    for (const auto& [arquivo, deste] : modelo.copias)
+    for (const auto& [dono, deste] : modelo.copias)
         esperadas.insert(deste.begin(), deste.end());
     KVR_EXIGE(copias == esperadas);
     // Nothing was written beside the folder.

@@ -100,6 +100,14 @@ int main(int argc, char** argv)
     dependencias.donoDaPasta = trava.Adquirida();
     kvr::TfCadDicPalm fCadDicPalm(pastaDic, dependencias); // creates the name dialog, hidden
     fCadDicPalm.show();
+    if (!trava.FalhaAoCriar().isEmpty())
+        QTimer::singleShot(0, &fCadDicPalm, [&] {
+            kvr::ui::Mensagens::Erro(&fCadDicPalm,
+                                     QString::fromUtf8("A trava da pasta de dicionários não pôde ser criada: %1.\n\n"
+                                                       "O KVR Desktop abre mesmo assim, mas não poderá impedir que "
+                                                       "outra cópia dele use a mesma pasta ao mesmo tempo.")
+                                         .arg(trava.FalhaAoCriar()));
+        });
 
     const QString relatorio = qEnvironmentVariable("KVR_RELATORIO_INICIO");
     if (!relatorio.isEmpty())

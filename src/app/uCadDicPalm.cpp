@@ -466,8 +466,9 @@ void TfCadDicPalm::AvisaIlegiveis()
         // A file far larger than a dictionary is marked in the list, not an error.
         if (entrada.Legivel() || entrada.GrandeDemais)
             continue;
-        ilegiveis.push_back(entrada.Nome);
-        lista += QStringLiteral("\n") + ui::DeCp1252(entrada.Nome) + QStringLiteral(": ")
+        ilegiveis.push_back(entrada.Arquivo);
+        // The file's whole name: the catalogue's name may be cut, and would not tell which file it is.
+        lista += QStringLiteral("\n") + ui::DeCp1252(entrada.Arquivo) + QStringLiteral(": ")
                  + ui::DeCp1252(entrada.Problema);
     }
     // One report per new problem, not one per refill.
@@ -509,7 +510,9 @@ void TfCadDicPalm::FormCreate()
 void TfCadDicPalm::FormShow()
 {
     // Only the copy that holds the folder's lock may take a young temporary file for abandoned.
-    RemoveTemporariosAbandonados(armazem_.Pasta, donoDaPasta_ ? std::chrono::seconds(0) : std::chrono::hours(1));
+    const std::chrono::seconds idade = donoDaPasta_ ? std::chrono::seconds(0) : std::chrono::hours(1);
+    RemoveTemporariosAbandonados(armazem_.Pasta, idade);
+    RemoveTemporariosAbandonados(PastaAnteriores(armazem_.Pasta), idade);
     ui::Protege(this, [this] {
         RecarregaCatalogo(std::nullopt);
         for (int i = 0; i < ComboBox2->count(); ++i) {
@@ -688,16 +691,35 @@ void TfCadDicPalm::Button3Click()
     }
     if (RecusaTabelaIncompleta())
         return;
+    // What the question is about: this feature of this dictionary.
+    const std::optional<std::string> dicPerguntado = nomeCarregado_;
+    const RegistroFei perguntada = armazem_.BufferFei.at(FeicaoSelecionada());
+    const int indicePerguntado = FeicaoSelecionada();
     if (ui::Mensagens::Pergunta(this, QString::fromUtf8("Comfirmação"), QString::fromUtf8("Deseja excluir a feição"),
                                 ui::Resposta::Nao)
         != ui::Resposta::Sim)
         return;
 
-    // The box's event loop may have let a download replace the tables: take the selections anew.
-    const int indice = FeicaoSelecionada();
+    // The box's event loop may have let a download (or a refill after another program's change) replace
+    // the tables: the answer still deletes the feature asked about, found again in the same dictionary,
+    // or says why it cannot.
     const int entrada = DicionarioSelecionado();
-    if (!armazem_.FeiSelecionada || indice < 0 || entrada < 0 || !armazem_.TabelaFeiCompleta)
+    const QString feicaoPerguntada = ui::DeCp1252(perguntada.Nome);
+    if (!dicPerguntado || nomeCarregado_ != dicPerguntado || entrada < 0) {
+        ui::Mensagens::Informacao(this, QString::fromUtf8("A feição %1 não foi excluída: enquanto a pergunta estava "
+                                                          "aberta, o dicionário mostrado deixou de ser o %2.")
+                                            .arg(feicaoPerguntada, ui::DeCp1252(dicPerguntado.value_or(std::string()))));
         return;
+    }
+    if (RecusaTabelaIncompleta())
+        return;
+    const int indice = LocalizaFeicao(perguntada, indicePerguntado);
+    if (indice < 0) {
+        ui::Mensagens::Informacao(this, QString::fromUtf8("A feição %1 não foi excluída: ela não está mais no "
+                                                          "dicionário %2, que mudou enquanto a pergunta estava aberta.")
+                                            .arg(feicaoPerguntada, ui::DeCp1252(*dicPerguntado)));
+        return;
+    }
 
     armazem_.FeiSelecionada = false;
     LimpaEditor();
@@ -718,6 +740,20 @@ void TfCadDicPalm::Button3Click()
     }
     CarregaDicionario(entrada);
     RecarregaCatalogo(nomeDic);
+}
+
+int TfCadDicPalm::LocalizaFeicao(const RegistroFei& feicao, int indiceProvavel) const
+{
+    auto igual = [&](int i) {
+        const RegistroFei& r = armazem_.BufferFei[i];
+        return !r.Oculto() && r.Tipo == feicao.Tipo && r.Nome == feicao.Nome && r.Tempo == feicao.Tempo;
+    };
+    if (indiceProvavel >= 0 && indiceProvavel < MaxFei && igual(indiceProvavel))
+        return indiceProvavel;
+    for (int i = 0; i < MaxFei && armazem_.BufferFei[i].Tipo != TipoNenhum; ++i)
+        if (igual(i))
+            return i;
+    return -1;
 }
 
 void TfCadDicPalm::RadioGroup1Click()
@@ -744,16 +780,31 @@ void TfCadDicPalm::Novo1Click()
 void TfCadDicPalm::Excluir1Click()
 {
     GarantePasta(armazem_.Pasta);
-    if (ui::Mensagens::Pergunta(this, QString::fromUtf8("Confirmação"),
-                                QString::fromUtf8("O Dicionário será excluído, deseja continuar?"), ui::Resposta::Nao)
-        != ui::Resposta::Sim)
-        return;
-
-    // The box's event loop may have let a download change the selection: delete what is shown now. Its
-    // file goes into the folder of copies, not away for good.
-    const int entrada = DicionarioSelecionado();
-    if (entrada >= 0) {
-        const std::string nome = armazem_.BufferDic[entrada].Nome;
+    std::optional<std::string> alvo;
+    for (;;) {
+        // What the question is about: the dictionary shown when it is asked.
+        const int perguntada = DicionarioSelecionado();
+        const std::optional<std::string> perguntado =
+            perguntada >= 0 ? std::optional<std::string>(armazem_.BufferDic[perguntada].Nome) : std::nullopt;
+        if (ui::Mensagens::Pergunta(this, QString::fromUtf8("Confirmação"),
+                                    QString::fromUtf8("O Dicionário será excluído, deseja continuar?"),
+                                    ui::Resposta::Nao)
+            != ui::Resposta::Sim)
+            return;
+        // The box's event loop may have let a download change the selection: the answer deletes the
+        // dictionary asked about. If that one is gone meanwhile, the question is asked again about the one
+        // shown now (when one is).
+        if (!perguntado || LocalizaArqDicionarioSemCaixa(armazem_.Pasta, *perguntado)) {
+            alvo = perguntado;
+            break;
+        }
+        RecarregaCatalogo(nomeCarregado_);
+        if (DicionarioSelecionado() < 0)
+            break;
+    }
+    // Its file goes into the folder of copies, not away for good.
+    if (alvo) {
+        const std::string nome = *alvo;
         try {
             ExcluiDicionario(armazem_.Pasta, nome, std::chrono::system_clock::now());
         } catch (const ErroES& erro) {

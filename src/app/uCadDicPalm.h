@@ -169,6 +169,9 @@ private:
     // error tell the user that nothing was written.
     void RecarregaAposMudancaExterna();
     void AvisaIlegiveis();
+    // The record equal to `feicao` (type, name, time) in the feature table, preferring `indiceProvavel`;
+    // -1 when none is.
+    int LocalizaFeicao(const RegistroFei& feicao, int indiceProvavel) const;
 
     ArmazemDic armazem_;
     TfCadastraDicionario* fCadastraDicionario_ = nullptr;

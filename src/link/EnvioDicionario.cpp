@@ -107,10 +107,10 @@ void LigacaoPalm::EnviaPCtoPalm(const std::string& nome)
     enviaQuadro(protocolo::FimConteudo, PausaQuadro);
     enviaQuadro(protocolo::FimTroca, PausaQuadro);
 
+    Desfecho("Dicionário " + Cp1252ParaUtf8(nome) + " enviado ao Palm");
     // The view outlives the upload (no event is handled meanwhile), unless the line went away.
     if (vista && fMSGProgress() == vista)
         vista->Fecha();
-    anfitriao_.MostraSituacao(SituacaoComHora("Dicionário " + Cp1252ParaUtf8(nome) + " enviado ao Palm"));
 }
 
 } // namespace kvr::link

@@ -87,6 +87,7 @@ void LigacaoPalm::ComunicacaoAberta()
     estado_.ProgressoAtivo = true;
     estado_.PalmRespondeu = false;
     erroRelatado_ = false;
+    desfecho_.clear();
     EnviaNaComunicacao(protocolo::Abre);
 }
 
@@ -99,20 +100,38 @@ void LigacaoPalm::ComunicacaoFechada(bool cancelada)
     estado_.TicksOcioso = 0;
     estado_.ContagemParada = false;
     estado_.Enviando = false;
-    if (estado_.ArqDicionario.Aberta()) {
-        // A download cut off by Cancelar, the time-out or a lost line: nothing of it is kept.
-        const std::string nome = NomeDaRecepcao();
+    const FaseRecepcao fase = estado_.Recepcao;
+    const std::string nome = NomeDaRecepcao();
+    if (fase == FaseRecepcao::Aberta || fase == FaseRecepcao::Conteudo) {
+        // A download cut off by Cancelar, the time-out or a lost line: nothing of it is kept, and what
+        // the handheld still sends of it is ignored.
         DescartaRecepcao();
         if (cancelada)
-            anfitriao_.MostraSituacao(
-                SituacaoComHora("Recepção do dicionário " + Cp1252ParaUtf8(nome) + " cancelada; nada foi gravado"));
+            Desfecho("Recepção do dicionário " + Cp1252ParaUtf8(nome) + " cancelada; nada foi gravado");
+    } else if (fase != FaseRecepcao::Descartada) {
+        estado_.Recepcao = FaseRecepcao::Nenhuma;
     }
+    // The name belongs to this communication: the next download brings its own.
+    estado_.NomeRecebido.fill(0);
+    estado_.NomeDestino.clear();
+    estado_.Recebido.clear();
+    if (cancelada) {
+        DescartaEntrada();
+        Desfecho("Comunicação com o Palm cancelada");
+    }
+    Desfecho("Comunicação com o Palm encerrada");
+    desfecho_.clear();
 }
 
 void LigacaoPalm::TempoEsgotado()
 {
     qCDebug(registroLink, "tempo de comunicação excedido");
-    anfitriao_.MostraSituacao(SituacaoComHora("Comunicação com o Palm encerrada: tempo excedido"));
+    DescartaEntrada();
+    const FaseRecepcao fase = estado_.Recepcao;
+    Desfecho(fase == FaseRecepcao::Aberta || fase == FaseRecepcao::Conteudo
+                 ? "Comunicação com o Palm encerrada: tempo excedido; o dicionário " + Cp1252ParaUtf8(NomeDaRecepcao())
+                       + " não foi gravado"
+                 : std::string("Comunicação com o Palm encerrada: tempo excedido"));
 }
 
 void LigacaoPalm::AoPerderPorta()
@@ -122,12 +141,33 @@ void LigacaoPalm::AoPerderPorta()
     estado_.BufferRx.fill(0);
     inicioRx_ = fimRx_ = 0;
     if (estado_.ProgressoAtivo) {
-        anfitriao_.MostraSituacao(SituacaoComHora("Comunicação com o Palm encerrada: conexão perdida"));
+        const FaseRecepcao fase = estado_.Recepcao;
+        Desfecho(fase == FaseRecepcao::Aberta || fase == FaseRecepcao::Conteudo
+                     ? "Comunicação com o Palm encerrada: conexão perdida; o dicionário "
+                           + Cp1252ParaUtf8(NomeDaRecepcao()) + " não foi gravado"
+                     : std::string("Comunicação com o Palm encerrada: conexão perdida"));
         if (VistaProgresso* vista = fMSGProgress())
             vista->Fecha();
     }
-    if (estado_.ArqDicionario.Aberta())
+    if (estado_.ArqDicionario.Aberta() || estado_.ArqDicionario.Fixada())
         DescartaRecepcao();
+}
+
+void LigacaoPalm::Desfecho(const std::string& textoUtf8)
+{
+    if (!desfecho_.empty())
+        return;
+    desfecho_ = textoUtf8;
+    anfitriao_.MostraSituacao(SituacaoComHora(textoUtf8));
+}
+
+void LigacaoPalm::DescartaEntrada()
+{
+    // What the handheld sent and nobody handled yet belongs to the communication that ends.
+    estado_.BufferRx.fill(0);
+    inicioRx_ = fimRx_ = 0;
+    if (porta_.Aberta())
+        porta_.DescartaEntrada();
 }
 
 void LigacaoPalm::SalvarNoPalm()
@@ -166,6 +206,8 @@ void LigacaoPalm::Relata(bool recusa, const QString& texto)
     }
     qCDebug(registroLink) << (recusa ? "recusa:" : "erro:") << texto;
     erroRelatado_ = true;
+    if (!recusa && estado_.ProgressoAtivo)
+        Desfecho("Erro na comunicação com o Palm: " + texto.toStdString());
     if (relator_)
         relator_(Relato{recusa, texto});
 }

@@ -55,9 +55,10 @@ public:
     // What the view calls. Showing: ProgressoAtivo set, PalmRespondeu cleared, command 0 sent (throws).
     void ComunicacaoAberta();
     // Closing, whatever the cause: every flag back to rest; a download still unfinished is dropped and
-    // what follows of it ignored. `cancelada`: the user pressed Cancelar.
+    // what follows of it ignored; the status line tells how the communication ended. `cancelada`: the
+    // user pressed Cancelar, and what waits in the port's input belongs to the communication it ends.
     void ComunicacaoFechada(bool cancelada);
-    // The idle time-out struck (its box is the view's).
+    // The idle time-out struck (its box is the view's): what waits in the port's input is dropped.
     void TempoEsgotado();
 
     // --- receive side ---
@@ -96,15 +97,28 @@ private:
     void RelataErro(const std::exception& erro);
     void AgendaContinuacao();
 
+    void NovaTroca();
+    void IniciaNome();
     void RecebeNome(std::uint8_t byte);
     void IniciaArquivoRecebido();
+    void IniciaConteudo();
     void GravaConteudo(std::uint8_t byte);
     void ConcluiArquivoRecebido();
+    void GuardaRecebido();
     void FimDaTroca();
+    // A frame out of the download's order (`codigo`), or its end before its content did: the download is
+    // dropped, and the user told, when it concerns a download under way or an open communication.
+    void ForaDeOrdem(std::uint8_t codigo);
     void RecusaRecepcao(const QString& texto, const std::string& situacaoUtf8);
+    // The name of the download stands for something that is not a dictionary (`problema`, Windows-1252).
+    void RecusaDestino(const std::string& nomeUtf8, const std::string& problema);
     void DescartaRecepcao();
     void AbreProgressoSeFechado();
     std::string NomeDaRecepcao() const;
+    // How the communication ended (UTF-8, without the time), on the status line at once; the first
+    // outcome of a communication stands.
+    void Desfecho(const std::string& textoUtf8);
+    void DescartaEntrada();
 
     PortaSerial& porta_;
     Relogio& relogio_;
@@ -119,6 +133,7 @@ private:
     bool processando_ = false;    // inside the process-messages call of a receive event
     bool continuacao_ = false;    // a follow-up receive event is queued
     bool erroRelatado_ = false;   // this communication (or this pause between two) has shown its message
+    std::string desfecho_;        // the open communication's outcome, once one is known (UTF-8)
     int inicioRx_ = 0, fimRx_ = 0; // BufferRx[inicioRx_, fimRx_): read but not yet handled
 };
 

@@ -11,6 +11,8 @@
 #include "store/ArquivoDic.h"
 #include "store/Catalogo.h"
 #include "store/Cp1252.h"
+#include "store/Erros.h"
+#include "store/Registros.h"
 #include "ui/Texto.h"
 
 namespace kvr::link {
@@ -41,6 +43,29 @@ bool NomeUtilizavel(const std::string& nome)
 QString Utf8(const std::string& texto)
 {
     return QString::fromUtf8(texto.c_str());
+}
+
+// What keeps the file at `destino` from being replaced by a download (Windows-1252), or nothing: only
+// a regular file of a dictionary's size is ever replaced; a missing one is simply created.
+std::optional<std::string> ProblemaDoDestino(const std::filesystem::path& destino)
+{
+    std::error_code ec;
+    const std::filesystem::file_status estado = std::filesystem::status(destino, ec);
+    const std::string arquivo = Utf8ParaCp1252(destino.filename().u8string());
+    if (!std::filesystem::exists(estado)) {
+        // A dangling link is left as it is; anything else in the name's place is not a dictionary.
+        if (std::filesystem::is_symlink(destino, ec))
+            return arquivo + " \xE9 um atalho para um arquivo que n\xE3o existe";
+        return std::nullopt;
+    }
+    if (std::filesystem::is_directory(estado))
+        return arquivo + " \xE9 uma pasta";
+    if (!std::filesystem::is_regular_file(estado))
+        return arquivo + " \xE9 um FIFO, um dispositivo ou um soquete";
+    const std::uintmax_t tamanho = std::filesystem::file_size(destino, ec);
+    if (!ec && tamanho > MaiorArquivoDic)
+        return arquivo + " \xE9 um arquivo de " + std::to_string(tamanho) + " bytes";
+    return std::nullopt;
 }
 } // namespace
 
@@ -112,13 +137,19 @@ void LigacaoPalm::TrataByte(std::uint8_t b)
     if (codigoDoQuadro)
         qCDebug(registroLink, "%.3f ms <- quadro %d", std::chrono::duration<double, std::milli>(relogio_.Agora()).count(),
                 r);
+    // Inside the content only its close (or an end that cuts it) may come: any other frame took the
+    // content bytes after it for its own data.
+    if (codigoDoQuadro && estado_.Recepcao == FaseRecepcao::Conteudo && r != protocolo::FimConteudo
+        && r != protocolo::FimTroca)
+        ForaDeOrdem(static_cast<std::uint8_t>(r));
     switch (r) {
     case protocolo::Abre: // an answer
         if (estado_.ProgressoAtivo)
             estado_.PalmRespondeu = true;
         break;
     case protocolo::Oferece: // the handheld opens an exchange and waits for our code 2
-        estado_.RecepcaoDescartada = false;
+        if (codigoDoQuadro)
+            NovaTroca();
         AbreProgressoSeFechado();
         if (VistaProgresso* vista = fMSGProgress()) {
             vista->MostraTexto(QString::fromUtf8("Aguarde, a transferência de dados para o Palm"));
@@ -141,9 +172,14 @@ void LigacaoPalm::TrataByte(std::uint8_t b)
         break;
     }
     case protocolo::Nome:
-        RecebeNome(b);
+        if (codigoDoQuadro)
+            IniciaNome();
+        else
+            RecebeNome(b);
         break;
-    case protocolo::FimNome: // the name is complete: the content follows
+    case protocolo::FimNome: // once per frame: the bytes after it would create the file again
+        if (!codigoDoQuadro)
+            break;
         AbreProgressoSeFechado();
         if (VistaProgresso* vista = fMSGProgress()) {
             vista->MostraTexto(QStringLiteral("Recebendo ") + ui::DeCp1252(estado_.NomeRecebidoTexto()));
@@ -151,8 +187,10 @@ void LigacaoPalm::TrataByte(std::uint8_t b)
         }
         IniciaArquivoRecebido();
         break;
-    case protocolo::Conteudo: // the content; the code byte itself (and a content byte 5) is not written
-        if (b != protocolo::Conteudo)
+    case protocolo::Conteudo: // the content; a content byte 5 cannot be told from the code and is not written
+        if (codigoDoQuadro)
+            IniciaConteudo();
+        else if (b != protocolo::Conteudo)
             GravaConteudo(b);
         break;
     case protocolo::FimConteudo: // once per frame: a stray byte after it would close the file again
@@ -168,11 +206,31 @@ void LigacaoPalm::TrataByte(std::uint8_t b)
     }
 }
 
+void LigacaoPalm::NovaTroca()
+{
+    // A download under way when the handheld starts over did not arrive whole.
+    if (estado_.Recepcao == FaseRecepcao::Aberta || estado_.Recepcao == FaseRecepcao::Conteudo)
+        ForaDeOrdem(protocolo::Oferece);
+    estado_.Recepcao = FaseRecepcao::Nenhuma;
+    estado_.NomeRecebido.fill(0);
+    estado_.NomeDestino.clear();
+}
+
+void LigacaoPalm::IniciaNome()
+{
+    if (estado_.Recepcao == FaseRecepcao::Aberta || estado_.Recepcao == FaseRecepcao::Conteudo)
+        ForaDeOrdem(protocolo::Nome); // a new name in the middle of a content
+    estado_.Recepcao = FaseRecepcao::Nome;
+    estado_.NomeRecebido.fill(0);
+    estado_.NomeDestino.clear();
+}
+
 void LigacaoPalm::RecebeNome(std::uint8_t byte)
 {
-    if (byte == protocolo::Nome) {
+    if (estado_.Recepcao != FaseRecepcao::Nome)
+        return;
+    if (byte == protocolo::Nome) { // a name byte 3 empties what was gathered
         estado_.NomeRecebido.fill(0);
-        estado_.NomeDestino.clear();
         return;
     }
     if (CaracterDeCaminho(byte) || ByteDeControle(byte))
@@ -190,21 +248,63 @@ std::string LigacaoPalm::NomeDaRecepcao() const
 void LigacaoPalm::DescartaRecepcao()
 {
     estado_.ArqDicionario.Descarta();
-    estado_.RecepcaoDescartada = true;
+    estado_.Recepcao = FaseRecepcao::Descartada;
 }
 
 void LigacaoPalm::RecusaRecepcao(const QString& texto, const std::string& situacaoUtf8)
 {
     DescartaRecepcao();
     Relata(true, texto);
-    anfitriao_.MostraSituacao(SituacaoComHora(situacaoUtf8));
+    Desfecho(situacaoUtf8);
+}
+
+void LigacaoPalm::RecusaDestino(const std::string& nomeUtf8, const std::string& problema)
+{
+    RecusaRecepcao(QString::fromUtf8("O Palm enviou o dicionário ") + Utf8(nomeUtf8)
+                       + QString::fromUtf8(", mas na pasta Dic ") + ui::DeCp1252(problema)
+                       + QString::fromUtf8(", não um dicionário; nada foi gravado."),
+                   "Dicionário " + nomeUtf8 + " enviado pelo Palm recusado: " + Cp1252ParaUtf8(problema));
+}
+
+void LigacaoPalm::ForaDeOrdem(std::uint8_t codigo)
+{
+    const FaseRecepcao fase = estado_.Recepcao;
+    const bool emCurso = fase == FaseRecepcao::Nome || fase == FaseRecepcao::Aberta || fase == FaseRecepcao::Conteudo;
+    const std::string nome = NomeDaRecepcao();
+    DescartaRecepcao();
+    qCDebug(registroLink, "quadro %d fora de ordem", codigo);
+    // A stray frame between communications, with nothing under way, changes nothing and tells nothing.
+    if (!emCurso && !estado_.ProgressoAtivo)
+        return;
+    const std::string nomeUtf8 = Cp1252ParaUtf8(nome);
+    const std::string qual = nome.empty() ? "Um dicionário" : "O dicionário " + nomeUtf8;
+    const std::string porque = codigo == protocolo::FimTroca
+                                   ? "chegou incompleto (o Palm encerrou a transferência antes do fim do conteúdo)"
+                                   : "chegou danificado (o código " + std::to_string(codigo)
+                                         + " veio fora de ordem; verifique o cabo)";
+    RecusaRecepcao(Utf8(qual + " enviado pelo Palm " + porque + "; nada foi gravado."),
+                   (nome.empty() ? std::string("Dicionário") : "Dicionário " + nomeUtf8) + " do Palm "
+                       + (codigo == protocolo::FimTroca ? "incompleto" : "danificado") + "; nada foi gravado");
 }
 
 void LigacaoPalm::IniciaArquivoRecebido()
 {
-    // A download that never reached its code 6 is dropped; the stored dictionary stays as it was.
-    estado_.ArqDicionario.Descarta();
-    estado_.RecepcaoDescartada = false;
+    switch (estado_.Recepcao) {
+    case FaseRecepcao::Nome:
+        break;
+    case FaseRecepcao::Nenhuma: // no name of its own in this communication: it would land on another's
+        RecusaRecepcao(QString::fromUtf8("O Palm enviou um dicionário sem nome; ele não será gravado."),
+                       "Dicionário sem nome enviado pelo Palm recusado");
+        return;
+    case FaseRecepcao::Descartada:
+    case FaseRecepcao::Gravada: // a repeated frame after a stored download changes nothing
+        qCDebug(registroLink, "quadro 4 ignorado");
+        return;
+    case FaseRecepcao::Aberta:
+    case FaseRecepcao::Conteudo:
+        ForaDeOrdem(protocolo::FimNome);
+        return;
+    }
     estado_.TamanhoRecebido = 0;
     estado_.NomeDestino.clear();
     const std::string nome = estado_.NomeRecebidoTexto();
@@ -224,23 +324,45 @@ void LigacaoPalm::IniciaArquivoRecebido()
     GarantePasta(pasta);
     // The same name in other letters is the same dictionary, as on a file system that ignores case.
     const std::optional<ArquivoExistente> existente = LocalizaArqDicionarioSemCaixa(pasta, nome);
+    const std::filesystem::path destino = existente ? existente->Caminho : CaminhoArqDicionario(pasta, nome);
+    // Only a dictionary is ever replaced: not a FIFO or a device of that name, nor a file far too large.
+    if (const std::optional<std::string> problema = ProblemaDoDestino(destino)) {
+        RecusaDestino(nomeUtf8, *problema);
+        return;
+    }
     if (!existente && ContaArqDicionarios(pasta) >= MaxDic) {
         RecusaRecepcao(QString::fromUtf8("Já existem 31 dicionários cadastrados."),
                        "Dicionário " + nomeUtf8 + " enviado pelo Palm recusado: já existem 31 dicionários");
         return;
     }
     // Until its file is open the download is refused: a failure here leaves the rest of it ignored.
-    estado_.RecepcaoDescartada = true;
+    estado_.Recepcao = FaseRecepcao::Descartada;
     estado_.NomeDestino = existente ? existente->Nome : nome;
-    estado_.ArqDicionario = GravacaoAtomica(existente ? existente->Caminho : CaminhoArqDicionario(pasta, nome));
-    estado_.RecepcaoDescartada = false;
+    estado_.ArqDicionario = GravacaoAtomica(destino);
+    estado_.Recepcao = FaseRecepcao::Aberta;
+}
+
+void LigacaoPalm::IniciaConteudo()
+{
+    switch (estado_.Recepcao) {
+    case FaseRecepcao::Aberta:
+        estado_.Recepcao = FaseRecepcao::Conteudo;
+        return;
+    case FaseRecepcao::Descartada:
+    case FaseRecepcao::Gravada:
+        qCDebug(registroLink, "quadro 5 ignorado");
+        return;
+    default: // no file open for it (its code 4 was lost), or a second code 5 inside the content
+        ForaDeOrdem(protocolo::Conteudo);
+        return;
+    }
 }
 
 void LigacaoPalm::GravaConteudo(std::uint8_t byte)
 {
-    if (estado_.RecepcaoDescartada)
+    if (estado_.Recepcao != FaseRecepcao::Conteudo)
         return;
-    if (estado_.ArqDicionario.Aberta() && estado_.TamanhoRecebido >= TamanhoMaximoRecepcao) {
+    if (estado_.TamanhoRecebido >= TamanhoMaximoRecepcao) {
         const std::string nomeUtf8 = Cp1252ParaUtf8(NomeDaRecepcao());
         RecusaRecepcao(QString::fromUtf8("O dicionário ") + Utf8(nomeUtf8)
                            + QString::fromUtf8(" enviado pelo Palm passou de 1 MiB, tamanho que nenhum dicionário "
@@ -249,14 +371,12 @@ void LigacaoPalm::GravaConteudo(std::uint8_t byte)
         return;
     }
     const char c = static_cast<char>(byte);
-    const bool aberto = estado_.ArqDicionario.Aberta();
     try {
-        estado_.ArqDicionario.Grava(std::string_view(&c, 1)); // "I/O error 105" when none is open
+        estado_.ArqDicionario.Grava(std::string_view(&c, 1));
     } catch (...) {
         // A byte that did not reach the file leaves a hole in it: the download is dropped, and what
         // follows of it ignored, so its code 6 stores nothing rather than a dictionary with a byte missing.
-        if (aberto)
-            DescartaRecepcao();
+        DescartaRecepcao();
         throw;
     }
     ++estado_.TamanhoRecebido;
@@ -264,56 +384,100 @@ void LigacaoPalm::GravaConteudo(std::uint8_t byte)
 
 void LigacaoPalm::ConcluiArquivoRecebido()
 {
-    if (estado_.RecepcaoDescartada)
+    switch (estado_.Recepcao) {
+    case FaseRecepcao::Conteudo:
+        break;
+    case FaseRecepcao::Descartada:
+    case FaseRecepcao::Gravada:
+        qCDebug(registroLink, "quadro 6 ignorado");
         return;
-    if (!estado_.ArqDicionario.Aberta()) {
-        estado_.ArqDicionario.Conclui(); // "I/O error 103": none is open
+    default: // a close with no content under way: what came was not the dictionary whole
+        ForaDeOrdem(protocolo::FimConteudo);
         return;
     }
     try {
-        // A dictionary created meanwhile may have made this one the 32nd.
-        std::error_code ec;
-        const std::filesystem::path pasta = anfitriao_.PastaDic();
-        const std::filesystem::path destino = estado_.ArqDicionario.Destino();
-        const bool substitui = std::filesystem::exists(destino, ec);
-        if (!substitui && ContaArqDicionarios(pasta) >= MaxDic) {
-            RecusaRecepcao(QString::fromUtf8("Já existem 31 dicionários cadastrados."),
-                           "Dicionário " + Cp1252ParaUtf8(NomeDaRecepcao())
-                               + " enviado pelo Palm recusado: já existem 31 dicionários");
-            return;
-        }
-        // The dictionary it replaces is kept among the copies first; when it cannot be, nothing is replaced.
-        if (substitui)
-            GuardaAnterior(pasta, NomeDaRecepcao(), destino, std::chrono::system_clock::now());
-        estado_.ArqDicionario.Conclui();
+        GuardaRecebido();
     } catch (...) {
         // A download that could not be stored now is not stored later by what the handheld still sends.
         DescartaRecepcao();
         throw;
     }
-    anfitriao_.ArquivoRecebido(NomeDaRecepcao());
+}
+
+void LigacaoPalm::GuardaRecebido()
+{
+    const std::filesystem::path pasta = anfitriao_.PastaDic();
+    const std::filesystem::path destino = estado_.ArqDicionario.Destino();
+    const std::string nome = NomeDaRecepcao();
+    const std::string nomeUtf8 = Cp1252ParaUtf8(nome);
+    estado_.ArqDicionario.Fixa();
+    // What came must read whole as a dictionary, or it would stand in for one the program cannot use
+    // (and would not let the user change): it is kept among the copies instead, and the user told.
+    if (const std::optional<std::string> problema = ProblemaDeLeitura(estado_.ArqDicionario.Temporario())) {
+        const std::filesystem::path copia =
+            GuardaAnterior(pasta, nome, estado_.ArqDicionario.Temporario(), std::chrono::system_clock::now());
+        std::error_code ec;
+        const std::string onde = std::filesystem::relative(copia, pasta.parent_path(), ec).generic_u8string();
+        const bool substituiria = std::filesystem::exists(destino, ec);
+        RecusaRecepcao(QString::fromUtf8("O dicionário ") + Utf8(nomeUtf8)
+                           + QString::fromUtf8(" chegou do Palm danificado e não pode ser lido por inteiro (")
+                           + ui::DeCp1252(*problema) + QStringLiteral(")")
+                           + QString::fromUtf8(substituiria ? "; o dicionário guardado não foi substituído."
+                                                             : "; ele não foi gravado.")
+                           + QString::fromUtf8(" O que chegou foi guardado em ") + Utf8(onde) + QStringLiteral("."),
+                       "Dicionário " + nomeUtf8 + " do Palm danificado; guardado em " + onde);
+        return;
+    }
+    // A dictionary created meanwhile may have made this one the 32nd; something other than a dictionary
+    // may have taken its name.
+    std::error_code ec;
+    const bool substitui = std::filesystem::exists(destino, ec) || std::filesystem::is_symlink(destino, ec);
+    if (const std::optional<std::string> problema = ProblemaDoDestino(destino)) {
+        RecusaDestino(nomeUtf8, *problema);
+        return;
+    }
+    if (!substitui && ContaArqDicionarios(pasta) >= MaxDic) {
+        RecusaRecepcao(QString::fromUtf8("Já existem 31 dicionários cadastrados."),
+                       "Dicionário " + nomeUtf8 + " enviado pelo Palm recusado: já existem 31 dicionários");
+        return;
+    }
+    // The dictionary it replaces is kept among the copies first; when it cannot be, nothing is replaced.
+    if (substitui)
+        GuardaAnterior(pasta, nome, destino, std::chrono::system_clock::now());
+    estado_.ArqDicionario.Instala();
+    if (substitui)
+        PodaAnteriores(pasta, nome);
+    estado_.Recepcao = FaseRecepcao::Gravada;
+    estado_.Recebido = nome;
+    Desfecho("Dicionário " + nomeUtf8 + " recebido do Palm");
+    anfitriao_.ArquivoRecebido(nome);
 }
 
 void LigacaoPalm::FimDaTroca()
 {
-    // An end of exchange with no end of content: what came of the download is dropped.
-    const bool incompleta = estado_.ArqDicionario.Aberta();
-    const bool descartada = incompleta || estado_.RecepcaoDescartada;
-    const std::string nome = NomeDaRecepcao();
-    if (estado_.ProgressoAtivo) {
+    const FaseRecepcao fase = estado_.Recepcao;
+    // An end of exchange before the end of the content: what came of the download is dropped.
+    if (fase == FaseRecepcao::Aberta || fase == FaseRecepcao::Conteudo || fase == FaseRecepcao::Nome)
+        ForaDeOrdem(protocolo::FimTroca);
+    const bool aberta = estado_.ProgressoAtivo;
+    const std::string recebido = estado_.Recebido;
+    const bool descartada = estado_.Recepcao == FaseRecepcao::Descartada;
+    if (aberta && recebido.empty() && !descartada)
+        Desfecho("Comunicação com o Palm encerrada; nenhum dicionário recebido");
+    if (aberta) {
         if (VistaProgresso* vista = fMSGProgress())
-            vista->Fecha();
+            vista->Fecha(); // the communication ends: its name and state go with it
     }
-    if (estado_.ArqDicionario.Aberta())
-        DescartaRecepcao();
-    estado_.RecepcaoDescartada = false;
-    if (incompleta)
-        anfitriao_.MostraSituacao(
-            SituacaoComHora("Dicionário " + Cp1252ParaUtf8(nome) + " do Palm incompleto; nada foi gravado"));
+    if (!aberta) { // between communications: a stray end changes nothing of a download
+        estado_.Recepcao = descartada ? FaseRecepcao::Descartada : FaseRecepcao::Nenhuma;
+        estado_.NomeRecebido.fill(0);
+        estado_.NomeDestino.clear();
+    }
     if (descartada)
         return; // nothing arrived to show
-    anfitriao_.AtualizaAposRecepcao(nome);
-    anfitriao_.MostraSituacao(SituacaoComHora("Dicionário " + Cp1252ParaUtf8(nome) + " recebido do Palm"));
+    anfitriao_.AtualizaAposRecepcao(recebido);
+    if (!recebido.empty())
+        anfitriao_.MostraSituacao(SituacaoComHora("Dicionário " + Cp1252ParaUtf8(recebido) + " recebido do Palm"));
 }
 
 } // namespace kvr::link

@@ -10,6 +10,10 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "store/Erros.h"
@@ -69,6 +73,63 @@ std::FILE* AbreArquivo(const fs::path& caminho, const char* modo)
 #else
     return std::fopen(caminho.c_str(), modo);
 #endif
+}
+
+std::FILE* AbreParaLer(const fs::path& caminho)
+{
+    PontoDeFalha(OperacaoArquivo::Abrir, caminho);
+#ifdef _WIN32
+    std::FILE* arquivo = ::_wfopen(caminho.c_str(), L"rb");
+    if (!arquivo) {
+        std::error_code ec;
+        throw fs::is_directory(caminho, ec) ? ErroES::DeCodigo(5) : ErroES::DeErrno(errno);
+    }
+    // Only files on a disk: a name in Dic cannot be a pipe or a console there, but a path could be.
+    if (::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(arquivo)))) != FILE_TYPE_DISK) {
+        std::fclose(arquivo);
+        throw ErroES::NaoComum(caminho.filename().u8string());
+    }
+    return arquivo;
+#else
+    // Non-blocking, so that opening a FIFO with no writer returns at once; its type is then checked on
+    // the open descriptor itself, never on a name that could change in between.
+    const int fd = ::open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw ErroES::DeErrno(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int erro = errno;
+        ::close(fd);
+        throw ErroES::DeErrno(erro);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(info.st_mode))
+            throw ErroES::DeCodigo(5);
+        throw ErroES::NaoComum(caminho.filename().u8string());
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* arquivo = ::fdopen(fd, "rb");
+    if (!arquivo) {
+        const int erro = errno;
+        ::close(fd);
+        throw ErroES::DeErrno(erro);
+    }
+    return arquivo;
+#endif
+}
+
+void CriaPasta(const fs::path& pasta)
+{
+    std::error_code ec;
+    if (fs::is_directory(pasta, ec))
+        return;
+    PontoDeFalha(OperacaoArquivo::CriarPasta, pasta);
+    fs::create_directories(pasta, ec);
+    if (ec)
+        throw ErroES::DeErrno(ec.value());
+    if (!fs::is_directory(pasta, ec)) // a file of that name stands in its place
+        throw ErroES::DeErrno(ENOTDIR);
 }
 
 std::size_t LeBloco(std::FILE* arquivo, char* destino, std::size_t n, const fs::path& caminho)

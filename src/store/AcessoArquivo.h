@@ -9,7 +9,7 @@
 
 namespace kvr {
 
-enum class OperacaoArquivo { Abrir, Ler, Escrever, Renomear, Remover, Listar };
+enum class OperacaoArquivo { Abrir, Ler, Escrever, Renomear, Remover, Listar, CriarPasta };
 
 // Gives the errno value a call must fail with, or 0 to let it run.
 using InjetorFalhas = std::function<int(OperacaoArquivo, const std::filesystem::path&)>;
@@ -22,6 +22,11 @@ void PontoDeFalha(OperacaoArquivo operacao, const std::filesystem::path& caminho
 
 // std::fopen for any path; nullptr with errno set on failure (injected failures included).
 std::FILE* AbreArquivo(const std::filesystem::path& caminho, const char* modo);
+// Opens a regular file for reading. A FIFO or a device is never opened for good (it could block the
+// window or never end): ErroES::NaoComum. A folder: "File access denied". Other failures: ErroES.
+std::FILE* AbreParaLer(const std::filesystem::path& caminho);
+// Creates `pasta` with its parents when missing; throws ErroES with the reason when it cannot.
+void CriaPasta(const std::filesystem::path& pasta);
 // Up to `n` bytes; fewer only at the end of the file. Throws ErroES on a read error.
 std::size_t LeBloco(std::FILE* arquivo, char* destino, std::size_t n, const std::filesystem::path& caminho);
 // Moves `de` over `para`, replacing it in one step. Throws ErroES.

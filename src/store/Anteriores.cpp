@@ -14,6 +14,7 @@
 #include "store/Erros.h"
 #include "store/GravacaoAtomica.h"
 #include "store/HoraLocal.h"
+#include "store/Registros.h"
 
 namespace kvr {
 
@@ -76,20 +77,37 @@ std::vector<Copia> Copias(const fs::path& pastaDic, const std::string& nome)
     return copias;
 }
 
-void CopiaConteudo(const fs::path& origem, GravacaoAtomica& destino)
+// The whole content of a file that could be a dictionary: a regular file of at most 1 MiB.
+std::string ConteudoDeDicionario(const fs::path& arquivo)
 {
-    std::FILE* arquivo = AbreArquivo(origem, "rb");
-    if (!arquivo)
-        throw ErroES::DeErrno(errno);
+    std::FILE* aberto = AbreParaLer(arquivo);
+    std::string conteudo;
     try {
         std::array<char, 64 * 1024> bloco{};
-        for (std::size_t lidos; (lidos = LeBloco(arquivo, bloco.data(), bloco.size(), origem)) > 0;)
-            destino.Grava(std::string_view(bloco.data(), lidos));
+        for (std::size_t lidos; (lidos = LeBloco(aberto, bloco.data(), bloco.size(), arquivo)) > 0;) {
+            conteudo.append(bloco.data(), lidos);
+            if (conteudo.size() > MaiorArquivoDic)
+                throw ErroES::GrandeDemais(arquivo.filename().u8string());
+        }
     } catch (...) {
-        std::fclose(arquivo);
+        std::fclose(aberto);
         throw;
     }
-    std::fclose(arquivo);
+    std::fclose(aberto);
+    return conteudo;
+}
+
+// Whether the file at `caminho` holds exactly `conteudo`; false when it cannot be read.
+bool Igual(const fs::path& caminho, const std::string& conteudo)
+{
+    std::error_code ec;
+    if (fs::file_size(caminho, ec) != conteudo.size() || ec)
+        return false;
+    try {
+        return ConteudoDeDicionario(caminho) == conteudo;
+    } catch (const ErroStore&) {
+        return false;
+    }
 }
 } // namespace
 
@@ -101,8 +119,14 @@ fs::path PastaAnteriores(const fs::path& pastaDic)
 fs::path GuardaAnterior(const fs::path& pastaDic, const std::string& nome, const fs::path& arquivo,
                         std::chrono::system_clock::time_point agora)
 {
+    const std::string conteudo = ConteudoDeDicionario(arquivo);
+    const std::vector<Copia> copias = Copias(pastaDic, nome);
+    // Failed operations that keep the same file again must not push the older versions out.
+    if (!copias.empty() && Igual(copias.back().caminho, conteudo))
+        return copias.back().caminho;
+
     const fs::path pasta = PastaAnteriores(pastaDic);
-    GarantePasta(pasta);
+    CriaPasta(pasta); // a read-only folder says so here, not as a missing file later
     const std::string base = Cp1252ParaUtf8(nome) + "-" + Carimbo(agora);
     fs::path copia = pasta / fs::u8path(base + ".TXT");
     std::error_code ec;
@@ -110,18 +134,20 @@ fs::path GuardaAnterior(const fs::path& pastaDic, const std::string& nome, const
         copia = pasta / fs::u8path(base + "-" + std::to_string(n) + ".TXT");
 
     GravacaoAtomica gravacao(copia);
-    CopiaConteudo(arquivo, gravacao);
+    gravacao.Grava(conteudo);
     gravacao.Conclui();
+    return copia;
+}
 
-    // The oldest beyond the bound go; one that will not go is only an extra copy.
-    std::vector<Copia> copias = Copias(pastaDic, nome);
+void PodaAnteriores(const fs::path& pastaDic, const std::string& nome)
+{
+    const std::vector<Copia> copias = Copias(pastaDic, nome);
     for (std::size_t i = 0; i + MaxAnterioresPorNome < copias.size(); ++i) {
         try {
             RemoveArquivo(copias[i].caminho);
         } catch (const ErroES&) {
         }
     }
-    return copia;
 }
 
 std::vector<fs::path> Anteriores(const fs::path& pastaDic, const std::string& nome)
@@ -137,6 +163,7 @@ void ExcluiDicionario(const fs::path& pastaDic, const std::string& nome, std::ch
     const fs::path arquivo = CaminhoArqDicionario(pastaDic, nome);
     GuardaAnterior(pastaDic, nome, arquivo, agora);
     RemoveArquivo(arquivo); // a link goes, not the file it points to (that one is copied above)
+    PodaAnteriores(pastaDic, nome);
 }
 
 } // namespace kvr

@@ -15,12 +15,15 @@ constexpr int MaxAnterioresPorNome = 20;
 std::filesystem::path PastaAnteriores(const std::filesystem::path& pastaDic);
 
 // Writes a copy of `arquivo`, the file of dictionary `nome` (Windows-1252), into the folder of copies
-// in one atomic step, then drops the oldest copies of that name beyond 20. `agora` names the copy (a
-// second copy within the same second gets "-2", "-3" ...). Returns the copy's path. Throws ErroES,
-// and then nothing was kept and nothing dropped.
+// in one atomic step. `agora` names the copy (a second copy within the same second gets "-2", "-3"
+// ...). A copy identical to the newest one of that name is not written again: that one is the copy.
+// Only a regular file of at most 1 MiB is copied. Returns the copy's path. Throws ErroES, and then
+// nothing was kept. Drops nothing: the operation the copy was kept for prunes once it succeeded.
 std::filesystem::path GuardaAnterior(const std::filesystem::path& pastaDic, const std::string& nome,
                                      const std::filesystem::path& arquivo,
                                      std::chrono::system_clock::time_point agora);
+// Drops the oldest copies of `nome` beyond 20; one that will not go is only an extra copy. Never throws.
+void PodaAnteriores(const std::filesystem::path& pastaDic, const std::string& nome);
 
 // The copies kept of dictionary `nome`, oldest first.
 std::vector<std::filesystem::path> Anteriores(const std::filesystem::path& pastaDic, const std::string& nome);

@@ -108,14 +108,14 @@ void CriaArqDicionario(const fs::path& pasta, const std::string& nome)
 }
 
 namespace {
-// The file at `caminho` as it is now; none when it is gone.
+// The file at `caminho` as it is now; none when it is gone, or is no longer a file a table can go to.
 std::optional<OrigemTabela> OrigemAtual(const fs::path& caminho)
 {
     try {
         LeitorTexto leitor(caminho);
         return OrigemTabela{caminho, leitor.TamanhoTotal(), leitor.ResumoTotal()};
     } catch (const ErroES& erro) {
-        if (erro.codigo() == 2)
+        if (erro.codigo() == 2 || erro.codigo() == ErroES::CodigoNaoComum)
             return std::nullopt;
         throw;
     }
@@ -134,8 +134,13 @@ void GravaArqDicionario(ArmazemDic& armazem, const std::string& nome)
     GarantePasta(armazem.Pasta);
     const fs::path destino = CaminhoArqDicionario(armazem.Pasta, nome);
     // Only over the file the table came from, and only while that file is as it was read.
-    if (armazem.OrigemFei && !(OrigemAtual(destino) == armazem.OrigemFei))
-        throw ErroTabelaDesatualizada(nome);
+    if (armazem.OrigemFei) {
+        const std::optional<OrigemTabela> atual = OrigemAtual(destino);
+        if (!atual)
+            throw ErroTabelaDesatualizada(nome, ErroTabelaDesatualizada::Removido);
+        if (!(*atual == *armazem.OrigemFei))
+            throw ErroTabelaDesatualizada(nome);
+    }
 
     std::string conteudo;
     for (const RegistroFei& registro : armazem.BufferFei) {
@@ -157,7 +162,8 @@ void GravaArqDicionario(ArmazemDic& armazem, const std::string& nome)
     armazem.OrigemFei = OrigemTabela{destino, conteudo.size(), AcumulaResumo(ResumoInicial, conteudo)};
 }
 
-void LerRegistroLinha(ArmazemDic& armazem, const std::string& nome)
+namespace {
+void LeArquivoDic(ArmazemDic& armazem, const fs::path& caminho)
 {
     armazem.TabelaFeiCompleta = false;
     armazem.MotivoIncompleta.clear();
@@ -167,8 +173,6 @@ void LerRegistroLinha(ArmazemDic& armazem, const std::string& nome)
         if (armazem.MotivoIncompleta.empty())
             armazem.MotivoIncompleta = motivo;
     };
-    GarantePasta(armazem.Pasta);
-    const fs::path caminho = CaminhoArqDicionario(armazem.Pasta, nome);
     LeitorTexto leitor(caminho);
     int k = 0;
     try {
@@ -244,6 +248,27 @@ void LerRegistroLinha(ArmazemDic& armazem, const std::string& nome)
         armazem.OrigemFei.reset();
         throw;
     }
+}
+} // namespace
+
+void LerRegistroLinha(ArmazemDic& armazem, const std::string& nome)
+{
+    armazem.TabelaFeiCompleta = false;
+    armazem.OrigemFei.reset();
+    GarantePasta(armazem.Pasta);
+    LeArquivoDic(armazem, CaminhoArqDicionario(armazem.Pasta, nome));
+}
+
+std::optional<std::string> ProblemaDeLeitura(const fs::path& arquivo)
+{
+    ArmazemDic rascunho;
+    try {
+        LeArquivoDic(rascunho, arquivo);
+    } catch (const ErroStore&) {
+    }
+    if (rascunho.TabelaFeiCompleta)
+        return std::nullopt;
+    return rascunho.MotivoIncompleta;
 }
 
 std::int32_t NumFeicoesArq(const fs::path& caminho)

@@ -40,6 +40,10 @@ void GravaArqDicionario(ArmazemDic& armazem, const std::string& nome);
 // only when the whole file was taken. Throws ErroES or ErroConversao, leaving what was read.
 void LerRegistroLinha(ArmazemDic& armazem, const std::string& nome);
 
+// Why the dictionary file `arquivo` cannot be read whole into a feature table (the first reason, as an
+// edit refused on it would say), or nothing when it can. Never throws.
+std::optional<std::string> ProblemaDeLeitura(const std::filesystem::path& arquivo);
+
 std::int32_t NumFeicoesArq(const std::filesystem::path& caminho);
 std::int32_t TamanhoArq(const std::filesystem::path& caminho); // "Cannot open file %s" on failure
 

@@ -117,6 +117,7 @@ void PreencheRegistroDic(ArmazemDic& armazem)
         DefineCampo(entrada.Hora, Hora(tm), LarguraHora);
         DefineCampo(entrada.Nome, arquivo.nome.substr(0, arquivo.nome.size() - 4), LarguraNomeDic);
         entrada.Problema.clear();
+        entrada.Arquivo = arquivo.nome;
         entrada.GrandeDemais = false;
         // One file that cannot be read hides no other: it is listed with what is wrong with it.
         try {

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "store/Cp1252.h"
+
 namespace kvr {
 
 ErroES ErroES::DeCodigo(int codigo)
@@ -47,6 +49,18 @@ ErroES ErroES::DoWindows(unsigned long codigo)
     }
 }
 
+ErroES ErroES::NaoComum(const std::string& arquivoUtf8)
+{
+    return ErroES(Utf8ParaCp1252(arquivoUtf8) + " n\xE3o \xE9 um arquivo comum (\xE9 um FIFO, um dispositivo ou um soquete)",
+                  CodigoNaoComum);
+}
+
+ErroES ErroES::GrandeDemais(const std::string& arquivoUtf8)
+{
+    return ErroES(Utf8ParaCp1252(arquivoUtf8) + " tem mais de 1 MiB, tamanho que nenhum dicion\xE1rio atinge",
+                  CodigoGrandeDemais);
+}
+
 ErroConversao::ErroConversao(const std::string& texto) : ErroStore("'" + texto + "' is not a valid integer value") {}
 
 // Windows-1252, like every store text.
@@ -56,9 +70,10 @@ ErroTabelaIncompleta::ErroTabelaIncompleta(const std::string& motivo)
 {
 }
 
-ErroTabelaDesatualizada::ErroTabelaDesatualizada(const std::string& nome)
+ErroTabelaDesatualizada::ErroTabelaDesatualizada(const std::string& nome, Causa causa)
     : ErroStore("O arquivo do dicion\xE1rio " + nome
-                + " mudou depois de lido (outro programa ou o Palm o gravou); nada foi gravado")
+                + (causa == Removido ? " foi removido depois de lido; nada foi gravado"
+                                     : " mudou depois de lido (outro programa ou o Palm o gravou); nada foi gravado"))
 {
 }
 

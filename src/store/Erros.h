@@ -21,6 +21,13 @@ public:
     static ErroES DeErrno(int numero);
     // The same for a Windows system error code (GetLastError); the run-time codes are the same numbers.
     static ErroES DoWindows(unsigned long codigo);
+    // `arquivoUtf8` is a FIFO, a device or a socket: nothing a dictionary can be, and opening or copying
+    // it could block or never end.
+    static ErroES NaoComum(const std::string& arquivoUtf8);
+    static constexpr int CodigoNaoComum = -1;
+    // `arquivoUtf8` is far larger than any dictionary: it is never read or copied whole.
+    static ErroES GrandeDemais(const std::string& arquivoUtf8);
+    static constexpr int CodigoGrandeDemais = -2;
 
 private:
     int codigo_;
@@ -43,7 +50,8 @@ public:
 // download, changed it), or the table came from another file: writing would lose what is there now.
 class ErroTabelaDesatualizada : public ErroStore {
 public:
-    explicit ErroTabelaDesatualizada(const std::string& nome);
+    enum Causa { Mudou, Removido };
+    explicit ErroTabelaDesatualizada(const std::string& nome, Causa causa = Mudou);
 };
 
 } // namespace kvr

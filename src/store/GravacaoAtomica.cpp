@@ -129,9 +129,11 @@ GravacaoAtomica::~GravacaoAtomica()
 }
 
 GravacaoAtomica::GravacaoAtomica(GravacaoAtomica&& outro) noexcept
-    : arquivo_(outro.arquivo_), destino_(std::move(outro.destino_)), temporario_(std::move(outro.temporario_))
+    : arquivo_(outro.arquivo_), fixada_(outro.fixada_), destino_(std::move(outro.destino_)),
+      temporario_(std::move(outro.temporario_))
 {
     outro.arquivo_ = nullptr;
+    outro.fixada_ = false;
 }
 
 GravacaoAtomica& GravacaoAtomica::operator=(GravacaoAtomica&& outro) noexcept
@@ -139,9 +141,11 @@ GravacaoAtomica& GravacaoAtomica::operator=(GravacaoAtomica&& outro) noexcept
     if (this != &outro) {
         Descarta();
         arquivo_ = outro.arquivo_;
+        fixada_ = outro.fixada_;
         destino_ = std::move(outro.destino_);
         temporario_ = std::move(outro.temporario_);
         outro.arquivo_ = nullptr;
+        outro.fixada_ = false;
     }
     return *this;
 }
@@ -155,7 +159,7 @@ void GravacaoAtomica::Grava(std::string_view bytes)
         throw ErroES::DeErrno(errno ? errno : EIO);
 }
 
-void GravacaoAtomica::Conclui()
+void GravacaoAtomica::Fixa()
 {
     if (!arquivo_)
         throw ErroES::DeCodigo(103); // not open
@@ -173,14 +177,23 @@ void GravacaoAtomica::Conclui()
     if (std::fclose(arquivo_) != 0 && !erro)
         erro = errno;
     arquivo_ = nullptr;
-    std::error_code ec;
     if (erro) {
+        std::error_code ec;
         fs::remove(temporario_, ec);
         throw ErroES::DeErrno(erro);
     }
+    fixada_ = true;
+}
+
+void GravacaoAtomica::Instala()
+{
+    if (!fixada_)
+        throw ErroES::DeCodigo(103);
+    fixada_ = false;
     try {
         Renomeia(temporario_, destino_);
     } catch (...) {
+        std::error_code ec;
         fs::remove(temporario_, ec);
         throw;
     }
@@ -189,12 +202,20 @@ void GravacaoAtomica::Conclui()
 #endif
 }
 
+void GravacaoAtomica::Conclui()
+{
+    Fixa();
+    Instala();
+}
+
 void GravacaoAtomica::Descarta()
 {
-    if (!arquivo_)
+    if (!arquivo_ && !fixada_)
         return;
-    std::fclose(arquivo_);
+    if (arquivo_)
+        std::fclose(arquivo_);
     arquivo_ = nullptr;
+    fixada_ = false;
     std::error_code ec;
     fs::remove(temporario_, ec);
 }

@@ -20,13 +20,21 @@ public:
     GravacaoAtomica& operator=(GravacaoAtomica&& outro) noexcept;
 
     bool Aberta() const { return arquivo_ != nullptr; }
+    // Fixed (Fixa): complete on disk under its temporary name, not yet in the target's place.
+    bool Fixada() const { return fixada_; }
     const std::filesystem::path& Destino() const { return destino_; }
+    const std::filesystem::path& Temporario() const { return temporario_; }
     void Grava(std::string_view bytes); // throws ErroES
-    void Conclui();                     // flush, sync, rename over the target; throws ErroES
+    // Flush, sync and close: the temporary file now holds its whole content, which can be read and
+    // checked before it replaces anything. Throws ErroES, and then the file is gone.
+    void Fixa();
+    void Instala();                     // rename a fixed file over the target; throws ErroES
+    void Conclui();                     // Fixa, then Instala
     void Descarta();                    // removes the temporary file; never throws
 
 private:
     std::FILE* arquivo_ = nullptr;
+    bool fixada_ = false;
     std::filesystem::path destino_;
     std::filesystem::path temporario_;
 };

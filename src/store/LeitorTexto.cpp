@@ -15,12 +15,7 @@ constexpr int LF = 10;
 
 LeitorTexto::LeitorTexto(const std::filesystem::path& caminho) : caminho_(caminho)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(caminho, ec))
-        throw ErroES::DeCodigo(5);
-    arquivo_ = AbreArquivo(caminho, "rb");
-    if (!arquivo_)
-        throw ErroES::DeErrno(errno);
+    arquivo_ = AbreParaLer(caminho);
 }
 
 LeitorTexto::~LeitorTexto()

@@ -38,6 +38,7 @@ struct RegistroDic {
     std::string NumFeicoes = "0";
     // Why this dictionary cannot be opened (unreadable, far too large); empty when it can (Windows-1252).
     std::string Problema;
+    std::string Arquivo; // its file's whole name in the folder (Windows-1252), which Nome may cut
     bool GrandeDemais = false; // over MaiorArquivoDic: marked, not an error
 
     bool EmUso() const { return Data.empty() || Data[0] != '*'; }

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QStandardItemModel>
 
+#include "support/FalhasArquivo.h"
 #include "support/JanelaTeste.h"
 #include "store/Anteriores.h"
 
@@ -201,16 +202,15 @@ TEST_F(Dictionaries, AFileThatCannotBeDeletedIsReported)
 {
     Dicionario("AGUA", "PM,POSTE,90,\r\n");
     Abre();
-    // Something that cannot be removed now stands in the file's place.
-    fs::remove(Arquivo("AGUA"));
-    fs::create_directories(Arquivo("AGUA") / "ocupado");
+    // The file cannot be removed (another program holds it, say).
+    FalhasArquivo falhas;
+    falhas.Falha(OperacaoArquivo::Remover, "AGUA.TXT", EPERM);
     ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
     QTest::keyClick(Lista(), Qt::Key_E, Qt::ControlModifier);
     ASSERT_EQ(Caixas().size(), 2u);
     EXPECT_EQ(Caixas()[1].Tipo, ui::TipoCaixa::Erro);
     EXPECT_EQ(Caixas()[1].Titulo, "KVR - Desktop");
-    EXPECT_TRUE(Caixas()[1].Texto.startsWith(QString::fromUtf8("O dicionário AGUA não foi excluído: ")))
-        << Caixas()[1].Texto.toStdString();
+    EXPECT_EQ(Caixas()[1].Texto, QString::fromUtf8("O dicionário AGUA não foi excluído: File access denied."));
     EXPECT_TRUE(Caixas()[1].Texto.endsWith('.'));
     EXPECT_TRUE(fs::exists(Arquivo("AGUA")));
     EXPECT_EQ(Combo()->currentText(), "AGUA");

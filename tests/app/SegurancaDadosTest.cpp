@@ -76,7 +76,7 @@ TEST_F(DataSafety, AnUnreadableDictionaryDoesNotTurnTheCommandsToAnother)
     EXPECT_TRUE(ItemHabilitado(0));
     EXPECT_FALSE(ItemHabilitado(2));
     EXPECT_EQ(CaixasCom(Ilegiveis), 1);
-    EXPECT_TRUE(Textos().join('|').contains("C3: Cannot open file"));
+    EXPECT_TRUE(Textos().join('|').contains("C3.TXT: Cannot open file"));
     EXPECT_EQ(Combo()->currentText(), "A1");
     EsqueceCaixas();
 

@@ -68,6 +68,19 @@ protected:
             textos.push_back(r.Texto);
         return textos;
     }
+    // A dictionary of exactly `n` bytes (11 to 25,700) that reads whole: lines of blanks after the time.
+    static std::string ConteudoValido(std::size_t n)
+    {
+        const std::size_t linhas = (n + 256) / 257;
+        std::string conteudo;
+        for (std::size_t i = 0; i < linhas; ++i) {
+            const std::size_t tamanho = n / linhas + (i < n % linhas ? 1 : 0);
+            std::string linha = "PM,A" + std::to_string(i) + ",0,";
+            linha.resize(tamanho - 2, ' ');
+            conteudo += linha + "\r\n";
+        }
+        return conteudo;
+    }
     static void ProcessaExclusoes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     // A file in Dic, by its name there.

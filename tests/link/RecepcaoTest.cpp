@@ -128,7 +128,6 @@ TEST_F(Reception, ReceivedNamesKeepAccentsAndLetterCaseButDropLineNoise)
         SCOPED_TRACE(caso.arquivoUtf8);
         anfitriao.atualizacoes.clear();
         Chega(Q(Oferece) + Download(caso.bytes, "LC,RIO,0,\r\n"));
-        EXPECT_EQ(estado().NomeRecebidoTexto(), caso.nome);
         EXPECT_EQ(LeArquivo(caso.arquivoUtf8), "LC,RIO,0,\r\n");
         EXPECT_EQ(anfitriao.atualizacoes, std::vector<std::string>{caso.nome});
     }
@@ -240,10 +239,14 @@ TEST_F(Reception, ADownloadPastOneMebibyteStopsWithAMessageAndKeepsNothing)
     GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
     const std::string inteiro(link::TamanhoMaximoRecepcao, 'x');
     Chega(Q(Oferece) + Download("ABC", inteiro));
-    EXPECT_EQ(LeArquivo("ABC.TXT"), inteiro) << "1 MiB itself is taken";
-    EXPECT_TRUE(relatos.empty());
+    // 1 MiB itself arrives whole; being no dictionary, it is kept among the copies, not in ABC's place.
+    ASSERT_EQ(Anteriores(pasta, "ABC").size(), 1u);
+    EXPECT_TRUE(teste::LeArquivo(Anteriores(pasta, "ABC")[0]) == inteiro);
+    ASSERT_EQ(relatos.size(), 1u);
+    EXPECT_NE(relatos[0].Texto.indexOf(QString::fromUtf8("não pode ser lido por inteiro")), -1);
+    EXPECT_EQ(LeArquivo("ABC.TXT"), "LC,VELHA,0,\r\n");
 
-    GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
+    relatos.clear();
     anfitriao.atualizacoes.clear();
     Chega(Q(Oferece) + Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + inteiro + "yy");
     ASSERT_EQ(relatos.size(), 1u);
@@ -306,27 +309,20 @@ TEST_F(Reception, AContentByteThatFailsToReachTheFileDropsTheDownload)
 TEST_F(Reception, ContentBytes5And0xFFAreNeverWritten)
 {
     // 0xFF begins a prefix; the byte after it breaks the prefix and is lost with it.
-    Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "A\x05" "B\xFF" "CD" + Q(FimConteudo));
-    EXPECT_EQ(LeArquivo("ABC.TXT"), "ABD");
+    Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "PM,A\x05" "B\xFF" "CD,0,\r\n" + Q(FimConteudo));
+    EXPECT_EQ(LeArquivo("ABC.TXT"), "PM,ABD,0,\r\n");
 }
 
-TEST_F(Reception, ContentOrAFrame6WithoutAnOpenFileIsAnIOError)
+// Between communications, with no download under way, a stray content or close changes nothing and is
+// not worth a message; a second close after a stored download neither.
+TEST_F(Reception, StrayContentOrCloseFramesBetweenCommunicationsChangeNothing)
 {
-    try {
-        Chega(Q(Conteudo) + "A");
-        FAIL() << "no error";
-    } catch (const ErroES& erro) {
-        EXPECT_STREQ(erro.what(), "I/O error 105");
-    }
-    // A second frame 6 closes the received file a second time.
-    Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "X" + Q(FimConteudo));
-    try {
-        Chega(Q(FimConteudo));
-        FAIL() << "no error";
-    } catch (const ErroES& erro) {
-        EXPECT_STREQ(erro.what(), "I/O error 103");
-    }
-    EXPECT_EQ(LeArquivo("ABC.TXT"), "X");
+    Chega(Q(Conteudo) + "A" + Q(FimConteudo));
+    Chega(Download("ABC", "PM,X,0,\r\n"));
+    Chega(Q(FimConteudo) + Q(Conteudo) + "zz" + Q(FimConteudo));
+    EXPECT_EQ(LeArquivo("ABC.TXT"), "PM,X,0,\r\n");
+    EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"ABC.TXT"});
+    EXPECT_TRUE(relatos.empty());
 }
 
 TEST_F(Reception, Codes6And255ActOncePerFrameNotForEveryStrayByte)
@@ -386,7 +382,7 @@ TEST_F(Reception, AFrameSplitBetweenPortionsIsRecognised)
     for (int antes : {1, 2, 3, 4}) {
         SCOPED_TRACE(antes);
         porta.leituras.clear();
-        const std::string conteudo(1024 - inicio.size() - antes, 'x');
+        const std::string conteudo = ConteudoValido(1024 - inicio.size() - antes);
         Chega(inicio + conteudo + Q(FimConteudo) + "\xFF\xFF\xFF\xFF\xFF");
         EXPECT_EQ(porta.leituras, (std::vector<int>{1024, static_cast<int>(10 - antes)}));
         EXPECT_EQ(LeArquivo("ABC.TXT"), conteudo);
@@ -397,9 +393,7 @@ TEST_F(Reception, AFrameSplitBetweenPortionsIsRecognised)
 TEST_F(Reception, A2500ByteArrivalIsReadAs1024_1024_452InOrderOnePortionPerEvent)
 {
     Chega(Q(Nome) + "BIG" + Q(FimNome) + Q(Conteudo));
-    std::string conteudo;
-    for (int i = 0; i < 2500; ++i)
-        conteudo += static_cast<char>('0' + i % 10);
+    const std::string conteudo = ConteudoValido(2500);
     porta.leituras.clear();
     porta.Chega(conteudo);
     for (const std::vector<int>& esperado : {std::vector<int>{1024}, {1024, 1024}, {1024, 1024, 452}}) {
@@ -416,7 +410,7 @@ TEST_F(Reception, A2500ByteArrivalIsReadAs1024_1024_452InOrderOnePortionPerEvent
 TEST_F(Reception, BytesLeftInThePortComeBackThroughTheEventLoopNotInOneLongHandler)
 {
     Chega(Q(Nome) + "BIG" + Q(FimNome) + Q(Conteudo));
-    const std::string conteudo(10 * 1024 + 7, 'c');
+    const std::string conteudo = ConteudoValido(10 * 1024 + 7);
     porta.leituras.clear();
     porta.Chega(conteudo);
     ligacao->AoReceberBytes();
@@ -498,13 +492,16 @@ TEST_F(Reception, ACallMadeWhileBytesAreHandledLeavesThemToTheRunningOneInOrder)
 
 TEST_F(Reception, AnErrorDropsTheRestOfItsPortionAndTheWaitingBytesAreTakenUpAfterTheReport)
 {
-    // First portion: content without an open file fails at its first byte; the second portion waits.
-    const std::string primeira = Q(Conteudo) + std::string(1024 - 5, 'A');
+    // First portion: the first content byte fails to reach the file; the second portion waits.
+    FalhasArquivo falhas;
+    falhas.Falha(OperacaoArquivo::Escrever, "ABC", ENOSPC, 1, 1);
+    const std::string inicio = Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo);
+    const std::string primeira = inicio + std::string(1024 - inicio.size(), 'A');
     porta.Chega(primeira + Q(Nome) + "XYZ");
     ligacao->AoReceberBytes();
     ASSERT_EQ(relatos.size(), 1u);
     EXPECT_FALSE(relatos[0].Recusa);
-    EXPECT_EQ(relatos[0].Texto, QStringLiteral("I/O error 105."));
+    EXPECT_EQ(relatos[0].Texto, QStringLiteral("Disk full."));
     EXPECT_EQ(porta.leituras, std::vector<int>{1024});
     EXPECT_EQ(porta.entrada.size(), 8u);
 
@@ -516,7 +513,9 @@ TEST_F(Reception, AnErrorDropsTheRestOfItsPortionAndTheWaitingBytesAreTakenUpAft
 
 TEST_F(Reception, OnlyTheFirstMessageOfACommunicationReachesTheUser)
 {
-    std::string atraso; // a backlog in which every portion holds a frame 6 with no file open
+    const QString foraDeOrdem5 = QString::fromUtf8("Um dicionário enviado pelo Palm chegou danificado (o código 5 veio "
+                                                   "fora de ordem; verifique o cabo); nada foi gravado.");
+    std::string atraso; // a backlog in which every portion holds a frame 6 out of order
     for (int i = 0; i < 50; ++i)
         atraso += Q(FimConteudo) + std::string(1019, 'q');
     struct Caso {
@@ -524,14 +523,14 @@ TEST_F(Reception, OnlyTheFirstMessageOfACommunicationReachesTheUser)
         std::vector<std::string> chegadas; // each handled to its end before the next arrives
         std::vector<QString> textos;
     } casos[] = {
-        {"two errors in one communication", {Q(Oferece), Q(Conteudo) + "a", Q(FimConteudo)},
-         {QStringLiteral("I/O error 105.")}},
-        {"a refusal, then an error", {Q(Oferece) + Q(Nome) + Q(FimNome), Q(Oferece), Q(Conteudo) + "a"},
+        {"two faults in one communication", {Q(Oferece), Q(Conteudo) + "a", Q(FimConteudo)}, {foraDeOrdem5}},
+        {"a refusal, then a fault", {Q(Oferece) + Q(Nome) + Q(FimNome), Q(Oferece), Q(Conteudo) + "a"},
          {QString::fromUtf8("O Palm enviou um dicionário sem nome; ele não será gravado.")}},
-        {"a backlog of errors", {Q(Oferece) + Download("A", "") + Q(Oferece) + atraso},
-         {QStringLiteral("I/O error 103.")}},
+        {"a backlog of faults", {Q(Oferece) + Download("A", "PM,X,0,\r\n") + Q(Oferece) + atraso},
+         {QString::fromUtf8("Um dicionário enviado pelo Palm chegou danificado (o código 6 veio fora de ordem; "
+                            "verifique o cabo); nada foi gravado.")}},
         {"each communication has its own", {Q(Oferece), Q(Conteudo) + "a", Q(FimTroca), Q(Oferece), Q(Conteudo) + "b"},
-         {QStringLiteral("I/O error 105."), QStringLiteral("I/O error 105.")}},
+         {foraDeOrdem5, foraDeOrdem5}},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
@@ -553,25 +552,28 @@ TEST_F(Reception, TheErrorBoxOpensFromTheEventLoopAndReadingGoesOnWhileItIsOpen)
     propria->DefineProcessaMensagens([] {});
     QObject::connect(&porta, &link::PortaSerial::BytesRecebidos, propria.get(), &link::LigacaoPalm::AoReceberBytes);
     GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
+    FalhasArquivo falhas;
+    falhas.Falha(OperacaoArquivo::Escrever, "XYZ", ENOSPC); // every content byte of XYZ fails
     std::string lidoComACaixaAberta;
     ui::Mensagens::AoAbrir([&](const ui::CaixaMostrada&) {
         // The user has not answered yet; the handheld goes on with a whole download.
-        porta.Chega(Download("ABC", "PM,NOVA,0,\r\n") + Q(Conteudo) + "x");
+        porta.Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "PM,NOVA,0,\r\n" + Q(FimConteudo) + Q(Nome) + "XYZ"
+                    + Q(FimNome) + Q(Conteudo) + "y");
         emit porta.BytesRecebidos();
         for (int i = 0; i < 10 && propria->BytesPorTratar(); ++i)
             QCoreApplication::sendPostedEvents();
         lidoComACaixaAberta = LeArquivo("ABC.TXT");
     });
-    porta.Chega(Q(Oferece) + Q(Conteudo) + "a");
+    porta.Chega(Q(Oferece) + Q(Nome) + "XYZ" + Q(FimNome) + Q(Conteudo) + "a");
     propria->AoReceberBytes();
     EXPECT_TRUE(ui::Mensagens::Mostradas().empty()) << "shown from inside the receive handler";
     QCoreApplication::sendPostedEvents();
     ASSERT_EQ(ui::Mensagens::Mostradas().size(), 1u);
     EXPECT_EQ(ui::Mensagens::Mostradas()[0].Tipo, ui::TipoCaixa::Erro);
-    EXPECT_EQ(ui::Mensagens::Mostradas()[0].Texto, QStringLiteral("I/O error 105."));
+    EXPECT_EQ(ui::Mensagens::Mostradas()[0].Texto, QStringLiteral("Disk full."));
     EXPECT_EQ(lidoComACaixaAberta, "PM,NOVA,0,\r\n");
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(ui::Mensagens::Mostradas().size(), 1u); // the later "I/O error 105" is dropped
+    EXPECT_EQ(ui::Mensagens::Mostradas().size(), 1u); // the later "Disk full" of XYZ is dropped
     propria.reset();
     ProcessaExclusoes();
 }
@@ -636,7 +638,7 @@ TEST_F(Reception, ADownloadsRestAfterCancelarOrTheTimeOutIsIgnored)
     }
 }
 
-TEST_F(Reception, ANewCode4DropsAnUnfinishedDownloadAndReceivesTheNewOne)
+TEST_F(Reception, ANewNameInsideAContentDropsItAndTheNewDownloadIsTakenWhole)
 {
     GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
     Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "PM,PAR");
@@ -644,6 +646,8 @@ TEST_F(Reception, ANewCode4DropsAnUnfinishedDownloadAndReceivesTheNewOne)
     EXPECT_EQ(ArquivosNaPasta(), (std::vector<std::string>{"ABC.TXT", "XYZ.TXT"}));
     EXPECT_EQ(LeArquivo("ABC.TXT"), "LC,VELHA,0,\r\n");
     EXPECT_EQ(LeArquivo("XYZ.TXT"), "AC,LAGO,0,\r\n");
+    ASSERT_EQ(relatos.size(), 1u); // what came of ABC is told
+    EXPECT_NE(relatos[0].Texto.indexOf(QStringLiteral("O dicionário ABC")), -1);
 }
 
 TEST_F(Reception, APulledLineEndsTheCommunicationAtOnceWithNoMessageOfItsOwn)

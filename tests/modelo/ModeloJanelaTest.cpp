@@ -438,7 +438,8 @@ private:
             bytes += Q(6);
         if (ate >= 6)
             bytes += Q(255);
-        if (ate >= 5 && efetivo)
+        // Content the program could not read whole is kept among the copies, never in a dictionary's place.
+        if (ate >= 5 && efetivo && conhecidas)
             transferenciaConcluida_ = std::make_pair(*efetivo, std::make_pair(conteudo, conhecidas));
         if (Moeda(10)) {
             // The bytes arrive while a message box is open, and its event loop handles them.

@@ -1,6 +1,7 @@
 // The link's fault matrix: each row is a fault on the line or a user's interruption, end to end with
 // the real window on a pty; every row then passes the same closing checks (MatrizLink::RodaLinha).
 #include <QLabel>
+#include <cstring>
 
 #include "MatrizLink.h"
 
@@ -51,6 +52,11 @@ bool EsperaUploadCompleto(MatrizLink& t, PalmProprio& palm)
 }
 
 const std::string ConteudoRecebido = "LC,RIO_NOVO,0,\r\nPM,PONTE,30,\r\n";
+const char* const ForaDeOrdemLixo = "O dicionário LIXO enviado pelo Palm chegou danificado (o código 6 veio fora de ordem; "
+                                    "verifique o cabo); nada foi gravado.";
+const char* const ForaDeOrdemRios = "O dicionário RIOS enviado pelo Palm chegou danificado (o código 9 veio fora de ordem; "
+                                    "verifique o cabo); nada foi gravado.";
+const char* const Ilegivel26 = "O dicionário RIOS chegou do Palm danificado e não pode ser lido por inteiro*";
 
 const std::vector<LinhaMatriz> Matriz = {
     {"SilentHandheld",
@@ -163,8 +169,10 @@ const std::vector<LinhaMatriz> Matriz = {
              {Q(protocolo::Abre) + "q", nullptr},           // an answer nobody asked for
              {Q(protocolo::Aceita) + "zz", nullptr},          // an acceptance with no upload asked for
              {Q(protocolo::Nome) + "LIXO", nullptr},        // a name, never completed
-             {Q(protocolo::FimConteudo), "I/O error 103."},        // an end of content with no content
-             {Q(protocolo::Conteudo) + "x", nullptr},           // content with no download: a second error, not told again
+             // an end of content where the name was: out of order, told once
+             {Q(protocolo::FimConteudo), ForaDeOrdemLixo},
+             {Q(protocolo::Conteudo) + "x", nullptr},           // the rest of it is ignored, not told again
+             {Q(protocolo::FimConteudo), nullptr},
              {Q(protocolo::Abre), nullptr},
          };
          for (const auto& [pedaco, caixa] : lixo) {
@@ -183,22 +191,37 @@ const std::vector<LinhaMatriz> Matriz = {
          EXPECT_EQ(Visivel(t.Palm().Bytes()), "") << "garbage made the desktop answer";
      },
      {},
-     {"I/O error 103."}},
+     {ForaDeOrdemLixo}},
 
     {"GarbageInsideADownload",
      [](MatrizLink& t) {
          t.Palm().DefinePar({});
          t.Palm().Escreve("ruido" + Q(protocolo::Oferece));
          ASSERT_TRUE(t.EsperaDesktopEscrever(Q(protocolo::Aceita)));
-         t.Palm().Escreve(Q(protocolo::Abre) + "zz" + Q(protocolo::Nome) + "RUAS" + Q(protocolo::FimNome) + Q(protocolo::Conteudo) + "LC,RUA_NOVA,0,\r\n"
+         t.Palm().Escreve(Q(protocolo::Abre) + "zz" + Q(protocolo::Nome) + "RUAS" + Q(protocolo::FimNome) + Q(protocolo::Abre)
+                          + Q(protocolo::Conteudo) + "LC,RUA_NOVA,0,\r\n"
                           + "\xFF\xFFX"                   // a broken prefix takes the byte after it
-                          + "AC,LAGO,0,\r\n" + Q(9) + "DESCARTADO" // data of an unknown code is dropped
-                          + Q(protocolo::Conteudo) + "PM,POCO,45,\r\n" + Q(protocolo::Abre) + Q(protocolo::FimConteudo) + Q(protocolo::Abre) + Q(protocolo::FimTroca));
+                          + "AC,LAGO,0,\r\nPM,POCO,45,\r\n" + Q(protocolo::FimConteudo) + Q(protocolo::Abre) + Q(protocolo::FimTroca));
          EXPECT_TRUE(EsperaAte([&] { return t.Combo()->currentText() == "RUAS" && !t.Estado().ProgressoAtivo; }));
          EXPECT_EQ(t.Linhas(), (QStringList{"lc RUA_NOVA  ", "ac LAGO  ", "pm POCO 00:00:45 "}));
      },
      {{"RUAS", "LC,RUA_NOVA,0,\r\nAC,LAGO,0,\r\nPM,POCO,45,\r\n"}},
      {}},
+
+    {"AnUnknownFrameInsideADownload",
+     [](MatrizLink& t) {
+         // What followed an unknown code was lost from the content: the content is not taken.
+         t.Palm().DefinePar({});
+         t.Palm().Escreve(Q(protocolo::Oferece));
+         ASSERT_TRUE(t.EsperaDesktopEscrever(Q(protocolo::Aceita)));
+         t.Palm().Escreve(Q(protocolo::Nome) + "RIOS" + Q(protocolo::FimNome) + Q(protocolo::Conteudo) + "LC,RIO_NOVO,0,\r\n"
+                          + Q(9) + "DESCARTADO" + Q(protocolo::Conteudo) + "PM,POCO,45,\r\n" + Q(protocolo::FimConteudo)
+                          + Q(protocolo::FimTroca));
+         EXPECT_TRUE(t.EsperaCaixa(ForaDeOrdemRios));
+         EXPECT_TRUE(EsperaAte([&] { return !t.Estado().ProgressoAtivo; }));
+     },
+     {},
+     {ForaDeOrdemRios}},
 
     {"GarbageDuringAnUpload",
      [](MatrizLink& t) {
@@ -256,11 +279,22 @@ const std::vector<LinhaMatriz> Matriz = {
 
     {"Bytes5And26Received",
      [](MatrizLink& t) {
-         EXPECT_TRUE(t.RecebeDoSimulado("MARCOS", "PM,A\x05" "B,0,\r\nLC,C,0,\r\n\x1APM,D,0,\r\n"));
+         EXPECT_TRUE(t.RecebeDoSimulado("MARCOS", "PM,A\x05" "B,0,\r\nLC,C,0,\r\n\x1A"));
          EXPECT_EQ(t.Linhas(), (QStringList{"pm AB  ", "lc C  "})); // a byte 26 ends a text file
      },
-     {{"MARCOS", "PM,AB,0,\r\nLC,C,0,\r\n\x1APM,D,0,\r\n"}}, // a content byte 5 is never written
+     {{"MARCOS", "PM,AB,0,\r\nLC,C,0,\r\n\x1A"}}, // a content byte 5 is never written
      {}},
+
+    {"LinesAfterAByte26AreNotTakenForADictionary",
+     [](MatrizLink& t) {
+         // The program would never read the line after the byte 26, nor write it back: such content
+         // stands in for no dictionary; it is kept among the copies, and the user told.
+         t.Palm().ComPalm([](sim::PalmSimulado& p) { p.IniciaDownload("RIOS", "LC,C,0,\r\n\x1APM,D,0,\r\n"); });
+         EXPECT_TRUE(t.EsperaCaixa(std::string(Ilegivel26, std::strlen(Ilegivel26) - 1)));
+         EXPECT_TRUE(EsperaAte([&] { return !t.Estado().ProgressoAtivo; }));
+     },
+     {},
+     {Ilegivel26}},
 
     {"Bytes5And26Sent",
      [](MatrizLink& t) {

@@ -2,6 +2,11 @@
 // name, never listed as dictionaries; a copy that cannot be kept leaves the dictionary as it was.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "PastaDic.h"
 #include "store/AcessoArquivo.h"
 #include "store/Anteriores.h"
@@ -36,6 +41,7 @@ TEST_F(KeptCopies, AWholeCopyNamedByTheTimeInAFolderTheCatalogueDoesNotList)
     EXPECT_EQ(copia, pasta_ / "anteriores" / "AGUA-20261214-102030.TXT");
     EXPECT_EQ(LeArquivo(copia), "PM,POSTE,90,\r\n");
     // Two in the same second, and a name with an accent.
+    Arquivo("AGUA", "PM,POSTE,91,\r\n");
     EXPECT_EQ(GuardaAnterior(pasta_, "AGUA", pasta_ / "AGUA.TXT", Instante()).filename(), "AGUA-20261214-102030-2.TXT");
     EscreveArquivo(pasta_ / fs::u8path("PO\xC3\x87O.TXT"), "LC,BALDE,0,\r\n");
     EXPECT_EQ(GuardaAnterior(pasta_, "PO\xC7O", pasta_ / fs::u8path("PO\xC3\x87O.TXT"), Instante()).filename().u8string(),
@@ -54,6 +60,7 @@ TEST_F(KeptCopies, TheLastTwentyOfEachNameAreKept)
     for (int i = 0; i < 25; ++i) {
         Arquivo("AGUA", "PM,V" + std::to_string(i) + ",0,\r\n");
         GuardaAnterior(pasta_, "AGUA", pasta_ / "AGUA.TXT", Instante(i % 3 == 0 ? i : i - 1));
+        PodaAnteriores(pasta_, "AGUA"); // as the operation that kept it does once it succeeded
     }
     const std::vector<fs::path> copias = Anteriores(pasta_, "AGUA");
     ASSERT_EQ(copias.size(), 20u);
@@ -88,7 +95,99 @@ TEST_F(KeptCopies, ADeleteKeepsTheCopyFirstOrDeletesNothing)
     EXPECT_EQ(LeArquivo(Anteriores(pasta_, "AGUA")[0]), "PM,POSTE,90,\r\n");
 }
 
+// Failed operations keep no second copy of the same file and push no older version out: 21 failed
+// deletes of AGUA leave its 20 older versions and one copy of the current file.
+TEST_F(KeptCopies, FailedOperationsKeepTheHistory)
+{
+    for (int i = 0; i < 20; ++i) {
+        Arquivo("AGUA", "PM,V" + std::to_string(i) + ",0,\r\n");
+        GuardaAnterior(pasta_, "AGUA", pasta_ / "AGUA.TXT", Instante(i));
+        PodaAnteriores(pasta_, "AGUA");
+    }
+    Arquivo("AGUA", "PM,ATUAL,0,\r\n");
+    {
+        struct Falha {
+            Falha()
+            {
+                DefineInjetorFalhas([](OperacaoArquivo op, const fs::path& caminho) {
+                    return op == OperacaoArquivo::Remover && caminho.filename() == "AGUA.TXT" ? EPERM : 0;
+                });
+            }
+            ~Falha() { DefineInjetorFalhas({}); }
+        } falha;
+        for (int i = 0; i < 21; ++i)
+            EXPECT_THROW(ExcluiDicionario(pasta_, "AGUA", Instante(100 + i)), ErroES);
+    }
+    const std::vector<fs::path> copias = Anteriores(pasta_, "AGUA");
+    ASSERT_EQ(copias.size(), 21u);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(LeArquivo(copias[static_cast<std::size_t>(i)]), "PM,V" + std::to_string(i) + ",0,\r\n");
+    EXPECT_EQ(LeArquivo(copias.back()), "PM,ATUAL,0,\r\n");
+    EXPECT_EQ(Conteudo("AGUA"), "PM,ATUAL,0,\r\n");
+
+    // The delete that succeeds keeps no new copy (the newest is this file) and prunes to 20.
+    ExcluiDicionario(pasta_, "AGUA", Instante(200));
+    const std::vector<fs::path> depois = Anteriores(pasta_, "AGUA");
+    ASSERT_EQ(depois.size(), 20u);
+    EXPECT_EQ(LeArquivo(depois.front()), "PM,V1,0,\r\n");
+    EXPECT_EQ(LeArquivo(depois.back()), "PM,ATUAL,0,\r\n");
+}
+
+// A copy is made of a file that could be a dictionary only: a folder that cannot be made says why.
+TEST_F(KeptCopies, WhatCannotBeADictionaryIsNeverCopied)
+{
+    Arquivo("AGUA", "PM,POSTE,90,\r\n");
+    {
+        std::ofstream grande(pasta_ / "GRANDE.TXT", std::ios::binary);
+        grande.seekp(1024 * 1024);
+        grande.put('x');
+    }
+    try {
+        GuardaAnterior(pasta_, "GRANDE", pasta_ / "GRANDE.TXT", Instante());
+        FAIL() << "copied";
+    } catch (const ErroES& erro) {
+        EXPECT_EQ(erro.codigo(), ErroES::CodigoGrandeDemais);
+    }
+    // A read-only folder, or one without inodes left: the error is the folder's, not a missing file.
+    for (const auto& [errno_, texto] : {std::pair<int, const char*>{EROFS, "File access denied"}, {ENOSPC, "Disk full"}}) {
+        struct Falha {
+            explicit Falha(int e)
+            {
+                DefineInjetorFalhas([e](OperacaoArquivo op, const fs::path&) {
+                    return op == OperacaoArquivo::CriarPasta ? e : 0;
+                });
+            }
+            ~Falha() { DefineInjetorFalhas({}); }
+        } falha(errno_);
+        try {
+            ExcluiDicionario(pasta_, "AGUA", Instante());
+            FAIL() << "deleted";
+        } catch (const ErroES& erro) {
+            EXPECT_STREQ(erro.what(), texto);
+        }
+        EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,90,\r\n");
+    }
+    EXPECT_FALSE(fs::exists(pasta_ / "anteriores"));
+}
+
 #ifndef _WIN32
+TEST_F(KeptCopies, AFifoOrADeviceIsNeverOpenedForACopy)
+{
+    ASSERT_EQ(::mkfifo((pasta_ / "FIFO.TXT").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", pasta_ / "ZERO.TXT");
+    for (const char* nome : {"FIFO", "ZERO"}) {
+        SCOPED_TRACE(nome);
+        try {
+            GuardaAnterior(pasta_, nome, pasta_ / (std::string(nome) + ".TXT"), Instante());
+            FAIL() << "copied";
+        } catch (const ErroES& erro) {
+            EXPECT_EQ(erro.codigo(), ErroES::CodigoNaoComum);
+            EXPECT_NE(std::string(erro.what()).find("n\xE3o \xE9 um arquivo comum"), std::string::npos) << erro.what();
+        }
+    }
+    EXPECT_FALSE(fs::exists(pasta_ / "anteriores"));
+}
+
 TEST_F(KeptCopies, DeletingASymbolicLinkKeepsItsContentAndRemovesOnlyTheLink)
 {
     const fs::path fora = raiz_ / "fora";

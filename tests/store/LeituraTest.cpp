@@ -1,6 +1,10 @@
 // Reading a dictionary file into the feature table, and whether the table then holds the whole file.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -251,6 +255,31 @@ TEST_F(ReadingAFile, AFolderNamedAsTheDictionaryIsFileAccessDenied)
         EXPECT_STREQ(erro.what(), "File access denied");
     }
 }
+
+#ifndef _WIN32
+// A FIFO with nobody writing, or a device, in a dictionary's place: reading, counting and measuring it
+// refuse at once instead of blocking the window or reading without end.
+TEST_F(ReadingAFile, AFifoOrADeviceIsRefusedAtOnce)
+{
+    ASSERT_EQ(::mkfifo((pasta_ / "FIFO.TXT").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", pasta_ / "ZERO.TXT");
+    for (const char* nome : {"FIFO", "ZERO"}) {
+        SCOPED_TRACE(nome);
+        const fs::path arquivo = pasta_ / (std::string(nome) + ".TXT");
+        try {
+            LerRegistroLinha(armazem_, nome);
+            FAIL() << "read";
+        } catch (const ErroES& erro) {
+            EXPECT_EQ(erro.codigo(), ErroES::CodigoNaoComum);
+            EXPECT_EQ(std::string(erro.what()), std::string(nome) + ".TXT n\xE3o \xE9 um arquivo comum (\xE9 um FIFO, um "
+                                                                   "dispositivo ou um soquete)");
+        }
+        EXPECT_THROW(NumFeicoesArq(arquivo), ErroES);
+        EXPECT_THROW(TamanhoArq(arquivo), ErroES);
+        EXPECT_TRUE(ProblemaDeLeitura(arquivo).has_value());
+    }
+}
+#endif
 
 TEST_F(ReadingAFile, FindsTheFileWhateverTheLetterCaseOfItsExtension)
 {
