@@ -21,7 +21,13 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/packaging/kvr-desktop.desktop
   ${PROJECT_SOURCE_DIR}/packaging/kvr-desktop.svg
   DESTINATION ${KVR_PASTA_DISTRIBUICAO})
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${KVR_PASTA_DISTRIBUICAO} OPTIONAL)
+# On Linux a short guide for the user, in Portuguese (installing it on Debian, using it); the README is
+# for those who build the program.
+if(WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${KVR_PASTA_DISTRIBUICAO} OPTIONAL)
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/LEIA-ME.txt DESTINATION ${KVR_PASTA_DISTRIBUICAO})
+endif()
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/packaging/install-desktop-entry.sh DESTINATION ${KVR_PASTA_DISTRIBUICAO})
 
 set(CPACK_GENERATOR "TGZ")

@@ -5,8 +5,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KVR_BUILD_DIR:-$root/build}
 jobs=${KVR_JOBS:-2}
-# KVR_WERROR=ON (CI) makes every warning an error.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVR_WERROR="${KVR_WERROR:-OFF}" "$@" >/dev/null
+# KVR_WERROR=ON (CI) makes every warning an error. Passed only when set: a configure step that changes
+# it rebuilds everything, and run.sh, test.sh and CI may take turns in one folder.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${KVR_WERROR:+-DKVR_WERROR="$KVR_WERROR"} "$@" \
+  >/dev/null
 alvos=()
 [ -n "${KVR_TARGETS:-}" ] && read -r -a alvos <<<"$KVR_TARGETS"
 cmake --build "$build" --parallel "$jobs" ${alvos[@]+--target "${alvos[@]}"}

@@ -3,6 +3,6 @@
 # Arguments go to the program (--help, --version).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --build-only
 KVR_TARGETS=kvr-desktop "$root/scripts/build.sh"
 exec "${KVR_BUILD_DIR:-$root/build}/kvr-desktop" "$@"

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 namespace kvr {
@@ -20,6 +22,27 @@ QString NomeCurto(const QString& dispositivo)
     return real.startsWith(QStringLiteral("/dev/")) ? real : dispositivo;
 }
 
+// Most styles draw no focus mark on a flat button: a keyboard user could not see that Tab reached it.
+class BotaoPlano : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* evento) override
+    {
+        QPushButton::paintEvent(evento);
+        if (!hasFocus())
+            return;
+        QStylePainter pintor(this);
+        QStyleOptionFocusRect opcao;
+        opcao.initFrom(this);
+        opcao.state |= QStyle::State_KeyboardFocusChange;
+        opcao.rect = rect().adjusted(1, 1, -1, -1);
+        opcao.backgroundColor = palette().color(QPalette::Window);
+        pintor.drawPrimitive(QStyle::PE_FrameFocusRect, opcao);
+    }
+};
+
 } // namespace
 
 QString TextoPorta(const link::SituacaoPorta& situacao)
@@ -27,7 +50,8 @@ QString TextoPorta(const link::SituacaoPorta& situacao)
     if (situacao.Aberta) {
         const QString& descricao = situacao.Detalhes.Descricao;
         return QStringLiteral("Porta: %1").arg(NomeCurto(situacao.Dispositivo))
-               + (descricao.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(descricao));
+               + (descricao.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(descricao))
+               + (situacao.Automatica ? QString::fromUtf8(", o único adaptador USB") : QString());
     }
     if (situacao.Falha)
         return QStringLiteral("Nenhuma porta aberta (%1: %2)")
@@ -49,8 +73,14 @@ QString DicaPorta(const link::SituacaoPorta& situacao)
             linhas << QString::fromUtf8("Fabricante: %1").arg(d.Fabricante);
         if (!d.NumeroSerie.isEmpty())
             linhas << QString::fromUtf8("Nº de série: %1").arg(d.NumeroSerie);
+        if (situacao.Automatica)
+            linhas << QString::fromUtf8("Nenhuma porta foi escolhida ainda, e este é o único adaptador serial USB "
+                                        "ligado: por isso foi aberto.");
     } else if (situacao.Falha) {
         linhas << link::TextoFalha(*situacao.Falha);
+        if (situacao.Automatica)
+            linhas << QString::fromUtf8("Nenhuma porta foi escolhida ainda; este é o único adaptador serial USB "
+                                        "ligado.");
     } else {
         linhas << QString::fromUtf8("Nenhuma porta serial aberta.");
     }
@@ -70,7 +100,7 @@ BarraSituacao::BarraSituacao(QWidget* pai) : QStatusBar(pai)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    BotaoPorta = new QPushButton(linhas);
+    BotaoPorta = new BotaoPlano(linhas);
     BotaoPorta->setObjectName(QStringLiteral("BotaoPorta"));
     BotaoPorta->setFlat(true);
     BotaoPorta->setAutoDefault(false);

@@ -1,5 +1,9 @@
 #include "app/Controles.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -10,6 +14,70 @@ namespace kvr {
 
 namespace {
 constexpr int MargensHorizontais = 10; // 8 before the first column, 2 after the last
+
+// What Qt's own drop-down interface offers (its list as its child, open and close as actions), with
+// its own name as the name.
+class CaixaEscolhaAcessivel : public QAccessibleWidget {
+public:
+    explicit CaixaEscolhaAcessivel(QComboBox* caixa) : QAccessibleWidget(caixa, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text tipo) const override
+    {
+        if (tipo == QAccessible::Value)
+            return Caixa()->currentText();
+        if (tipo == QAccessible::Name && !Caixa()->accessibleName().isEmpty())
+            return Caixa()->accessibleName();
+        return QAccessibleWidget::text(tipo);
+    }
+    int childCount() const override { return Caixa()->view() ? 1 : 0; }
+    QAccessibleInterface* child(int indice) const override
+    {
+        return indice == 0 && Caixa()->view() ? QAccessible::queryAccessibleInterface(Caixa()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* filho) const override
+    {
+        return filho && Caixa()->view() && filho->object() == Caixa()->view() ? 0 : -1;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State estado = QAccessibleWidget::state();
+        const bool aberta = Caixa()->view() && Caixa()->view()->isVisible();
+        estado.expandable = true;
+        estado.expanded = aberta;
+        estado.collapsed = !aberta;
+        return estado;
+    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString& acao) override
+    {
+        if (acao != showMenuAction() && acao != pressAction())
+            return;
+        if (Caixa()->view() && Caixa()->view()->isVisible())
+            Caixa()->hidePopup();
+        else
+            Caixa()->showPopup();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QComboBox* Caixa() const { return static_cast<QComboBox*>(widget()); }
+};
+
+QAccessibleInterface* FabricaAcessivel(const QString& classe, QObject* objeto)
+{
+    if (classe == QLatin1String("kvr::CaixaEscolha") && objeto && objeto->isWidgetType())
+        return new CaixaEscolhaAcessivel(static_cast<QComboBox*>(objeto));
+    return nullptr;
+}
+} // namespace
+
+CaixaEscolha::CaixaEscolha(QWidget* pai) : QComboBox(pai)
+{
+    static const bool instalada = [] {
+        QAccessible::installFactory(FabricaAcessivel);
+        return true;
+    }();
+    (void)instalada;
 }
 
 CaixaLista::CaixaLista(QWidget* pai) : QListWidget(pai)
@@ -41,11 +109,43 @@ void CaixaLista::focusInEvent(QFocusEvent* evento)
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
+void CaixaLista::keyboardSearch(const QString& texto)
+{
+    if (texto.isEmpty() || count() == 0) {
+        busca_.clear();
+        return;
+    }
+    const bool continua =
+        desdeUltimaTecla_.isValid() && desdeUltimaTecla_.elapsed() <= QApplication::keyboardInputInterval();
+    desdeUltimaTecla_.start();
+    busca_ = continua ? busca_ + texto : texto;
+    // The same letter again goes on to the next row that starts with it, as Qt's own search does.
+    const bool repetida = busca_.size() > 1 && busca_.count(busca_.front()) == busca_.size();
+    const QString procura = repetida ? busca_.left(1) : busca_;
+    const bool ficaNaLinha = continua && !repetida; // a longer word may still be the row shown
+    const int atual = currentItem() && currentItem()->isSelected() ? currentRow() : -1;
+    const int inicio = atual < 0 ? 0 : (ficaNaLinha ? atual : atual + 1);
+    for (int passo = 0; passo < count(); ++passo) {
+        QListWidgetItem* linha = item((inicio + passo) % count());
+        if (linha->text().startsWith(procura, Qt::CaseInsensitive)
+            || linha->data(PapelBusca).toString().startsWith(procura, Qt::CaseInsensitive)) {
+            setCurrentItem(linha, QItemSelectionModel::ClearAndSelect);
+            scrollToItem(linha);
+            return;
+        }
+    }
+}
+
 GrupoRadio::GrupoRadio(const QString& titulo, const QStringList& itens, int colunas, QWidget* pai)
     : QGroupBox(titulo, pai), grupo_(new QButtonGroup(this)), colunas_(std::max(1, colunas))
 {
-    for (int i = 0; i < itens.size(); ++i)
-        grupo_->addButton(new QRadioButton(itens[i], this), i);
+    for (int i = 0; i < itens.size(); ++i) {
+        auto* item = new QRadioButton(itens[i], this);
+        // The blanks of a caption place it; a screen reader should not read them.
+        item->setAccessibleName(itens[i].trimmed());
+        item->installEventFilter(this);
+        grupo_->addButton(item, i);
+    }
     connect(grupo_, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
         if (marcado)
             emit Clique();
@@ -86,6 +186,31 @@ void GrupoRadio::resizeEvent(QResizeEvent* evento)
 {
     QGroupBox::resizeEvent(evento);
     PosicionaItens();
+}
+
+bool GrupoRadio::eventFilter(QObject* objeto, QEvent* evento)
+{
+    auto* item = qobject_cast<QAbstractButton*>(objeto);
+    if (evento->type() != QEvent::KeyPress || !item || grupo_->id(item) < 0)
+        return QGroupBox::eventFilter(objeto, evento);
+    const auto* tecla = static_cast<QKeyEvent*>(evento);
+    int passo = 0;
+    switch (tecla->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Right: passo = 1; break;
+    case Qt::Key_Up:
+    case Qt::Key_Left: passo = -1; break;
+    default: return QGroupBox::eventFilter(objeto, evento);
+    }
+    if (tecla->modifiers() & ~Qt::KeypadModifier)
+        return QGroupBox::eventFilter(objeto, evento);
+    const int proximo = (grupo_->id(item) + passo + Quantidade()) % Quantidade();
+    QAbstractButton* destino = grupo_->button(proximo);
+    // As Qt's arrows do in a group: the choice moves with the focus when the item left was the chosen one.
+    if (item->isChecked())
+        destino->click();
+    destino->setFocus(passo > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 int GrupoRadio::PorColuna() const

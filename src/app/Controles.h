@@ -1,5 +1,7 @@
 #pragma once
-// Three controls that behave as the form's original toolkit controls do, where Qt's differ.
+// Controls that behave as the form's original toolkit controls do, where Qt's differ.
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,10 +15,14 @@ namespace kvr {
 // A list whose click event runs for every row the user selects, however (a click, a drag across rows,
 // the keyboard), and for a click on the row already selected; never when code selects a row (code does
 // so with the list's signals blocked). So the row shown selected is always the one that was loaded.
+// Typing finds a row by the start of its text or of its second text (PapelBusca), in any letter case.
 class CaixaLista : public QListWidget {
     Q_OBJECT
 public:
+    static constexpr int PapelBusca = Qt::UserRole + 1; // an item's data: another text typing finds it by
+
     explicit CaixaLista(QWidget* pai = nullptr);
+    void keyboardSearch(const QString& texto) override;
 
 signals:
     void Clique();
@@ -27,10 +33,14 @@ protected:
 
 private:
     bool selecaoMudouNoClique_ = false;
+    QString busca_;
+    QElapsedTimer desdeUltimaTecla_;
 };
 
 // A titled group of radio items laid out in columns. Its click event runs whenever the chosen item
-// changes, by the user or by code; asking for an item past the last chooses the last.
+// changes, by the user or by code; asking for an item past the last chooses the last. The arrow keys
+// go through the items in their order (down and right to the next, up and left to the one before),
+// whichever column each stands in.
 class GrupoRadio : public QGroupBox {
     Q_OBJECT
 public:
@@ -48,6 +58,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void PosicionaItens();
@@ -55,6 +66,14 @@ private:
     int PorColuna() const;
     QButtonGroup* grupo_;
     int colunas_;
+};
+
+// A drop-down that screen readers name by its own name (its accessibleName), its chosen item being its
+// value. On Linux Qt names a drop-down by its current item, which says nothing of what it is for.
+class CaixaEscolha : public QComboBox {
+    Q_OBJECT
+public:
+    explicit CaixaEscolha(QWidget* pai = nullptr);
 };
 
 // A line editor in which the user types at most `limite` characters, while code may put in a longer

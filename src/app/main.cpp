@@ -5,12 +5,13 @@
 #include <QListWidget>
 #include <QTextStream>
 #include <QTimer>
-#include <cstdio>
 #include <optional>
 
 #include "app/Ambiente.h"
 #include "app/Controles.h"
+#include "app/TelaGrafica.h"
 #include "app/TravaPastaDic.h"
+#include "link/ConfiguracaoSerial.h"
 #include "app/Versao.h"
 #include "app/uCadDicPalm.h"
 #include "store/ArquivoDic.h"
@@ -37,8 +38,16 @@ std::optional<int> RespondeLinhaDeComando(int argc, char** argv)
             QStringLiteral("kvr-desktop [opções]"),
             QStringLiteral("KVR Desktop " KVR_VERSAO ": prepara dicionários de feições para o coletor KVR-3 e os\n"
                            "troca com ele pela porta serial. Os dicionários ficam na pasta Dic ao lado do\n"
-                           "programa; a porta vem de Lorvane.conf em $XDG_CONFIG_HOME (ou ~/.config),\n"
-                           "chaves Porta Serial e Dispositivo Serial."),
+                           "programa.\n\n"
+                           "Porta serial: a escolhida clicando na porta, na barra de status (guardada em\n"
+                           "Lorvane.conf em $XDG_CONFIG_HOME ou ~/.config, chaves Porta Serial e\n"
+                           "Dispositivo Serial). Sem escolha, a porta é %1, ou o único\n"
+                           "adaptador serial USB ligado, quando há exatamente um.\n\n"
+                           "Rastro da ligação com o Palm (porta, quadros enviados e recebidos), no terminal:\n"
+                           "  QT_LOGGING_RULES=\"kvr.link.debug=true\" kvr-desktop 2> rastro-kvr.txt")
+                .arg(kvr::link::DispositivoDaPorta(1) == QStringLiteral("COM1")
+                         ? QStringLiteral("COM1")
+                         : kvr::link::DispositivoDaPorta(1) + QStringLiteral(" (COM1)")),
             {ajuda, versao}));
         return 0;
     }
@@ -47,17 +56,6 @@ std::optional<int> RespondeLinhaDeComando(int argc, char** argv)
         return 0;
     }
     return std::nullopt;
-}
-
-// Without any display Qt aborts with a terse message; say plainly what is missing instead.
-bool TemTela()
-{
-#if defined(Q_OS_LINUX)
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-           || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-#else
-    return true;
-#endif
 }
 
 // For the release test: what the window shows right after start, one item a line, then the program ends.
@@ -79,12 +77,11 @@ int main(int argc, char** argv)
 {
     if (const std::optional<int> fim = RespondeLinhaDeComando(argc, argv))
         return *fim;
-    if (!TemTela()) {
-        std::fprintf(stderr, "KVR Desktop: nenhuma tela gráfica encontrada (DISPLAY não definido). "
-                             "Inicie o programa numa sessão gráfica.\n");
-        return 1;
-    }
+    if (!kvr::TemTela())
+        kvr::TerminaSemTela();
+    std::optional<kvr::PartidaDaTela> partida(std::in_place);
     QApplication app(argc, argv);
+    partida.reset();
     kvr::InstalaTraducoesQt(app); // the standard buttons in the desktop's language
     QApplication::setWindowIcon(kvr::IconePrograma());
     // The application title "KVR - Desktop" captions the message boxes (ui::TituloAplicacao); it is not

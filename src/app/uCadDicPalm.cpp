@@ -24,6 +24,7 @@
 #include <system_error>
 
 #include "app/Ambiente.h"
+#include "app/Ancoragem.h"
 #include "app/Controles.h"
 #include "app/Versao.h"
 #include "app/uCadastraDicionario.h"
@@ -188,7 +189,7 @@ void TfCadDicPalm::CriaControles()
     Panel2 = CriaMoldura(fundo, "Panel2", QFrame::Panel | QFrame::Raised, QRect(4, 4, 488, 46));
 
     Label4 = CriaRotulo(Panel2, "Label4", QString::fromUtf8("Dicionário:"), 8, 3);
-    ComboBox2 = new QComboBox(Panel2);
+    ComboBox2 = new CaixaEscolha(Panel2);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setEditable(false);
     ComboBox2->setFont(fixa);
@@ -236,11 +237,48 @@ void TfCadDicPalm::CriaControles()
 
     for (QLineEdit* editor : {static_cast<QLineEdit*>(Edit1), MskHor, MskMin, MskSeg})
         editor->installEventFilter(this);
+    ListBox1->installEventFilter(this);
 
     // A wider radio group widens the panels, and the window with them.
     const int larguraPaineis = std::max(488, RadioGroup1->geometry().right() + 1 + 6);
     Panel1->resize(larguraPaineis, Panel1->height());
     Panel2->resize(larguraPaineis, Panel2->height());
+
+    DefineNomesAcessiveis();
+    AncoraControles(fundo, QSize(larguraPaineis + 8, 309));
+}
+
+void TfCadDicPalm::DefineNomesAcessiveis()
+{
+    // Tied to their labels (screen readers name a field by its label); the captions stay as they are.
+    Label4->setBuddy(ComboBox2);
+    Label1->setBuddy(Edit1);
+    Label3->setBuddy(MskHor);
+    // A drop-down is otherwise read by its current item alone, a list and a time field by nothing.
+    ComboBox2->setAccessibleName(QString::fromUtf8("Dicionário"));
+    ListBox1->setAccessibleName(QString::fromUtf8("Feições"));
+    Edit1->setAccessibleName(QString::fromUtf8("Feição"));
+    MskHor->setAccessibleName(QStringLiteral("Tempo: horas"));
+    MskMin->setAccessibleName(QStringLiteral("Tempo: minutos"));
+    MskSeg->setAccessibleName(QStringLiteral("Tempo: segundos"));
+}
+
+// The list (and the drop-down's width) take what the window gains; the editor keeps to the right, its
+// buttons to the bottom beside the total. At the form's size everything stands where the form has it.
+void TfCadDicPalm::AncoraControles(QWidget* fundo, QSize tamanhoDoForm)
+{
+    auto* ancoragem = new Ancoragem(fundo, tamanhoDoForm);
+    ancoragem->Ancora(Panel2, Ancoragem::CresceLargura);
+    ancoragem->Ancora(ComboBox2, Ancoragem::CresceLargura);
+    ancoragem->Ancora(Panel1, Ancoragem::CresceLargura | Ancoragem::CresceAltura);
+    ancoragem->Ancora(ListBox1, Ancoragem::CresceLargura | Ancoragem::CresceAltura);
+    ancoragem->Ancora(Bevel2, Ancoragem::CresceLargura | Ancoragem::SegueBaixo);
+    ancoragem->Ancora(Label2, Ancoragem::SegueBaixo);
+    for (QWidget* direita : std::initializer_list<QWidget*>{RadioGroup1, Label1, Edit1, Label3, MskHor, Label5, MskMin,
+                                                             Label6, MskSeg})
+        ancoragem->Ancora(direita, Ancoragem::SegueDireita);
+    for (QWidget* botoes : std::initializer_list<QWidget*>{Bevel4, Button1, Button2, Button3})
+        ancoragem->Ancora(botoes, Ancoragem::SegueDireita | Ancoragem::SegueBaixo);
 }
 
 void TfCadDicPalm::DefineOrdemTab()
@@ -274,6 +312,17 @@ void TfCadDicPalm::LigaEventos()
 
 bool TfCadDicPalm::eventFilter(QObject* objeto, QEvent* evento)
 {
+    // Delete in the list asks to delete the feature, as Excluir does.
+    if (objeto == ListBox1) {
+        if (evento->type() == QEvent::KeyPress) {
+            const auto* tecla = static_cast<QKeyEvent*>(evento);
+            if (tecla->key() == Qt::Key_Delete && !(tecla->modifiers() & ~Qt::KeypadModifier)) {
+                Executa(&TfCadDicPalm::Button3Click);
+                return true;
+            }
+        }
+        return QMainWindow::eventFilter(objeto, evento);
+    }
     // Under some desktops' key schemes a line editor keeps Ctrl+E (end of line) for itself; the
     // menu's shortcuts must work from anywhere in the window.
     if (evento->type() == QEvent::ShortcutOverride) {
@@ -380,6 +429,8 @@ void TfCadDicPalm::MostraFeicoes()
     for (const ItemVista& linha : vista.Linhas) {
         auto* item = new QListWidgetItem(ui::DeCp1252(linha.Texto));
         item->setData(Qt::UserRole, linha.Indice);
+        // Typing finds a row by its name too, not only by its type's letters.
+        item->setData(CaixaLista::PapelBusca, ui::DeCp1252(armazem_.BufferFei[linha.Indice].Nome));
         ListBox1->addItem(item);
     }
     Label2->setText(ui::DeCp1252(vista.Total));

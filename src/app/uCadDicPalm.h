@@ -157,6 +157,8 @@ private:
 
 
     void CriaControles();
+    void DefineNomesAcessiveis();
+    void AncoraControles(QWidget* fundo, QSize tamanhoDoForm);
     void CriaMenu();
     void CriaBarraSituacao();
     void DefineOrdemTab();

@@ -41,15 +41,30 @@ void TfCadDicPalm::EscolhePorta()
         return;
     }
     const std::unique_ptr<QSettings> settings = link::SettingsDoUsuario();
-    TfEscolhaPorta dialogo(fontePortas_, link::LeConfiguracaoSerial(*settings).Dispositivo, this);
-    if (dialogo.exec() != QDialog::Accepted)
-        return;
-    // The chooser's event loop may have let the handheld start a transfer meanwhile.
-    if (ComunicacaoEmCurso()) {
+    // The port in use, not what the settings say: Enter alone must never move the program elsewhere.
+    QString atual = aberturaPorta_->Situacao().Dispositivo;
+    if (atual.isEmpty())
+        atual = link::LeConfiguracaoSerial(*settings).Dispositivo;
+    TfEscolhaPorta dialogo(fontePortas_, atual, this);
+    bool recusada = false;
+    dialogo.DefineTentativa([&](const QString& escolhido) {
+        // The chooser's event loop may have let the handheld start a transfer meanwhile.
+        if (ComunicacaoEmCurso()) {
+            recusada = true;
+            return QString();
+        }
+        const std::optional<link::FalhaAbertura> falha = aberturaPorta_->Troca(escolhido, *settings);
+        if (!falha)
+            return QString();
+        QString motivo = link::TextoFalha(*falha);
+        const link::SituacaoPorta& situacao = aberturaPorta_->Situacao();
+        if (situacao.Aberta)
+            motivo += QString::fromUtf8("\nA porta %1 continua aberta.").arg(situacao.Dispositivo);
+        return motivo;
+    });
+    dialogo.exec();
+    if (recusada)
         Informa(emAndamento);
-        return;
-    }
-    aberturaPorta_->Troca(dialogo.Escolhido(), *settings);
 }
 
 bool TfCadDicPalm::ExigePortaAberta()

@@ -47,6 +47,8 @@ TfCadastraDicionario::TfCadastraDicionario(TfCadDicPalm& fCadDicPalm)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(7, 20, 155, 21);
     Edit1->setMaxLength(8);
+    Label1->setBuddy(Edit1);
+    Edit1->setAccessibleName(QString::fromUtf8("Nome do dicionário"));
 
     Button1 = new QPushButton(QStringLiteral("Salvar"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -54,7 +56,7 @@ TfCadastraDicionario::TfCadastraDicionario(TfCadDicPalm& fCadDicPalm)
     Button2 = new QPushButton(QStringLiteral("Canelar"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(100, 60, 75, 25);
-    // Neither is the default nor the cancel button: Enter and Esc press neither.
+    // Neither is drawn as the default button; Enter and Esc reach them through keyPressEvent.
     for (QPushButton* botao : {Button1, Button2}) {
         botao->setAutoDefault(false);
         botao->setDefault(false);
@@ -71,10 +73,18 @@ void TfCadastraDicionario::showEvent(QShowEvent* evento)
     ui::Protege(this, [this] { FormShow(); });
 }
 
+// Enter saves and Esc is Canelar, as in any dialog; each goes through its button, as a click would.
 void TfCadastraDicionario::keyPressEvent(QKeyEvent* evento)
 {
-    if (evento->key() == Qt::Key_Escape) {
+    const bool semModificador = !(evento->modifiers() & ~Qt::KeypadModifier);
+    if (semModificador && (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter)) {
         evento->accept();
+        Button1->click();
+        return;
+    }
+    if (semModificador && evento->key() == Qt::Key_Escape) {
+        evento->accept();
+        Button2->click();
         return;
     }
     QDialog::keyPressEvent(evento);

@@ -49,6 +49,15 @@ TfEscolhaPorta::TfEscolhaPorta(link::FontePortas& portas, const QString& atual, 
     LbNenhuma->setObjectName(QStringLiteral("LbNenhuma"));
     LbNenhuma->setWordWrap(true);
 
+    LbFalha = new QLabel(this);
+    LbFalha->setObjectName(QStringLiteral("LbFalha"));
+    LbFalha->setWordWrap(true);
+    LbFalha->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette vermelho = LbFalha->palette();
+    vermelho.setColor(QPalette::WindowText, QColor(0xb0, 0, 0));
+    LbFalha->setPalette(vermelho);
+    LbFalha->hide();
+
     auto* rotulo = new QLabel(QStringLiteral("&Dispositivo:"), this);
     EditDispositivo = new QLineEdit(atual, this);
     EditDispositivo->setObjectName(QStringLiteral("EditDispositivo"));
@@ -71,6 +80,7 @@ TfEscolhaPorta::TfEscolhaPorta(link::FontePortas& portas, const QString& atual, 
     linha->addWidget(rotulo);
     linha->addWidget(EditDispositivo, 1);
     layout->addLayout(linha);
+    layout->addWidget(LbFalha);
     layout->addWidget(Botoes);
     resize(720, 300);
 
@@ -79,12 +89,13 @@ TfEscolhaPorta::TfEscolhaPorta(link::FontePortas& portas, const QString& atual, 
         if (indice >= 0 && indice < static_cast<int>(listadas_.size()))
             EditDispositivo->setText(listadas_[static_cast<std::size_t>(indice)].Escolha());
     });
-    connect(ListaPortas, &QTreeWidget::itemActivated, this, &QDialog::accept);
+    connect(ListaPortas, &QTreeWidget::itemActivated, this, &TfEscolhaPorta::Abre);
     connect(EditDispositivo, &QLineEdit::textChanged, this,
             [abrir](const QString& texto) { abrir->setEnabled(!texto.trimmed().isEmpty()); });
+    connect(EditDispositivo, &QLineEdit::textEdited, LbFalha, &QLabel::hide);
     abrir->setEnabled(!atual.trimmed().isEmpty());
     connect(BotaoAtualizar, &QPushButton::clicked, this, &TfEscolhaPorta::Atualiza);
-    connect(Botoes, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(Botoes, &QDialogButtonBox::accepted, this, &TfEscolhaPorta::Abre);
     connect(Botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     Atualiza();
@@ -110,6 +121,20 @@ void TfEscolhaPorta::Atualiza()
     if (atual)
         ListaPortas->setCurrentItem(atual);
     LbNenhuma->setVisible(listadas_.empty());
+}
+
+void TfEscolhaPorta::Abre()
+{
+    const QString motivo = tentativa_ ? tentativa_(Escolhido()) : QString();
+    if (motivo.isEmpty()) {
+        accept();
+        return;
+    }
+    LbFalha->setText(motivo);
+    LbFalha->show();
+    LbFalha->setAccessibleDescription(motivo);
+    EditDispositivo->setFocus();
+    EditDispositivo->selectAll();
 }
 
 QString TfEscolhaPorta::Escolhido() const

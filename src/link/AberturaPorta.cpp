@@ -17,6 +17,18 @@ AberturaPorta::AberturaPorta(PortaSerial& porta, QWidget* janela, FontePortas* p
     connect(&porta_, &PortaSerial::PortaPerdida, this, &AberturaPorta::AoPerder);
 }
 
+std::optional<FalhaAbertura> AberturaPorta::TentaAbrir(const QString& dispositivo)
+{
+    try {
+        porta_.Abre(dispositivo);
+    } catch (const ErroAbertura& erro) {
+        return erro.Falha();
+    } catch (const std::exception& erro) {
+        return FalhaAbertura{MotivoFalha::Outro, dispositivo, QString::fromUtf8(erro.what()), {}};
+    }
+    return std::nullopt;
+}
+
 bool AberturaPorta::Abre(QSettings& settings)
 {
     const ConfiguracaoSerial config = LeConfiguracaoSerial(settings);
@@ -24,16 +36,18 @@ bool AberturaPorta::Abre(QSettings& settings)
         return true;
     situacao_ = SituacaoPorta{};
     situacao_.Dispositivo = config.Dispositivo;
-    try {
-        porta_.Abre(config.Dispositivo);
-    } catch (const ErroAbertura& erro) {
-        situacao_.Falha = erro.Falha();
-    } catch (const std::exception& erro) {
-        situacao_.Falha = FalhaAbertura{MotivoFalha::Outro, config.Dispositivo, QString::fromUtf8(erro.what()), {}};
+    // The default port is missing from most PCs today; a lone USB adapter is what the cable is on.
+    if (!config.Definida && portas_) {
+        const std::vector<PortaListada> adaptadores = portas_->AdaptadoresUsb();
+        if (adaptadores.size() == 1) {
+            situacao_.Dispositivo = adaptadores.front().Escolha();
+            situacao_.Automatica = true;
+        }
     }
+    situacao_.Falha = TentaAbrir(situacao_.Dispositivo);
     if (situacao_.Falha) {
-        qCDebug(registroLink).noquote() << "falha ao abrir" << config.Dispositivo << "-" << TextoFalha(*situacao_.Falha)
-                                        << "(" << situacao_.Falha->TextoSistema << ")";
+        qCDebug(registroLink).noquote() << "falha ao abrir" << situacao_.Dispositivo << "-"
+                                        << TextoFalha(*situacao_.Falha) << "(" << situacao_.Falha->TextoSistema << ")";
         emit SituacaoMudou();
         QApplication::beep();
         ui::Mensagens::Tipada(janela_, QMessageBox::Critical,
@@ -44,23 +58,51 @@ bool AberturaPorta::Abre(QSettings& settings)
     }
     situacao_.Aberta = true;
     if (portas_)
-        situacao_.Detalhes = portas_->Descreve(config.Dispositivo);
-    qCDebug(registroLink).noquote() << "porta aberta:" << config.Dispositivo << situacao_.Detalhes.Descricao;
+        situacao_.Detalhes = portas_->Descreve(situacao_.Dispositivo);
+    if (situacao_.Automatica)
+        qCDebug(registroLink).noquote() << "nenhuma porta configurada; único adaptador USB:" << situacao_.Dispositivo;
+    qCDebug(registroLink).noquote() << "porta aberta:" << situacao_.Dispositivo << situacao_.Detalhes.Descricao;
     emit SituacaoMudou();
     return true;
 }
 
-bool AberturaPorta::Troca(const QString& dispositivo, QSettings& settings)
+std::optional<FalhaAbertura> AberturaPorta::Troca(const QString& dispositivo, QSettings& settings)
 {
     qCDebug(registroLink).noquote() << "porta escolhida:" << dispositivo;
+    if (!porta_.Aberta() || porta_.Dispositivo() != dispositivo) {
+        const bool estavaAberta = porta_.Aberta();
+        const QString anterior = porta_.Dispositivo();
+        porta_.Fecha();
+        if (std::optional<FalhaAbertura> falha = TentaAbrir(dispositivo)) {
+            qCDebug(registroLink).noquote() << "falha ao abrir" << dispositivo << "-" << TextoFalha(*falha) << "("
+                                            << falha->TextoSistema << ")";
+            if (estavaAberta) {
+                if (std::optional<FalhaAbertura> deNovo = TentaAbrir(anterior)) {
+                    // Someone took it in the instant it was free: the bar says so.
+                    situacao_.Aberta = false;
+                    situacao_.Detalhes = PortaListada{};
+                    situacao_.Falha = deNovo;
+                    emit SituacaoMudou();
+                } else {
+                    qCDebug(registroLink).noquote() << "porta aberta de novo:" << anterior;
+                }
+            }
+            return falha;
+        }
+        situacao_ = SituacaoPorta{};
+        situacao_.Dispositivo = dispositivo;
+        situacao_.Aberta = true;
+        if (portas_)
+            situacao_.Detalhes = portas_->Descreve(dispositivo);
+        qCDebug(registroLink).noquote() << "porta aberta:" << dispositivo << situacao_.Detalhes.Descricao;
+    }
+    situacao_.Automatica = false; // the user's choice now
+    emit SituacaoMudou();
     if (!GravaDispositivoSerial(settings, dispositivo))
         ui::Mensagens::Informacao(janela_, QString::fromUtf8("Não foi possível gravar a escolha em %1; a porta "
                                                              "escolhida vale até o programa ser fechado.")
                                                .arg(settings.fileName()));
-    if (porta_.Aberta() && porta_.Dispositivo() == dispositivo)
-        return true;
-    Fecha();
-    return Abre(settings);
+    return std::nullopt;
 }
 
 void AberturaPorta::Fecha()

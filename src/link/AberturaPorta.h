@@ -21,6 +21,7 @@ struct SituacaoPorta {
     QString Dispositivo;                 // as the settings name it; empty before the first open
     PortaListada Detalhes;               // its USB description and stable name, while open
     std::optional<FalhaAbertura> Falha;  // why it is not open
+    bool Automatica = false;             // no port is set, and this is the one USB adapter present
 };
 
 // One per port. Once open, a port that is lost (the other side hangs up, the adapter is pulled) is
@@ -31,14 +32,17 @@ public:
     // `janela` parents the message boxes; `portas` describes the open device (null: no description).
     AberturaPorta(PortaSerial& porta, QWidget* janela, FontePortas* portas = nullptr, QObject* pai = nullptr);
 
-    // Opens the device the settings name, unless the port is open. On failure beeps and shows
-    // "Erro abrindo porta serial !..." (typed error box) followed by the device and the reason; the
-    // program then goes on without the port. Returns whether the port is open.
+    // Opens the device the settings name, unless the port is open; when they name none and exactly one
+    // USB serial adapter is present, that adapter (the settings are left as they are). On failure
+    // beeps and shows "Erro abrindo porta serial !..." (typed error box) followed by the device and the
+    // reason; the program then goes on without the port. Returns whether the port is open.
     bool Abre(QSettings& settings);
-    // The user chose `dispositivo`: it goes into the settings and the port is opened on it at once
-    // (the same device, already open, stays as it is). A setting that cannot be written is told, and
-    // the choice then holds until the program ends.
-    bool Troca(const QString& dispositivo, QSettings& settings);
+    // The user chose `dispositivo`: the port is opened on it at once (the same device, already open,
+    // stays as it is) and then it goes into the settings. A device that does not open changes nothing:
+    // the port open before is open again, the settings are as they were, and the reason is returned
+    // for the chooser to show. A setting that cannot be written is told, and the choice then holds
+    // until the program ends.
+    std::optional<FalhaAbertura> Troca(const QString& dispositivo, QSettings& settings);
     void Fecha();
 
     const SituacaoPorta& Situacao() const { return situacao_; }
@@ -47,6 +51,7 @@ signals:
     void SituacaoMudou();
 
 private:
+    std::optional<FalhaAbertura> TentaAbrir(const QString& dispositivo);
     void AoPerder(const QString& motivo);
 
     PortaSerial& porta_;

@@ -39,6 +39,7 @@ ConfiguracaoSerial LeConfiguracaoSerial(QSettings& settings)
     config.PortNum = n + 1;
     const QString dispositivo = settings.value(ChaveDispositivo).toString().trimmed();
     config.Dispositivo = dispositivo.isEmpty() ? DispositivoDaPorta(config.PortNum) : dispositivo;
+    config.Definida = !dispositivo.isEmpty() || settings.contains(ChavePorta);
     return config;
 }
 

@@ -23,6 +23,7 @@ constexpr bool PortaSerialNoRegistro = false;
 struct ConfiguracaoSerial {
     int PortNum = 1;
     QString Dispositivo; // what is opened
+    bool Definida = false; // the user's settings name a port (else Dispositivo is the default one)
 };
 
 // The number n of "Porta Serial": a whole decimal number, else 0.

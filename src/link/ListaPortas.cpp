@@ -33,6 +33,27 @@ QHash<QString, QString> NomesPorId(const QString& pasta)
     return nomes;
 }
 
+#ifndef Q_OS_WIN
+// sysfs: class/tty/<tty>/device leads into the USB tree; the USB device itself (the one with an idVendor)
+// is one or two levels up, depending on the driver (cdc-acm or a usb-serial converter). False for a
+// tty that is no USB device (a port on the board, a pseudo-terminal).
+bool DescreveUsb(const QString& raizSys, const QString& tty, PortaListada& porta)
+{
+    QString no = QFileInfo(raizSys + QStringLiteral("/class/tty/") + tty + QStringLiteral("/device")).canonicalFilePath();
+    for (int nivel = 0; nivel < 4 && !no.isEmpty(); ++nivel) {
+        if (QFileInfo::exists(no + QStringLiteral("/idVendor"))) {
+            porta.Descricao = LeLinha(no + QStringLiteral("/product"));
+            porta.Fabricante = LeLinha(no + QStringLiteral("/manufacturer"));
+            porta.NumeroSerie = LeLinha(no + QStringLiteral("/serial"));
+            porta.Usb = true;
+            return true;
+        }
+        no = QFileInfo(no).path();
+    }
+    return false;
+}
+#endif
+
 } // namespace
 
 void JuntaNomesPorId(std::vector<PortaListada>& portas, const QString& pastaPorId)
@@ -45,8 +66,8 @@ void JuntaNomesPorId(std::vector<PortaListada>& portas, const QString& pastaPorI
     }
 }
 
-PortasDoSistema::PortasDoSistema(QString raizSys, QString pastaPorId)
-    : raizSys_(std::move(raizSys)), pastaPorId_(std::move(pastaPorId))
+PortasDoSistema::PortasDoSistema(QString raizSys, QString pastaPorId, QString pastaDev)
+    : raizSys_(std::move(raizSys)), pastaPorId_(std::move(pastaPorId)), pastaDev_(std::move(pastaDev))
 {
 }
 
@@ -54,7 +75,8 @@ std::vector<PortaListada> PortasDoSistema::Portas()
 {
     std::vector<PortaListada> portas;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        portas.push_back({info.systemLocation(), info.description(), info.manufacturer(), info.serialNumber(), {}});
+        portas.push_back({info.systemLocation(), info.description(), info.manufacturer(), info.serialNumber(), {},
+                          info.hasVendorIdentifier()});
     JuntaNomesPorId(portas, pastaPorId_);
     std::sort(portas.begin(), portas.end(),
               [](const PortaListada& a, const PortaListada& b) { return a.Dispositivo < b.Dispositivo; });
@@ -75,22 +97,30 @@ PortaListada PortasDoSistema::Descreve(const QString& dispositivo)
     if (real.isEmpty())
         return porta;
     porta.NomePorId = NomesPorId(pastaPorId_).value(real);
-    // sysfs: class/tty/<name>/device leads into the USB tree; the USB device itself (the one with an
-    // idVendor) is one or two levels up, depending on the driver (cdc-acm or a usb-serial converter).
-    QString no = QFileInfo(raizSys_ + QStringLiteral("/class/tty/") + QFileInfo(real).fileName()
-                           + QStringLiteral("/device"))
-                     .canonicalFilePath();
-    for (int nivel = 0; nivel < 4 && !no.isEmpty(); ++nivel) {
-        if (QFileInfo::exists(no + QStringLiteral("/idVendor"))) {
-            porta.Descricao = LeLinha(no + QStringLiteral("/product"));
-            porta.Fabricante = LeLinha(no + QStringLiteral("/manufacturer"));
-            porta.NumeroSerie = LeLinha(no + QStringLiteral("/serial"));
-            break;
-        }
-        no = QFileInfo(no).path();
-    }
+    DescreveUsb(raizSys_, QFileInfo(real).fileName(), porta);
 #endif
     return porta;
+}
+
+std::vector<PortaListada> PortasDoSistema::AdaptadoresUsb()
+{
+    std::vector<PortaListada> adaptadores;
+#ifdef Q_OS_WIN
+    for (PortaListada& porta : Portas())
+        if (porta.Usb)
+            adaptadores.push_back(std::move(porta));
+#else
+    const QStringList ttys = QDir(raizSys_ + QStringLiteral("/class/tty"))
+                                 .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& tty : ttys) {
+        PortaListada porta;
+        porta.Dispositivo = pastaDev_ + QLatin1Char('/') + tty;
+        if (DescreveUsb(raizSys_, tty, porta))
+            adaptadores.push_back(std::move(porta));
+    }
+    JuntaNomesPorId(adaptadores, pastaPorId_);
+#endif
+    return adaptadores;
 }
 
 } // namespace kvr::link

@@ -12,6 +12,7 @@ struct PortaListada {
     QString Fabricante;
     QString NumeroSerie;
     QString NomePorId;   // /dev/serial/by-id/...: stays the same whichever USB socket the adapter is in
+    bool Usb = false;    // a USB serial adapter (or a USB modem-class device), not a port on the board
 
     // What the settings keep for it: the stable name when it has one.
     QString Escolha() const { return NomePorId.isEmpty() ? Dispositivo : NomePorId; }
@@ -24,21 +25,26 @@ public:
     virtual std::vector<PortaListada> Portas() = 0;
     // What is known of one device (its USB description and stable name), without listing the others.
     virtual PortaListada Descreve(const QString& dispositivo) = 0;
+    // The USB serial adapters present now; asks no device anything, so it may run at start-up.
+    virtual std::vector<PortaListada> AdaptadoresUsb() = 0;
 };
 
 // The machine's ports through QSerialPortInfo. On Linux Qt opens each /dev/ttyS* for a moment to see
 // whether a UART sits behind it, so Portas() is called only when the user asks for the list; Descreve
-// reads sysfs alone and never touches a device.
+// and AdaptadoresUsb read sysfs alone and never touch a device.
 class PortasDoSistema : public FontePortas {
 public:
     explicit PortasDoSistema(QString raizSys = QStringLiteral("/sys"),
-                             QString pastaPorId = QStringLiteral("/dev/serial/by-id"));
+                             QString pastaPorId = QStringLiteral("/dev/serial/by-id"),
+                             QString pastaDev = QStringLiteral("/dev"));
     std::vector<PortaListada> Portas() override;
     PortaListada Descreve(const QString& dispositivo) override;
+    std::vector<PortaListada> AdaptadoresUsb() override;
 
 private:
     QString raizSys_;
     QString pastaPorId_;
+    QString pastaDev_;
 };
 
 // Gives each port the name under `pastaPorId` that leads to the same device (the first, by name).

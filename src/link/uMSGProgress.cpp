@@ -54,6 +54,7 @@ TfMSGProgress::TfMSGProgress(LigacaoPalm& ligacao, QWidget* pai)
     ProgressBar1->setRange(0, 30);
     ProgressBar1->setValue(30);
     ProgressBar1->setTextVisible(false);
+    ProgressBar1->setAccessibleName(QString::fromUtf8("Tempo restante da comunicação"));
 
     Button1 = new QPushButton(QStringLiteral("Cancelar"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Versao.h"
+#include "link/ConfiguracaoSerial.h"
 
 namespace kvr::teste {
 namespace {
@@ -58,7 +59,11 @@ TEST(CommandLine, HelpAndVersionOnATerminalWithNoDisplay)
     const std::vector<Caso> casos = {
         {desktop, {"--version"}, 0, {"KVR Desktop " KVR_VERSAO "\n"}, ""},
         {desktop, {"-v"}, 0, {"KVR Desktop " KVR_VERSAO "\n"}, ""},
-        {desktop, {"--help"}, 0, {"Uso: kvr-desktop [opções]", "--version", "mostra a versão e termina", "Lorvane.conf"}, ""},
+        {desktop, {"--help"}, 0,
+         {"Uso: kvr-desktop [opções]", "--version", "mostra a versão e termina", "Lorvane.conf",
+          "Sem escolha, a porta é " + link::DispositivoDaPorta(1).toStdString(), "único\nadaptador serial USB",
+          "QT_LOGGING_RULES=\"kvr.link.debug=true\" kvr-desktop"},
+         ""},
         {desktop, {"-h"}, 0, {"Uso: kvr-desktop [opções]"}, ""},
         // Qt's own single-dash options are not read as letters: -reverse holds no -v.
         {desktop, {"-reverse"}, 1, {}, "nenhuma tela gráfica"},
@@ -84,6 +89,39 @@ TEST(CommandLine, HelpAndVersionOnATerminalWithNoDisplay)
             EXPECT_EQ(execucao.erro, "");
         else
             EXPECT_NE(execucao.erro.find(caso.noErro), std::string::npos) << execucao.erro;
+    }
+}
+
+// A display named but of no use (an X server that does not answer, a Wayland session without Qt's
+// Wayland plugin or compositor) ends the program as no display does: the same words, the same code, and
+// none of Qt's abort.
+TEST(CommandLine, ADisplayOfNoUseEndsTheProgramAsNoDisplayDoes)
+{
+    const QString desktop = QStringLiteral(KVR_TESTE_DESKTOP);
+    const Execucao semTela = Executa(desktop, {}, SemTela());
+    ASSERT_EQ(semTela.codigo, 1);
+    ASSERT_NE(semTela.erro.find("nenhuma tela gráfica"), std::string::npos) << semTela.erro;
+    QTemporaryDir vazia; // no compositor's socket and no X server's in here
+    struct Caso {
+        const char* descricao;
+        std::vector<std::pair<const char*, QString>> variaveis;
+    } casos[] = {
+        {"an X display nobody answers", {{"DISPLAY", QStringLiteral(":4711")}}},
+        {"Wayland alone", {{"WAYLAND_DISPLAY", QStringLiteral("kvr-nenhum-0")}, {"XDG_RUNTIME_DIR", vazia.path()}}},
+        {"both, neither answering",
+         {{"DISPLAY", QStringLiteral(":4711")}, {"WAYLAND_DISPLAY", QStringLiteral("kvr-nenhum-0")},
+          {"XDG_RUNTIME_DIR", vazia.path()}}},
+        {"X asked for by name, none set", {{"QT_QPA_PLATFORM", QStringLiteral("xcb")}}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        QProcessEnvironment ambiente = SemTela();
+        for (const auto& [nome, valor] : caso.variaveis)
+            ambiente.insert(QString::fromLatin1(nome), valor);
+        const Execucao execucao = Executa(desktop, {}, ambiente);
+        EXPECT_EQ(execucao.codigo, semTela.codigo) << execucao.erro;
+        EXPECT_EQ(execucao.erro, semTela.erro);
+        EXPECT_EQ(execucao.saida, "");
     }
 }
 

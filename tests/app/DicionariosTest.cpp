@@ -46,13 +46,59 @@ TEST_F(Dictionaries, TheNameDialogLooksAsDesigned)
                    auto* editor = dialogo->findChild<QLineEdit*>("Edit1");
                    QTest::keyClicks(editor, "ABCDEFGHIJ");
                    EXPECT_EQ(editor->text(), "ABCDEFGH");
-                   // Enter and Esc press neither button.
-                   QTest::keyClick(editor, Qt::Key_Return);
-                   QTest::keyClick(editor, Qt::Key_Escape);
-                   EXPECT_TRUE(dialogo->isVisible());
-                   EXPECT_TRUE(Caixas().empty());
+                   // Neither button is drawn as the default one.
+                   EXPECT_FALSE(dialogo->findChild<QPushButton*>("Button1")->isDefault());
+                   EXPECT_FALSE(dialogo->findChild<QPushButton*>("Button2")->isDefault());
+                   QTest::mouseClick(dialogo->findChild<QPushButton*>("Button2"), Qt::LeftButton);
                });
     EXPECT_FALSE(fs::exists(Arquivo("ABCDEFGH")));
+}
+
+// Enter saves and Esc is Canelar, each exactly as its button.
+TEST_F(Dictionaries, EnterSavesAndEscCancelsTheNameDialog)
+{
+    struct Caso {
+        const char* descricao;
+        const char* digitado;
+        Qt::Key tecla;
+        Qt::KeyboardModifiers modificador;
+        bool fechado;
+        const char* criado; // the file made, or null
+        const char* mensagem; // the refusal, or null
+    } casos[] = {
+        {"Enter", "rio", Qt::Key_Return, Qt::NoModifier, true, "RIO", nullptr},
+        {"Enter of the keypad", "lago", Qt::Key_Enter, Qt::KeypadModifier, true, "LAGO", nullptr},
+        {"Enter with no name", "", Qt::Key_Return, Qt::NoModifier, false, nullptr, "Campo nome vazio."},
+        {"Esc", "mata", Qt::Key_Escape, Qt::NoModifier, true, nullptr, nullptr},
+    };
+    Abre();
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        EsqueceCaixas();
+        bool fechado = false;
+        ComDialogo([&] { QTest::keyClick(Lista(), Qt::Key_N, Qt::ControlModifier); },
+                   [&](QWidget* dialogo) {
+                       auto* editor = dialogo->findChild<QLineEdit*>("Edit1");
+                       QTest::keyClicks(editor, caso.digitado);
+                       QTest::keyClick(editor, caso.tecla, caso.modificador);
+                       fechado = !dialogo->isVisible();
+                   });
+        EXPECT_EQ(fechado, caso.fechado);
+        if (caso.criado) {
+            EXPECT_TRUE(fs::exists(Arquivo(caso.criado)));
+            EXPECT_EQ(Janela().DicionarioMostrado(), QString::fromLatin1(caso.criado));
+        }
+        if (caso.mensagem) {
+            ASSERT_EQ(Textos().size(), 1);
+            EXPECT_EQ(Textos()[0].trimmed(), QString::fromUtf8(caso.mensagem));
+        } else {
+            EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
+        }
+    }
+    EXPECT_FALSE(fs::exists(Arquivo("MATA")));
+    QStringList itens = Itens();
+    itens.sort();
+    EXPECT_EQ(itens, (QStringList{"LAGO", "RIO"}));
 }
 
 struct CasoNomeRecusado {

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <map>
 #include <string_view>
 
 #include "support/JanelaTeste.h"
@@ -160,13 +161,68 @@ TEST_F(StartUp, TitleFontFrameAndPlaces)
     EXPECT_EQ(Controle<QPushButton>("Button2")->text(), "&Alterar");
     EXPECT_EQ(Controle<QPushButton>("Button3")->text(), "&Excluir");
     EXPECT_FALSE(Controle<QPushButton>("Button2")->isVisible());
+}
 
-    // Resizing leaves every control where it was.
-    const QRect grupo = Controle<QWidget>("RadioGroup1")->geometry();
-    Janela().resize(Janela().width() + 120, Janela().height() + 80);
-    for (const Lugar& l : lugares)
-        confere(l);
-    EXPECT_EQ(Controle<QWidget>("RadioGroup1")->geometry(), grupo);
+// A larger window gives the list (and the drop-down's width) the room; the editor keeps to the right and
+// its buttons to the bottom. The window never gets smaller than the form, and back at the form's size
+// every control stands exactly where it stood.
+TEST_F(StartUp, TheListGrowsWithTheWindowWhichNeverHidesAControl)
+{
+    std::string linhas;
+    for (int i = 0; i < 40; ++i)
+        linhas += "LC,CERCA_" + std::to_string(i) + ",0,\r\n";
+    Dicionario("AGUA", linhas);
+    Abre();
+    const QSize doForm = Janela().size();
+    std::map<QString, QRect> lugares;
+    for (QWidget* controle : Janela().centralWidget()->findChildren<QWidget*>())
+        if (!controle->objectName().isEmpty() && !controle->objectName().startsWith(QStringLiteral("qt_")))
+            lugares[controle->objectName()] = controle->geometry();
+    ASSERT_GE(lugares.size(), 20u);
+    const auto linhasVisiveis = [this] {
+        return Lista()->viewport()->height() / Lista()->sizeHintForRow(0);
+    };
+    const int linhasNoForm = linhasVisiveis();
+
+    const int dx = 200, dy = 150;
+    Janela().resize(doForm + QSize(dx, dy));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Janela().centralWidget()->size(), QSize(lugares["Panel1"].right() + 1 + 4, 309) + QSize(dx, dy));
+    struct Movimento {
+        const char* nome;
+        int x, y, largura, altura; // how much of the extra width and height each takes: 0 or 1
+    } movimentos[] = {
+        {"Panel2", 0, 0, 1, 0},      {"ComboBox2", 0, 0, 1, 0}, {"Label4", 0, 0, 0, 0},
+        {"Panel1", 0, 0, 1, 1},      {"ListBox1", 0, 0, 1, 1},  {"Bevel2", 0, 1, 1, 0},
+        {"Label2", 0, 1, 0, 0},      {"RadioGroup1", 1, 0, 0, 0}, {"Label1", 1, 0, 0, 0},
+        {"Edit1", 1, 0, 0, 0},       {"Label3", 1, 0, 0, 0},    {"MskHor", 1, 0, 0, 0},
+        {"Label5", 1, 0, 0, 0},      {"MskMin", 1, 0, 0, 0},    {"Label6", 1, 0, 0, 0},
+        {"MskSeg", 1, 0, 0, 0},      {"Bevel4", 1, 1, 0, 0},    {"Button1", 1, 1, 0, 0},
+        {"Button2", 1, 1, 0, 0},     {"Button3", 1, 1, 0, 0},
+    };
+    for (const Movimento& m : movimentos) {
+        const QRect antes = lugares[QString::fromLatin1(m.nome)];
+        EXPECT_EQ(Controle<QWidget>(m.nome)->geometry(),
+                  QRect(antes.x() + m.x * dx, antes.y() + m.y * dy, antes.width() + m.largura * dx,
+                        antes.height() + m.altura * dy))
+            << m.nome;
+    }
+    EXPECT_GT(linhasVisiveis(), linhasNoForm + 5);
+    // Every control is inside its panel, and the panels inside the window.
+    for (QWidget* painel : {Controle<QWidget>("Panel1"), Controle<QWidget>("Panel2")}) {
+        EXPECT_TRUE(Janela().centralWidget()->rect().contains(painel->geometry())) << painel->objectName().toStdString();
+        for (QWidget* controle : painel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            EXPECT_TRUE(painel->rect().contains(controle->geometry())) << controle->objectName().toStdString();
+    }
+
+    // Smaller than the form: the window stops at the form's size, where everything is as it was.
+    Janela().resize(200, 150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Janela().size(), doForm);
+    EXPECT_EQ(Janela().minimumSize(), doForm);
+    for (const auto& [nome, lugar] : lugares)
+        EXPECT_EQ(Janela().centralWidget()->findChild<QWidget*>(nome)->geometry(), lugar) << nome.toStdString();
+    EXPECT_EQ(linhasVisiveis(), linhasNoForm);
 }
 
 TEST_F(StartUp, AMenuBarOfFourDirectCommands)

@@ -12,6 +12,7 @@
 
 #include "app/BarraSituacao.h"
 #include "app/uEscolhaPorta.h"
+#include "link/ConfiguracaoSerial.h"
 #include "link/PortaSerialQt.h"
 #include "support/JanelaTeste.h"
 #include "support/PortasFalsas.h"
@@ -90,6 +91,7 @@ protected:
         settings.clear();
         settings.setValue(QStringLiteral("Dispositivo Serial"), dispositivo);
     }
+    void SemConfiguracao() { QSettings(Conf(), QSettings::IniFormat).clear(); }
     QString Configurado() const
     {
         return QSettings(Conf(), QSettings::IniFormat).value(QStringLiteral("Dispositivo Serial")).toString();
@@ -262,6 +264,152 @@ TEST_F(PortInTheWindow, TheChooserListsThePortsAndProposesTheStableName)
     EXPECT_TRUE(porta.Aberta());
 }
 
+// The chooser opens on the port in use, whatever the settings say now: Enter alone keeps it.
+TEST_F(PortInTheWindow, TheChooserOpensOnThePortInUse)
+{
+    const auto tipicas = PortasTipicas();
+    struct Caso {
+        const char* descricao;
+        bool nadaConfigurado; // else /dev/ttyUSB0, changed to /dev/ttyS0 once the window is open
+        QString emUso;
+        int linha;
+    } casos[] = {
+        {"the settings changed behind the window's back", false, QStringLiteral("/dev/ttyUSB0"), 2},
+        {"the lone USB adapter, opened with nothing set", true, tipicas[2].NomePorId, 1},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        porta.aberta = false;
+        if (caso.nadaConfigurado) {
+            SemConfiguracao();
+            fonte.portas = {tipicas[1], tipicas[2]};
+        } else {
+            Configura(QStringLiteral("/dev/ttyUSB0"));
+            fonte.portas = tipicas;
+        }
+        Abre(Falsas());
+        if (!caso.nadaConfigurado)
+            Configura(QStringLiteral("/dev/ttyS0"));
+        ASSERT_TRUE(porta.Aberta());
+        const int aberturas = porta.aberturas;
+        const QString configurado = Configurado();
+        NoEscolhedor([&](TfEscolhaPorta& escolha) {
+            EXPECT_EQ(escolha.EditDispositivo->text(), caso.emUso);
+            EXPECT_EQ(escolha.ListaPortas->indexOfTopLevelItem(escolha.ListaPortas->currentItem()), caso.linha);
+            QTest::keyClick(escolha.ListaPortas, Qt::Key_Return);
+            EXPECT_FALSE(escolha.isVisible());
+        });
+        EXPECT_EQ(porta.Dispositivo(), caso.emUso);
+        EXPECT_EQ(porta.aberturas, aberturas);
+        EXPECT_TRUE(porta.Aberta());
+        EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
+        // Kept as the user's choice now.
+        EXPECT_EQ(Configurado(), caso.emUso) << "before: " << configurado.toStdString();
+    }
+}
+
+// A choice that does not open leaves the working port open and the settings as they were, and the
+// chooser stays open saying why.
+TEST_F(PortInTheWindow, AChoiceThatFailsIsToldInTheChooserAndChangesNothing)
+{
+    struct Caso {
+        const char* descricao;
+        bool portaAntes;
+        const char* continua; // the chooser's last line, when the old port is still open
+    } casos[] = {
+        {"a working port", true, "\nA porta /dev/ttyUSB0 continua aberta."},
+        {"no port open", false, ""},
+    };
+    const QString usb9 = QStringLiteral("/dev/ttyUSB9");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        Configura(QStringLiteral("/dev/ttyUSB0"));
+        porta.aberta = false;
+        porta.falhaPorDispositivo.clear();
+        if (!caso.portaAntes)
+            porta.falhaPorDispositivo[QStringLiteral("/dev/ttyUSB0")] = FalhaAbertura{MotivoFalha::Ausente, {}, {}, {}};
+        Abre(Falsas());
+        const QString botaoAntes = TextoBotao();
+        EsqueceCaixas();
+        porta.falhaPorDispositivo[usb9] = FalhaAbertura{MotivoFalha::Ausente, {}, {}, {}};
+
+        NoEscolhedor([&](TfEscolhaPorta& escolha) {
+            EXPECT_FALSE(escolha.LbFalha->isVisible());
+            escolha.EditDispositivo->setFocus();
+            escolha.EditDispositivo->selectAll();
+            QTest::keyClicks(escolha.EditDispositivo, usb9);
+            QTest::keyClick(escolha.EditDispositivo, Qt::Key_Return);
+            EXPECT_TRUE(escolha.isVisible());
+            EXPECT_TRUE(escolha.LbFalha->isVisible());
+            EXPECT_EQ(escolha.LbFalha->text().toStdString(),
+                      std::string("O dispositivo /dev/ttyUSB9 não existe. Verifique se o cabo ou o adaptador está "
+                                  "conectado.")
+                          + caso.continua);
+            EXPECT_EQ(escolha.focusWidget(), escolha.EditDispositivo);
+            EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
+            // The port and the bar are as they were while the user tries again.
+            EXPECT_EQ(porta.Aberta(), caso.portaAntes);
+            EXPECT_EQ(TextoBotao(), botaoAntes);
+
+            // Typing hides the old reason; a device that opens closes the chooser.
+            porta.falhaPorDispositivo.clear();
+            QTest::keyClick(escolha.EditDispositivo, Qt::Key_End);
+            QTest::keyClick(escolha.EditDispositivo, Qt::Key_Backspace);
+            EXPECT_FALSE(escolha.LbFalha->isVisible());
+            QTest::keyClicks(escolha.EditDispositivo, QStringLiteral("7"));
+            QTest::keyClick(escolha.EditDispositivo, Qt::Key_Return);
+            EXPECT_FALSE(escolha.isVisible());
+        });
+        EXPECT_EQ(porta.Dispositivo(), QStringLiteral("/dev/ttyUSB7"));
+        EXPECT_TRUE(porta.Aberta());
+        EXPECT_EQ(Configurado(), QStringLiteral("/dev/ttyUSB7"));
+        EXPECT_EQ(TextoBotao(), QStringLiteral("Porta: /dev/ttyUSB7"));
+    }
+
+    // Cancelar after a failed try: still nothing changed.
+    Configura(QStringLiteral("/dev/ttyUSB0"));
+    porta.aberta = false;
+    porta.falhaPorDispositivo.clear();
+    Abre(Falsas());
+    porta.falhaPorDispositivo[usb9] = FalhaAbertura{MotivoFalha::Ausente, {}, {}, {}};
+    NoEscolhedor([&](TfEscolhaPorta& escolha) {
+        escolha.EditDispositivo->setText(usb9);
+        Abrir(escolha);
+        EXPECT_TRUE(escolha.isVisible());
+        QTest::mouseClick(escolha.findChild<QPushButton*>(QStringLiteral("BotaoCancelar")), Qt::LeftButton);
+    });
+    EXPECT_EQ(porta.Dispositivo(), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_TRUE(porta.Aberta());
+    EXPECT_EQ(Configurado(), QStringLiteral("/dev/ttyUSB0"));
+}
+
+// First start with nothing set: the one USB adapter is opened, and the bar says why it was.
+TEST_F(PortInTheWindow, TheLoneUsbAdapterIsUsedAndTheBarSaysSo)
+{
+    const auto tipicas = PortasTipicas();
+    SemConfiguracao();
+    fonte.portas = {tipicas[1], tipicas[2]};
+    Abre(Falsas());
+    EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
+    EXPECT_EQ(porta.Dispositivo(), tipicas[2].NomePorId);
+    EXPECT_EQ(TextoPorta(Janela().SituacaoDaPorta()),
+              QStringLiteral("Porta: %1 (FT232R USB UART), o único adaptador USB").arg(tipicas[2].NomePorId));
+    EXPECT_TRUE(BotaoPorta()->toolTip().contains(QString::fromUtf8("único adaptador serial USB")));
+    // Asking the system for the list of ports (which probes the board's ports) still waits for the user.
+    EXPECT_EQ(fonte.listagens, 0);
+    EXPECT_EQ(Configurado(), QString());
+
+    // Two adapters: the described default, with its message.
+    fonte.portas = tipicas;
+    porta.aberta = false;
+    porta.falhaPorDispositivo[link::DispositivoDaPorta(1)] = FalhaAbertura{MotivoFalha::Ausente, {}, {}, {}};
+    EsqueceCaixas();
+    Abre(Falsas());
+    EXPECT_EQ(TextoBotao(), QString::fromUtf8("Nenhuma porta aberta (%1: não existe)").arg(link::DispositivoDaPorta(1)));
+    ASSERT_EQ(Caixas().size(), 1u);
+    EXPECT_TRUE(Textos()[0].startsWith(QString::fromUtf8(ErroAbrindo)));
+}
+
 TEST_F(PortInTheWindow, TheKeyboardReachesTheChooserByTab)
 {
     Abre(Falsas());
@@ -320,6 +468,31 @@ TEST_F(PortInTheWindow, AnotherPortChosenOpensAtOnceWithoutARestart)
         EXPECT_EQ(b.Le(5).substr(0, 5), std::string(4, '\xFF') + '\x00');
         EsqueceCaixas();
     }
+}
+
+TEST_F(PortInTheWindow, AFailedChoiceLeavesTheRealPortTalking)
+{
+    Pty a;
+    Configura(a.escravo);
+    Abre(PortaReal());
+    ASSERT_TRUE(PortaDaJanela().Aberta());
+    QTemporaryDir vazia;
+    const QString nenhum = vazia.filePath(QStringLiteral("ttyUSB9"));
+    NoEscolhedor([&](TfEscolhaPorta& escolha) {
+        escolha.EditDispositivo->setText(nenhum);
+        Abrir(escolha);
+        EXPECT_TRUE(escolha.isVisible());
+        EXPECT_TRUE(escolha.LbFalha->text().endsWith(QString::fromUtf8("A porta %1 continua aberta.").arg(a.escravo)))
+            << escolha.LbFalha->text().toStdString();
+    });
+    EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
+    EXPECT_EQ(Configurado(), a.escravo);
+    EXPECT_EQ(PortaDaJanela().Dispositivo(), a.escravo);
+    EXPECT_EQ(TextoBotao(), QStringLiteral("Porta: %1").arg(a.escravo));
+    // The handheld's offer is still heard and answered on the old port.
+    a.Escreve(std::string(4, '\xFF') + '\x01');
+    EXPECT_TRUE(EsperaAte([&] { return Estado().ProgressoAtivo; }, 2s));
+    EXPECT_EQ(a.Le(5).substr(0, 5), std::string(4, '\xFF') + '\x00');
 }
 
 TEST_F(PortInTheWindow, AChangeOfPortIsRefusedWhileACommunicationRuns)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's screenshots, taken in a real X server: the main window at scale factors 1 and 2, the main
 # window after the handheld simulator sent it a dictionary (the status bar shows the port and the
-# download), and the port chooser over made-up ports. Run by hand after changing any of them; the images
+# download), the port chooser over made-up ports, and the window enlarged on a long dictionary. Run by hand after changing any of them; the images
 # go to <folder>.
 # Usage: capturas_xvfb.sh <build folder> <folder>     e.g. tests/app/capturas_xvfb.sh build docs
 set -euo pipefail
@@ -70,7 +70,19 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   sleep 0.5
   import -window "$janela" "$DESTINO/escolha-da-porta.png"
   kill $escolha; wait $escolha 2>/dev/null
+
+  # Enlarged (Qt takes the first window'"'"'s size from -qwindowgeometry), on a dictionary of 40 features.
+  mkdir -p "$TRABALHO/grande/Dic"
+  cp "$TRABALHO/kvr-desktop" "$TRABALHO/grande/"
+  for i in $(seq 40); do printf "PM,POSTE_%s,90,\r\n" "$i"; done >"$TRABALHO/grande/Dic/POSTES.TXT"
+  printf "[General]\nDispositivo%%20Serial=/dev/ptmx\n" >"$TRABALHO/config/Lorvane.conf"
+  QT_QPA_PLATFORM=xcb "$TRABALHO/grande/kvr-desktop" -qwindowgeometry 760x560+30+30 >"$TRABALHO/desktop.txt" 2>&1 &
+  desktop=$!
+  janela=$(janela_de "$titulo") || { cat "$TRABALHO/desktop.txt" >&2; kill $desktop; exit 1; }
+  sleep 1
+  import -window "$janela" "$DESTINO/janela-aumentada.png"
+  kill $desktop; wait $desktop 2>/dev/null
   exit 0
 '
 ls -l "$destino/janela-escala1.png" "$destino/janela-escala2.png" "$destino/barra-de-status.png" \
-  "$destino/escolha-da-porta.png"
+  "$destino/escolha-da-porta.png" "$destino/janela-aumentada.png"

@@ -1,4 +1,6 @@
 // Opening the port from the settings, reopening it on the user's choice, losing it, and the trace.
+#include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -88,31 +90,156 @@ TEST_F(PortOpening, AChoiceIsStoredAndOpenedAtOnceAndTheSameOpenDeviceIsLeftAlon
     ASSERT_EQ(porta.aberturas, 1);
 
     const QString escolhido = PortasTipicas()[2].NomePorId;
-    EXPECT_TRUE(abertura.Troca(escolhido, Settings()));
+    EXPECT_FALSE(abertura.Troca(escolhido, Settings()));
     EXPECT_EQ(porta.aberturas, 2);
     EXPECT_EQ(porta.Dispositivo(), escolhido);
     EXPECT_EQ(Gravado(), escolhido);
     EXPECT_EQ(abertura.Situacao().Detalhes.Descricao, QStringLiteral("FT232R USB UART"));
 
-    EXPECT_TRUE(abertura.Troca(escolhido, Settings()));
+    EXPECT_FALSE(abertura.Troca(escolhido, Settings()));
     EXPECT_EQ(porta.aberturas, 2);
+    EXPECT_TRUE(Textos().isEmpty()) << Textos().join('|').toStdString();
+}
 
-    // A choice that fails to open is kept (the user may plug the adapter in and choose it again).
-    porta.falha = link::FalhaAbertura{link::MotivoFalha::Ausente, {}, {}, {}};
-    EXPECT_FALSE(abertura.Troca(QStringLiteral("/dev/ttyUSB3"), Settings()));
-    EXPECT_FALSE(porta.Aberta());
-    EXPECT_EQ(Gravado(), QStringLiteral("/dev/ttyUSB3"));
-    porta.falha.reset();
-    EXPECT_TRUE(abertura.Troca(QStringLiteral("/dev/ttyUSB3"), Settings()));
-    EXPECT_TRUE(porta.Aberta());
-    EXPECT_EQ(Textos().size(), 1);
+// A choice that does not open must not cost the user the port that works, nor the next start.
+TEST_F(PortOpening, AChoiceThatFailsLeavesTheWorkingPortAndTheSettingAsTheyWere)
+{
+    const QString usb0 = QStringLiteral("/dev/ttyUSB0");
+    const QString usb9 = QStringLiteral("/dev/ttyUSB9");
+    const link::FalhaAbertura ausente{link::MotivoFalha::Ausente, {}, {}, {}};
+    const link::FalhaAbertura ocupada{link::MotivoFalha::Ocupada, {}, {}, {QStringLiteral("minicom (PID 77)")}};
+    struct Caso {
+        const char* descricao;
+        bool abertaAntes;       // the set port opened at start
+        bool outroTomaAAntiga;  // another program takes the old port in the instant it is free
+        bool abertaDepois;
+    } casos[] = {
+        {"a working port", true, false, true},
+        {"no port open", false, false, false},
+        {"the old port taken meanwhile", true, true, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        ui::Mensagens::LimpaRoteiro();
+        porta.falhaPorDispositivo.clear();
+        abertura.Fecha();
+        QSettings(dir.filePath(QStringLiteral("Lorvane.conf")), QSettings::IniFormat).clear();
+        settings.reset();
+        Settings().setValue(QStringLiteral("Dispositivo Serial"), usb0);
+        Settings().sync();
+        if (!caso.abertaAntes)
+            porta.falhaPorDispositivo[usb0] = ausente;
+        EXPECT_EQ(abertura.Abre(Settings()), caso.abertaAntes);
+        ui::Mensagens::LimpaRoteiro();
+        if (caso.outroTomaAAntiga)
+            porta.falhaPorDispositivo[usb0] = ocupada;
+        int mudancas = 0;
+        const QMetaObject::Connection conta =
+            QObject::connect(&abertura, &link::AberturaPorta::SituacaoMudou, [&] { ++mudancas; });
+
+        porta.falhaPorDispositivo[usb9] = ausente;
+        const std::optional<link::FalhaAbertura> falha = abertura.Troca(usb9, Settings());
+        QObject::disconnect(conta);
+
+        ASSERT_TRUE(falha);
+        EXPECT_EQ(falha->Motivo, link::MotivoFalha::Ausente);
+        EXPECT_EQ(falha->Dispositivo, usb9);
+        EXPECT_EQ(Gravado(), usb0);
+        EXPECT_EQ(porta.Aberta(), caso.abertaDepois);
+        EXPECT_EQ(abertura.Situacao().Aberta, caso.abertaDepois);
+        EXPECT_EQ(abertura.Situacao().Dispositivo, usb0);
+        if (caso.abertaDepois) {
+            EXPECT_EQ(porta.Dispositivo(), usb0);
+            EXPECT_EQ(abertura.Situacao().Detalhes.Descricao, QStringLiteral("FT232R USB UART"));
+            EXPECT_FALSE(abertura.Situacao().Falha);
+            EXPECT_EQ(mudancas, 0);
+        } else {
+            // What the bar shows is why the set port is not open, never the failed choice.
+            ASSERT_TRUE(abertura.Situacao().Falha);
+            EXPECT_EQ(abertura.Situacao().Falha->Dispositivo, usb0);
+            EXPECT_EQ(abertura.Situacao().Falha->Motivo,
+                      caso.outroTomaAAntiga ? link::MotivoFalha::Ocupada : link::MotivoFalha::Ausente);
+        }
+        // The chooser says why; no box on top of it.
+        EXPECT_TRUE(Textos().isEmpty()) << Textos().join('|').toStdString();
+
+        // The same choice, once it opens, is opened and kept.
+        porta.falhaPorDispositivo.clear();
+        EXPECT_FALSE(abertura.Troca(usb9, Settings()));
+        EXPECT_TRUE(porta.Aberta());
+        EXPECT_EQ(porta.Dispositivo(), usb9);
+        EXPECT_EQ(Gravado(), usb9);
+        EXPECT_EQ(abertura.Situacao().Dispositivo, usb9);
+        EXPECT_FALSE(abertura.Situacao().Falha);
+    }
+}
+
+// The default port is missing from most PCs today: with nothing set, a lone USB adapter is the port.
+TEST_F(PortOpening, WithNoPortSetTheOneUsbAdapterPresentIsOpened)
+{
+    const std::vector<link::PortaListada> tipicas = PortasTipicas(); // ttyACM0 and ttyUSB0 are USB
+    const link::PortaListada& usb0 = tipicas[2];
+    const QString padrao = link::DispositivoDaPorta(1);
+    struct Caso {
+        const char* descricao;
+        const char* conf; // the settings file
+        std::vector<link::PortaListada> portas;
+        QString aberta;
+        bool automatica;
+    } casos[] = {
+        {"one adapter and the board's port", "", {tipicas[1], usb0}, usb0.NomePorId, true},
+        {"two adapters", "", tipicas, padrao, false},
+        {"none", "", {tipicas[1]}, padrao, false},
+        {"an empty device line", "[General]\nDispositivo%20Serial=\n", {usb0}, usb0.NomePorId, true},
+        {"a port number set", "[General]\nPorta%20Serial=1\n", {usb0}, link::DispositivoDaPorta(2), false},
+        {"a device set", "[General]\nDispositivo%20Serial=/dev/pts/4\n", {usb0}, QStringLiteral("/dev/pts/4"),
+         false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        ui::Mensagens::LimpaRoteiro();
+        abertura.Fecha();
+        settings.reset();
+        QFile arquivo(dir.filePath(QStringLiteral("Lorvane.conf")));
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        arquivo.write(caso.conf);
+        arquivo.close();
+        const QByteArray antes = caso.conf;
+        fonte.portas = caso.portas;
+
+        EXPECT_TRUE(abertura.Abre(Settings()));
+        EXPECT_EQ(porta.Dispositivo(), caso.aberta);
+        EXPECT_EQ(abertura.Situacao().Dispositivo, caso.aberta);
+        EXPECT_EQ(abertura.Situacao().Automatica, caso.automatica);
+        EXPECT_TRUE(Textos().isEmpty()) << Textos().join('|').toStdString();
+        // Nothing is written: the next start looks again, and the user's choice is still to be made.
+        settings.reset();
+        QFile relido(dir.filePath(QStringLiteral("Lorvane.conf")));
+        ASSERT_TRUE(relido.open(QIODevice::ReadOnly));
+        EXPECT_EQ(relido.readAll(), antes);
+    }
+
+    // The lone adapter that does not open is told as any port is, with its own reason.
+    abertura.Fecha();
+    QFile::remove(dir.filePath(QStringLiteral("Lorvane.conf")));
+    settings.reset();
+    fonte.portas = {usb0};
+    porta.falha = link::FalhaAbertura{link::MotivoFalha::Permissao, {}, QStringLiteral("Permission denied"), {}};
+    EXPECT_FALSE(abertura.Abre(Settings()));
+    ASSERT_EQ(Textos().size(), 1);
+    EXPECT_TRUE(Textos()[0].endsWith(QString::fromUtf8("Sem permissão para abrir %1. Acrescente o usuário ao grupo "
+                                                       "dialout (sudo adduser $USER dialout) e entre de novo na "
+                                                       "sessão.")
+                                         .arg(usb0.NomePorId)))
+        << Textos()[0].toStdString();
+    EXPECT_TRUE(abertura.Situacao().Automatica);
 }
 
 TEST_F(PortOpening, ASettingThatCannotBeWrittenIsToldAndTheChoiceStillOpens)
 {
     // A folder where the file should be: not writable, whoever runs the test.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Lorvane.conf")));
-    EXPECT_TRUE(abertura.Troca(QStringLiteral("/dev/ttyUSB0"), Settings()));
+    EXPECT_FALSE(abertura.Troca(QStringLiteral("/dev/ttyUSB0"), Settings()));
     EXPECT_TRUE(porta.Aberta());
     EXPECT_EQ(porta.Dispositivo(), QStringLiteral("/dev/ttyUSB0"));
     ASSERT_EQ(Textos().size(), 1);
@@ -125,7 +252,7 @@ TEST_F(PortOpening, ALostPortIsToldOnceEachTimeAlsoAfterAReopen)
     for (int vez = 0; vez < 2; ++vez) {
         SCOPED_TRACE(vez);
         ui::Mensagens::LimpaRoteiro();
-        ASSERT_TRUE(vez == 0 ? abertura.Abre(Settings()) : abertura.Troca(QStringLiteral("/dev/ttyUSB0"), Settings()));
+        ASSERT_TRUE(vez == 0 ? abertura.Abre(Settings()) : !abertura.Troca(QStringLiteral("/dev/ttyUSB0"), Settings()));
         porta.aberta = false;
         emit porta.PortaPerdida(QStringLiteral("Input/output error"));
         ASSERT_EQ(Textos().size(), 1);

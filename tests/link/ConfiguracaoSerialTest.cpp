@@ -62,14 +62,17 @@ TEST_F(SettingsFile, ReadsThePortAndTheOptionalDevice)
         std::string arquivo;
         int portNum;
         QString dispositivo;
+        bool definida; // the user named a port (else a lone USB adapter may stand in for the default)
     } casos[] = {
-        {"", 1, com1},
-        {"[General]\nPorta%20Serial=2\n", 3, com3},
-        {"[General]\nPorta Serial=2\n", 3, com3}, // written by hand, with a plain space
-        {"[General]\nPorta%20Serial=x\n", 1, com1},
-        {"[General]\nDispositivo%20Serial=/dev/ttyUSB0\nPorta%20Serial=2\n", 3, QStringLiteral("/dev/ttyUSB0")},
-        {"[General]\nDispositivo Serial=/dev/pts/7\n", 1, QStringLiteral("/dev/pts/7")},
-        {"[General]\nDispositivo%20Serial=\n", 1, com1},
+        {"", 1, com1, false},
+        {"[General]\nPorta%20Serial=2\n", 3, com3, true},
+        {"[General]\nPorta Serial=2\n", 3, com3, true}, // written by hand, with a plain space
+        {"[General]\nPorta%20Serial=x\n", 1, com1, true},
+        {"[General]\nPorta%20Serial=0\n", 1, com1, true},
+        {"[General]\nDispositivo%20Serial=/dev/ttyUSB0\nPorta%20Serial=2\n", 3, QStringLiteral("/dev/ttyUSB0"), true},
+        {"[General]\nDispositivo Serial=/dev/pts/7\n", 1, QStringLiteral("/dev/pts/7"), true},
+        {"[General]\nDispositivo%20Serial=\n", 1, com1, false},
+        {"[Outra]\nPorta%20Serial=2\n", 1, com1, false},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.arquivo);
@@ -77,6 +80,7 @@ TEST_F(SettingsFile, ReadsThePortAndTheOptionalDevice)
         const link::ConfiguracaoSerial config = link::LeConfiguracaoSerial(settings);
         EXPECT_EQ(config.PortNum, caso.portNum);
         EXPECT_EQ(config.Dispositivo, caso.dispositivo);
+        EXPECT_EQ(config.Definida, caso.definida);
     }
 }
 

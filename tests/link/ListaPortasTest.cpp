@@ -101,13 +101,14 @@ TEST_F(MadeUpDeviceTree, TheOpenDeviceIsDescribedFromSysfsWhicheverNameItWasOpen
         const char* fabricante;
         const char* serie;
         QString porId;
+        bool usb;
     } casos[] = {
-        {Caminho(QStringLiteral("dev/ttyUSB0")), "FT232R USB UART", "FTDI", "A50285BI", Caminho(porId)},
-        {Caminho(porId), "FT232R USB UART", "FTDI", "A50285BI", Caminho(porId)},
-        {Caminho(QStringLiteral("dev/ttyACM0")), "Palm Handheld", "Palm, Inc.", "PL0001", QString()},
-        {Caminho(QStringLiteral("dev/ttyS0")), "", "", "", QString()},
-        {Caminho(QStringLiteral("dev/pts/3")), "", "", "", QString()}, // no sysfs entry at all
-        {Caminho(QStringLiteral("dev/ttyUSB5")), "", "", "", QString()}, // not there
+        {Caminho(QStringLiteral("dev/ttyUSB0")), "FT232R USB UART", "FTDI", "A50285BI", Caminho(porId), true},
+        {Caminho(porId), "FT232R USB UART", "FTDI", "A50285BI", Caminho(porId), true},
+        {Caminho(QStringLiteral("dev/ttyACM0")), "Palm Handheld", "Palm, Inc.", "PL0001", QString(), true},
+        {Caminho(QStringLiteral("dev/ttyS0")), "", "", "", QString(), false},
+        {Caminho(QStringLiteral("dev/pts/3")), "", "", "", QString(), false}, // no sysfs entry at all
+        {Caminho(QStringLiteral("dev/ttyUSB5")), "", "", "", QString(), false}, // not there
     };
     link::PortasDoSistema fonte = Fonte();
     for (const Caso& caso : casos) {
@@ -118,7 +119,45 @@ TEST_F(MadeUpDeviceTree, TheOpenDeviceIsDescribedFromSysfsWhicheverNameItWasOpen
         EXPECT_EQ(porta.Fabricante.toStdString(), caso.fabricante);
         EXPECT_EQ(porta.NumeroSerie.toStdString(), caso.serie);
         EXPECT_EQ(porta.NomePorId, caso.porId);
+        EXPECT_EQ(porta.Usb, caso.usb);
     }
+}
+
+// At start-up, with no port set, the program looks for USB adapters in sysfs alone: the board's ports are
+// never opened to ask (as listing every port would do).
+TEST_F(MadeUpDeviceTree, TheUsbAdaptersAreFoundInSysfsAlone)
+{
+    const QString porId = QStringLiteral("dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    Arquivo(QStringLiteral("dev/ttyUSB0"));
+    Liga(porId, Caminho(QStringLiteral("dev/ttyUSB0")));
+    DispositivoUsb(QStringLiteral("ttyUSB0"), QStringLiteral("1-2"), 2, "FT232R USB UART", "FTDI", "A50285BI");
+    DispositivoUsb(QStringLiteral("ttyACM0"), QStringLiteral("1-3"), 1, "Palm Handheld", "Palm, Inc.", "PL0001");
+    for (const char* tty : {"ttyS0", "ttyS1"}) {
+        const QString nome = QString::fromLatin1(tty);
+        QDir(raiz.path()).mkpath(QStringLiteral("sys/devices/platform/serial8250/tty/") + nome);
+        Liga(QStringLiteral("sys/class/tty/") + nome + QStringLiteral("/device"),
+             Caminho(QStringLiteral("sys/devices/platform/serial8250")));
+    }
+    QDir(raiz.path()).mkpath(QStringLiteral("sys/class/tty/tty0")); // a console: no device at all
+
+    link::PortasDoSistema fonte(Caminho(QStringLiteral("sys")), Caminho(QStringLiteral("dev/serial/by-id")),
+                                Caminho(QStringLiteral("dev")));
+    const std::vector<link::PortaListada> usb = fonte.AdaptadoresUsb();
+    ASSERT_EQ(usb.size(), 2u);
+    EXPECT_EQ(usb[0].Dispositivo, Caminho(QStringLiteral("dev/ttyACM0")));
+    EXPECT_EQ(usb[0].Descricao, QStringLiteral("Palm Handheld"));
+    EXPECT_EQ(usb[0].NomePorId, QString());
+    EXPECT_EQ(usb[0].Escolha(), usb[0].Dispositivo);
+    EXPECT_EQ(usb[1].Dispositivo, Caminho(QStringLiteral("dev/ttyUSB0")));
+    EXPECT_EQ(usb[1].Fabricante, QStringLiteral("FTDI"));
+    EXPECT_EQ(usb[1].Escolha(), Caminho(porId));
+    for (const link::PortaListada& porta : usb)
+        EXPECT_TRUE(porta.Usb);
+
+    // A tree with no USB device gives none.
+    QTemporaryDir vazio;
+    ASSERT_TRUE(QDir(vazio.path()).mkpath(QStringLiteral("class/tty/ttyS0")));
+    EXPECT_TRUE(link::PortasDoSistema(vazio.path(), vazio.filePath(QStringLiteral("nada"))).AdaptadoresUsb().empty());
 }
 
 #endif

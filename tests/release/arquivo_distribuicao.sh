@@ -25,12 +25,14 @@ arquivo=${arquivos[0]}
 tar -tzf "$arquivo" >"$tmp/conteudo.txt"
 fora_da_pasta=$(grep -v "^$pasta/" "$tmp/conteudo.txt" || true)
 [ -z "$fora_da_pasta" ] || falha "entradas fora de $pasta/: $fora_da_pasta"
-esperados=(kvr-desktop Dic/ README.md LICENSE kvr-desktop.desktop kvr-desktop.svg install-desktop-entry.sh)
+esperados=(kvr-desktop Dic/ LEIA-ME.txt LICENSE kvr-desktop.desktop kvr-desktop.svg install-desktop-entry.sh)
 [ "$com_simulador" = 1 ] && esperados+=(kvr-handheld-sim)
 for e in "${esperados[@]}"; do
   grep -qxF "$pasta/$e" "$tmp/conteudo.txt" || falha "falta $pasta/$e no arquivo"
 done
 if grep "^$pasta/Dic/." "$tmp/conteudo.txt"; then falha "Dic deve vir vazio"; fi
+# The user's guide, not the developers' README.
+if grep -qxF "$pasta/README.md" "$tmp/conteudo.txt"; then falha "o README de desenvolvimento está no arquivo"; fi
 
 # Everything the program could touch outside its folder lives under $fora.
 fora=$tmp/fora

@@ -18,14 +18,18 @@ public:
     void Abre(const QString& nome) override
     {
         ++aberturas;
-        if (falha) {
-            link::FalhaAbertura f = *falha;
+        dispositivo = nome; // as the real port, which keeps the name it was last asked to open
+        const auto soEsse = falhaPorDispositivo.find(nome);
+        if (falha || soEsse != falhaPorDispositivo.end()) {
+            aberta = false;
+            link::FalhaAbertura f = soEsse != falhaPorDispositivo.end() ? soEsse->second : *falha;
             f.Dispositivo = nome;
             throw link::ErroAbertura(f);
         }
         PortaFalsa::Abre(nome);
     }
     std::optional<link::FalhaAbertura> falha; // the next opens fail so
+    std::map<QString, link::FalhaAbertura> falhaPorDispositivo; // the next opens of that device fail so
     int aberturas = 0;
 };
 
@@ -45,9 +49,19 @@ public:
         nada.Dispositivo = dispositivo;
         return nada;
     }
+    std::vector<link::PortaListada> AdaptadoresUsb() override
+    {
+        ++consultasUsb;
+        std::vector<link::PortaListada> usb;
+        for (const link::PortaListada& p : portas)
+            if (p.Usb)
+                usb.push_back(p);
+        return usb;
+    }
 
     std::vector<link::PortaListada> portas;
     int listagens = 0;
+    int consultasUsb = 0;
 };
 
 // Three adapters as a typical machine shows them.
@@ -55,10 +69,11 @@ inline std::vector<link::PortaListada> PortasTipicas()
 {
     return {
         {QStringLiteral("/dev/ttyACM0"), QStringLiteral("Palm Handheld"), QStringLiteral("Palm, Inc."),
-         QStringLiteral("PL0001"), QStringLiteral("/dev/serial/by-id/usb-Palm__Inc._Palm_Handheld_PL0001-if00")},
+         QStringLiteral("PL0001"), QStringLiteral("/dev/serial/by-id/usb-Palm__Inc._Palm_Handheld_PL0001-if00"), true},
         {QStringLiteral("/dev/ttyS0"), QString(), QString(), QString(), QString()},
         {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R USB UART"), QStringLiteral("FTDI"),
-         QStringLiteral("A50285BI"), QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0")},
+         QStringLiteral("A50285BI"), QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"),
+         true},
     };
 }
 

@@ -225,8 +225,11 @@ int main(int argc, char** argv)
             return 1;
         }
         std::printf("Dispositivo Serial: %s\n", caminho);
-        std::printf("Para o KVR Desktop usar esta linha, ponha em %s:\n"
-                    "  [General]\n  Dispositivo Serial=%s\n",
+        // The settings file writes the blank of a key as %20; a line with a plain blank beside the
+        // program's own would make two.
+        std::printf("Para o KVR Desktop usar esta linha, clique na porta, na barra de status dele, e digite\n"
+                    "o dispositivo acima; ou, com o KVR Desktop fechado, ponha em %s:\n"
+                    "  [General]\n  Dispositivo%%20Serial=%s\n",
                     Local(ArquivoConfiguracaoDesktop()).c_str(), caminho);
     } else {
         fd = ::open(o.Dispositivo.c_str(), O_RDWR | O_NOCTTY);

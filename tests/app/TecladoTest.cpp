@@ -1,0 +1,153 @@
+// The window by keyboard alone: typing finds a row by its type or its name, Delete in the list asks as
+// Excluir does, the arrows walk the type group in its order, and the status bar's port shows where Tab is.
+#include <QImage>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "support/JanelaTeste.h"
+#include "support/PortasFalsas.h"
+
+namespace kvr::teste {
+namespace {
+
+using Keyboard = JanelaTeste;
+
+const char* const Dic100 = "AGUA";
+
+// 100 features, as a long dictionary has them: most alike, a few to be found.
+std::string CemFeicoes()
+{
+    std::string linhas;
+    for (int i = 0; i < 100; ++i) {
+        const char* tipo = i % 3 == 0 ? "PM" : (i % 3 == 1 ? "LC" : "AC");
+        std::string nome = "POSTE_" + std::to_string(i);
+        if (i == 67)
+            nome = "TORRE_67";
+        if (i == 80)
+            nome = "TORNEIRA";
+        if (i == 90)
+            nome = "rio_baixo"; // a small-letter name, as the handheld may send
+        linhas += std::string(tipo) + "," + nome + ",0,\r\n";
+    }
+    return linhas;
+}
+
+TEST_F(Keyboard, TypingFindsARowByItsTypeOrItsName)
+{
+    Dicionario(Dic100, CemFeicoes());
+    Abre();
+    ASSERT_EQ(Linhas().size(), 100);
+    struct Caso {
+        const char* digitado; // typed at once; a blank in the list between cases ends the search
+        int linha;            // the row found and loaded; -1: the selection stays
+    } casos[] = {
+        {"torre", 67},  // by the name alone
+        {"lc t", 67},   // by the row's start, as before
+        {"TORN", 80},   // any letter case
+        {"RIO", 90},    // a name in small letters
+        {"pm poste_9 ", 9}, // the blank ends the name: not POSTE_93
+        {"poste_1", 10}, // from the row shown on: POSTE_10, past POSTE_9
+        {"xyz", -1},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.digitado);
+        const int antes = LinhaSelecionada();
+        Lista()->setFocus();
+        QTest::keyClicks(Lista(), QString::fromLatin1(caso.digitado));
+        const int esperada = caso.linha < 0 ? antes : caso.linha;
+        EXPECT_EQ(LinhaSelecionada(), esperada);
+        if (caso.linha >= 0) {
+            // Found is clicked: the editor holds the row's feature, and Excluir acts on it.
+            EXPECT_TRUE(Janela().Armazem().FeiSelecionada);
+            EXPECT_TRUE(Lista()->item(caso.linha)->text().contains(Nome()->text()));
+            EXPECT_TRUE(Lista()->visualItemRect(Lista()->item(caso.linha)).intersects(Lista()->viewport()->rect()));
+        }
+        QTest::qWait(QApplication::keyboardInputInterval() + 50); // the next case is a new search
+    }
+    // The same letter again goes on to the next row that starts with it.
+    QTest::keyClicks(Lista(), QStringLiteral("tt"));
+    EXPECT_EQ(LinhaSelecionada(), 80);
+}
+
+TEST_F(Keyboard, DeleteInTheListAsksAsExcluirDoes)
+{
+    Dicionario("AGUA", "PM,POSTE,90,\r\nLC,CERCA,0,\r\nAC,LAGO,0,\r\n");
+    Abre();
+    // No row clicked: the same answer as Excluir, and nothing asked.
+    Lista()->setFocus();
+    QTest::keyClick(Lista(), Qt::Key_Delete);
+    EXPECT_EQ(Textos(), QStringList{QString::fromUtf8("Primeiro selecione uma feição")});
+
+    struct Caso {
+        ui::Resposta resposta;
+        const char* conteudo;
+    } casos[] = {
+        {ui::Resposta::Nao, "PM,POSTE,90,\r\nLC,CERCA,0,\r\nAC,LAGO,0,\r\n"},
+        {ui::Resposta::Sim, "PM,POSTE,90,\r\nAC,LAGO,0,\r\n"},
+    };
+    for (const Caso& caso : casos) {
+        EsqueceCaixas();
+        ClicaLinha(1);
+        ui::Mensagens::ProximaResposta(caso.resposta);
+        QTest::keyClick(Lista(), Qt::Key_Delete);
+        ASSERT_EQ(Caixas().size(), 1u);
+        EXPECT_EQ(Caixas()[0].Titulo, QString::fromUtf8("Comfirmação"));
+        EXPECT_EQ(Caixas()[0].Texto, QString::fromUtf8("Deseja excluir a feição"));
+        EXPECT_EQ(Caixas()[0].Padrao, ui::Resposta::Nao);
+        EXPECT_EQ(Conteudo("AGUA"), caso.conteudo);
+    }
+    // Delete in the name editor still deletes a letter, not the feature.
+    Digita(Nome(), QStringLiteral("ABC"));
+    EsqueceCaixas();
+    QTest::keyClick(Nome(), Qt::Key_Home);
+    QTest::keyClick(Nome(), Qt::Key_Delete);
+    EXPECT_EQ(Nome()->text(), "BC");
+    EXPECT_TRUE(Caixas().empty());
+}
+
+TEST_F(Keyboard, TheArrowsWalkTheTypeGroupInItsOrder)
+{
+    Abre();
+    auto* grupo = Controle<QWidget>("RadioGroup1");
+    const QList<QRadioButton*> itens = grupo->findChildren<QRadioButton*>();
+    ASSERT_EQ(itens.size(), 3);
+    struct Caso {
+        int de;
+        Qt::Key tecla;
+        int para;
+    } casos[] = {
+        {0, Qt::Key_Down, 1}, {1, Qt::Key_Down, 2}, {2, Qt::Key_Down, 0}, // LC to AC, across the columns
+        {1, Qt::Key_Right, 2}, {0, Qt::Key_Up, 2}, {2, Qt::Key_Up, 1}, {2, Qt::Key_Left, 1},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::to_string(caso.de) + " -> " + std::to_string(caso.para));
+        Clica(itens[caso.de]);
+        ASSERT_TRUE(itens[caso.de]->isChecked());
+        QTest::keyClick(itens[caso.de], caso.tecla);
+        EXPECT_TRUE(itens[caso.para]->hasFocus());
+        EXPECT_TRUE(itens[caso.para]->isChecked());
+        // The type's click event ran: the time shows for a point only.
+        EXPECT_EQ(Hor()->isVisible(), caso.para == 0);
+    }
+}
+
+TEST_F(Keyboard, TabToThePortShowsAFocusMark)
+{
+    RelogioFalso relogio;
+    PortaFalsaComMotivo porta{relogio};
+    FontePortasFalsa fonte;
+    Abre({&porta, &relogio, &fonte});
+    auto* botao = Controle<QPushButton>("BotaoPorta");
+    Combo()->setFocus(Qt::TabFocusReason);
+    const QImage semFoco = botao->grab().toImage();
+    QTest::keyClick(Combo(), Qt::Key_Tab);
+    ASSERT_TRUE(botao->hasFocus());
+    const QImage comFoco = botao->grab().toImage();
+    EXPECT_NE(comFoco, semFoco);
+    QTest::keyClick(botao, Qt::Key_Backtab);
+    EXPECT_FALSE(botao->hasFocus());
+    EXPECT_EQ(botao->grab().toImage(), semFoco);
+}
+
+} // namespace
+} // namespace kvr::teste
