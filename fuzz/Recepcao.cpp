@@ -147,13 +147,11 @@ bool LegivelPorInteiro(const Bytes& a)
 class AnfitriaoFalso : public link::AnfitriaoLink {
 public:
     AnfitriaoFalso(fs::path pasta, bool selecionado) : pasta_(std::move(pasta)), selecionado_(selecionado) {}
-    QWidget* JanelaPai() override { return nullptr; }
     fs::path PastaDic() override { return pasta_; }
     std::optional<std::string> NomeSelecionado() override
     {
         return selecionado_ ? std::optional<std::string>(Selecionado) : std::nullopt;
     }
-    bool ExigeDicionarioSelecionado() override { return selecionado_; }
     void AtualizaAposRecepcao(const std::string& nome) override
     {
         atualizacoes.push_back(nome);
@@ -572,10 +570,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         ligacao.DefineFabricaProgresso(teste::FabricaVistaFalsa());
         ligacao.DefineProcessaMensagens([] {}); // no timer tick or click is waiting
         ligacao.DefineRelator([&](const link::Relato& r) { relatos.push_back(Classe(r)); });
-        if (envio) {
-            ligacao.Estado().EnvioSolicitado = true;
-            ligacao.AbreProgresso();
-        }
+        if (envio) // as "Salvar no Palm" does once the user confirmed
+            ligacao.PedeEnvio();
         for (const Bytes& chegada : chegadas) {
             porta.Chega(chegada);
             // Receive events until every byte is handled; each takes one portion at most.

@@ -45,7 +45,7 @@ protected:
 
 } // namespace
 
-QString TextoPorta(const link::SituacaoPorta& situacao)
+QString TextoPorta(const SituacaoPorta& situacao)
 {
     if (situacao.Aberta) {
         const QString& descricao = situacao.Detalhes.Descricao;
@@ -55,15 +55,15 @@ QString TextoPorta(const link::SituacaoPorta& situacao)
     }
     if (situacao.Falha)
         return QStringLiteral("Nenhuma porta aberta (%1: %2)")
-            .arg(NomeCurto(situacao.Falha->Dispositivo), link::TextoCurtoFalha(*situacao.Falha));
+            .arg(NomeCurto(situacao.Falha->Dispositivo), serial::TextoCurtoFalha(*situacao.Falha));
     return QStringLiteral("Nenhuma porta aberta");
 }
 
-QString DicaPorta(const link::SituacaoPorta& situacao)
+QString DicaPorta(const SituacaoPorta& situacao)
 {
     QStringList linhas;
     if (situacao.Aberta) {
-        const link::PortaListada& d = situacao.Detalhes;
+        const serial::PortaListada& d = situacao.Detalhes;
         linhas << QString::fromUtf8("Porta serial aberta: %1").arg(situacao.Dispositivo);
         if (!d.NomePorId.isEmpty() && d.NomePorId != situacao.Dispositivo)
             linhas << QString::fromUtf8("Nome estável: %1").arg(d.NomePorId);
@@ -77,7 +77,7 @@ QString DicaPorta(const link::SituacaoPorta& situacao)
             linhas << QString::fromUtf8("Nenhuma porta foi escolhida ainda, e este é o único adaptador serial USB "
                                         "ligado: por isso foi aberto.");
     } else if (situacao.Falha) {
-        linhas << link::TextoFalha(*situacao.Falha);
+        linhas << serial::TextoFalha(*situacao.Falha);
         if (situacao.Automatica)
             linhas << QString::fromUtf8("Nenhuma porta foi escolhida ainda; este é o único adaptador serial USB "
                                         "ligado.");
@@ -119,10 +119,10 @@ BarraSituacao::BarraSituacao(QWidget* pai) : QStatusBar(pai)
     layout->addWidget(LbSituacao);
 
     addWidget(linhas, 1);
-    MostraPorta(link::SituacaoPorta{});
+    MostraPorta(SituacaoPorta{});
 }
 
-void BarraSituacao::MostraPorta(const link::SituacaoPorta& situacao)
+void BarraSituacao::MostraPorta(const SituacaoPorta& situacao)
 {
     const QString texto = TextoPorta(situacao);
     BotaoPorta->setText(BotaoPorta->fontMetrics().elidedText(texto, Qt::ElideMiddle, LarguraMaximaPorta));

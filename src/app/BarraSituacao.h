@@ -4,7 +4,7 @@
 #include <QStatusBar>
 #include <QString>
 
-#include "link/AberturaPorta.h"
+#include "app/AberturaPorta.h"
 
 class QLabel;
 class QPushButton;
@@ -16,7 +16,7 @@ class BarraSituacao : public QStatusBar {
 public:
     explicit BarraSituacao(QWidget* pai = nullptr);
 
-    void MostraPorta(const link::SituacaoPorta& situacao);
+    void MostraPorta(const SituacaoPorta& situacao);
     void MostraTransferencia(const QString& texto);
 
     QLabel* LbSituacao;
@@ -33,8 +33,8 @@ private:
 };
 
 // The port button's words: "Porta: /dev/ttyUSB0 (FT232R USB UART)", "Nenhuma porta aberta (...)".
-QString TextoPorta(const link::SituacaoPorta& situacao);
+QString TextoPorta(const SituacaoPorta& situacao);
 // Its tooltip: everything known of the port, or the whole reason it is not open.
-QString DicaPorta(const link::SituacaoPorta& situacao);
+QString DicaPorta(const SituacaoPorta& situacao);
 
 } // namespace kvr

@@ -11,7 +11,7 @@
 #include "app/Controles.h"
 #include "app/TelaGrafica.h"
 #include "app/TravaPastaDic.h"
-#include "link/ConfiguracaoSerial.h"
+#include "serial/ConfiguracaoSerial.h"
 #include "app/Versao.h"
 #include "app/uCadDicPalm.h"
 #include "store/ArquivoDic.h"
@@ -45,9 +45,9 @@ std::optional<int> RespondeLinhaDeComando(int argc, char** argv)
                            "adaptador serial USB ligado, quando há exatamente um.\n\n"
                            "Rastro da ligação com o Palm (porta, quadros enviados e recebidos), no terminal:\n"
                            "  QT_LOGGING_RULES=\"kvr.link.debug=true\" kvr-desktop 2> rastro-kvr.txt")
-                .arg(kvr::link::DispositivoDaPorta(1) == QStringLiteral("COM1")
+                .arg(kvr::serial::DispositivoDaPorta(1) == QStringLiteral("COM1")
                          ? QStringLiteral("COM1")
-                         : kvr::link::DispositivoDaPorta(1) + QStringLiteral(" (COM1)")),
+                         : kvr::serial::DispositivoDaPorta(1) + QStringLiteral(" (COM1)")),
             {ajuda, versao}));
         return 0;
     }

@@ -17,6 +17,7 @@
 #include <QShowEvent>
 #include <QStandardItemModel>
 #include <QStatusBar>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -25,18 +26,14 @@
 
 #include "app/Ambiente.h"
 #include "app/Ancoragem.h"
+#include "app/BarraSituacao.h"
 #include "app/Controles.h"
 #include "app/Versao.h"
 #include "app/uCadastraDicionario.h"
-#include "link/PortaSerialQt.h"
+#include "serial/PortaSerialQt.h"
 #include "link/RelogioReal.h"
-#include "store/AcessoArquivo.h"
-#include "store/Anteriores.h"
 #include "store/ArquivoDic.h"
-#include "store/GravacaoAtomica.h"
 #include "store/Catalogo.h"
-#include "store/Erros.h"
-#include "store/RegrasTexto.h"
 #include "ui/Mensagens.h"
 #include "ui/RelatorioErro.h"
 #include "ui/Texto.h"
@@ -48,27 +45,6 @@ namespace {
 std::filesystem::path PastaDicPadrao()
 {
     return DiretotioDic(std::filesystem::u8path(QCoreApplication::applicationDirPath().toStdString()));
-}
-
-// Radio item <-> type code; MA has no item of its own and shows as the last one.
-std::uint8_t TipoDoItem(int item)
-{
-    switch (item) {
-    case 1: return TipoLC;
-    case 2: return TipoAC;
-    default: return TipoPM;
-    }
-}
-
-int ItemDoTipo(std::uint8_t tipo)
-{
-    switch (tipo) {
-    case TipoPM: return 0;
-    case TipoLC: return 1;
-    case TipoAC: return 2;
-    case TipoMA: return 3; // past the last item: the group picks its last
-    default: return -1;
-    }
 }
 
 // A time editor: two optional digits. Its text is only the digits typed, wherever they stand.
@@ -109,26 +85,17 @@ QPushButton* CriaBotao(QWidget* pai, const char* nome, const QString& texto, int
     return botao;
 }
 
-// A minutes, seconds or hours text as a number; empty reads as 0.
-std::int32_t ValorTempo(const QLineEdit* editor)
-{
-    const std::string texto = ui::ParaCp1252(editor->text());
-    return Apara(texto).empty() ? 0 : StrToInt(texto);
-}
-
-constexpr std::int32_t MaiorTempo = 65535; // 18:12:15, the most a feature's time holds
-
 } // namespace
 
 TfCadDicPalm::TfCadDicPalm(QWidget* pai) : TfCadDicPalm(PastaDicPadrao(), {}, pai) {}
 
 TfCadDicPalm::TfCadDicPalm(std::filesystem::path pastaDic, DependenciasJanela dependencias, QWidget* pai)
-    : QMainWindow(pai), armazem_(std::move(pastaDic)), donoDaPasta_(dependencias.donoDaPasta),
-      portaPropria_(dependencias.porta ? nullptr : std::make_unique<link::PortaSerialQt>()),
+    : QMainWindow(pai), donoDaPasta_(dependencias.donoDaPasta), sessao_(std::move(pastaDic)),
+      portaPropria_(dependencias.porta ? nullptr : std::make_unique<serial::PortaSerialQt>()),
       relogioProprio_(dependencias.relogio ? nullptr : std::make_unique<link::RelogioReal>()),
       VaComm1(dependencias.porta ? *dependencias.porta : *portaPropria_),
       relogio_(dependencias.relogio ? *dependencias.relogio : *relogioProprio_),
-      portasProprias_(dependencias.portas ? nullptr : std::make_unique<link::PortasDoSistema>()),
+      portasProprias_(dependencias.portas ? nullptr : std::make_unique<serial::PortasDoSistema>()),
       fontePortas_(dependencias.portas ? *dependencias.portas : *portasProprias_)
 {
     setObjectName(QStringLiteral("fCadDicPalm"));
@@ -152,7 +119,14 @@ TfCadDicPalm::TfCadDicPalm(std::filesystem::path pastaDic, DependenciasJanela de
     if (const QScreen* tela = screen())
         move(LugarNaTela(QRect(QPoint(221, 208), size() + QSize(8, 30)), tela->availableGeometry()));
 
-    FormCreate();
+    LigaLink();
+    sessao_.AoMudar([this] {
+        MostraSessao();
+        // What a download's refresh has to tell is told from the event loop, not inside the receive event.
+        if (sessao_.HaAvisos())
+            QTimer::singleShot(0, this, [this] { MostraAvisos(); });
+    });
+    MostraSessao();
     fCadastraDicionario_ = new TfCadastraDicionario(*this);
     ListBox1->setFocus();
 }
@@ -295,13 +269,13 @@ void TfCadDicPalm::LigaEventos()
     connect(Button1, &QPushButton::clicked, this, [this] { Executa(&TfCadDicPalm::Button1Click); });
     connect(Button2, &QPushButton::clicked, this, [this] { Executa(&TfCadDicPalm::Button1Click); });
     connect(Button3, &QPushButton::clicked, this, [this] { Executa(&TfCadDicPalm::Button3Click); });
-    connect(RadioGroup1, &GrupoRadio::Clique, this, [this] { Executa(&TfCadDicPalm::RadioGroup1Click); });
-    // Once the user changes what the editor shows, it no longer shows the row that was clicked: a
-    // delete must not then remove a feature other than the one on screen.
+    connect(RadioGroup1, &GrupoRadio::Clique, this, [this] { RadioGroup1Click(); });
+    // What the user types or chooses goes to the session's editor, which then shows no clicked row: a
+    // delete must not remove a feature other than the one on screen.
     for (QLineEdit* editor : {static_cast<QLineEdit*>(Edit1), MskHor, MskMin, MskSeg})
-        connect(editor, &QLineEdit::textEdited, this, [this] { armazem_.FeiSelecionada = false; });
+        connect(editor, &QLineEdit::textEdited, this, [this] { EditorMudou(); });
     for (int item = 0; item < RadioGroup1->Quantidade(); ++item)
-        connect(RadioGroup1->Item(item), &QAbstractButton::clicked, this, [this] { armazem_.FeiSelecionada = false; });
+        connect(RadioGroup1->Item(item), &QAbstractButton::clicked, this, [this] { EditorMudou(); });
     // Only the user's choice: selecting from code raises no change event.
     connect(ComboBox2, &QComboBox::activated, this, [this] { Executa(&TfCadDicPalm::ComboBox2Change); });
     connect(Novo1, &QAction::triggered, this, [this] { Executa(&TfCadDicPalm::Novo1Click); });
@@ -346,6 +320,8 @@ bool TfCadDicPalm::eventFilter(QObject* objeto, QEvent* evento)
 void TfCadDicPalm::Executa(void (TfCadDicPalm::*manipulador)())
 {
     ui::Protege(this, [this, manipulador] { (this->*manipulador)(); });
+    MostraSessao();
+    MostraAvisos();
 }
 
 void TfCadDicPalm::Informa(const char* textoUtf8)
@@ -364,29 +340,165 @@ void TfCadDicPalm::showEvent(QShowEvent* evento)
 
 void TfCadDicPalm::closeEvent(QCloseEvent* evento)
 {
+    // As under a modal dialog: an upload, once begun, sends every line.
+    if (ligacao_.EnvioEmCurso()) {
+        evento->ignore();
+        return;
+    }
     Executa(&TfCadDicPalm::FormClose);
     evento->accept();
 }
 
-// ---------------------------------------------------------------- views
+// ---------------------------------------------------------------- the views
+
+void TfCadDicPalm::MostraSessao()
+{
+    MostraDicionarios();
+    MostraFeicoes();
+    MostraEditor();
+    StatusBar1->MostraTransferencia(QString::fromStdString(sessao_.Situacao()));
+    DisponibilizaComandos(!sessao_.EnvioEmCurso());
+}
 
 void TfCadDicPalm::MostraDicionarios()
 {
+    const std::vector<sessao::ItemDicionario>& dicionarios = sessao_.Dicionarios();
+    bool iguais = ComboBox2->count() == static_cast<int>(dicionarios.size());
+    for (int i = 0; iguais && i < ComboBox2->count(); ++i)
+        iguais = ComboBox2->itemData(i).toInt() == dicionarios[i].Entrada
+                 && ComboBox2->itemText(i) == ui::DeCp1252(dicionarios[i].Nome)
+                 && ComboBox2->itemData(i, Qt::ToolTipRole).toString() == ui::DeCp1252(dicionarios[i].Problema);
     const QSignalBlocker semEventos(ComboBox2);
-    ComboBox2->clear();
-    for (const ItemVista& item : AtualizaListDic(armazem_)) {
-        ComboBox2->addItem(ui::DeCp1252(item.Texto), item.Indice);
-        const RegistroDic& entrada = armazem_.BufferDic[item.Indice];
-        if (!entrada.Legivel()) {
-            // Listed, so the user sees it is there, but never opened.
-            auto* modelo = qobject_cast<QStandardItemModel*>(ComboBox2->model());
-            if (QStandardItem* linha = modelo ? modelo->item(ComboBox2->count() - 1) : nullptr) {
-                linha->setEnabled(false);
-                linha->setToolTip(ui::DeCp1252(entrada.Problema));
+    if (!iguais) {
+        ComboBox2->clear();
+        auto* modelo = qobject_cast<QStandardItemModel*>(ComboBox2->model());
+        for (const sessao::ItemDicionario& item : dicionarios) {
+            ComboBox2->addItem(ui::DeCp1252(item.Nome), item.Entrada);
+            if (!item.Problema.empty()) {
+                // Listed, so the user sees it is there, but never opened.
+                if (QStandardItem* linha = modelo ? modelo->item(ComboBox2->count() - 1) : nullptr) {
+                    linha->setEnabled(false);
+                    linha->setToolTip(ui::DeCp1252(item.Problema));
+                }
             }
         }
     }
-    ComboBox2->setCurrentIndex(-1);
+    const int entrada = sessao_.EntradaCarregada();
+    ComboBox2->setCurrentIndex(entrada < 0 ? -1 : ComboBox2->findData(entrada));
+}
+
+void TfCadDicPalm::MostraFeicoes()
+{
+    const std::vector<sessao::LinhaFeicao>& linhas = sessao_.Feicoes();
+    bool iguais = ListBox1->count() == static_cast<int>(linhas.size());
+    for (int i = 0; iguais && i < ListBox1->count(); ++i)
+        iguais = ListBox1->item(i)->data(Qt::UserRole).toInt() == linhas[i].Registro
+                 && ListBox1->item(i)->text() == ui::DeCp1252(linhas[i].Texto);
+    const QSignalBlocker semEventos(ListBox1);
+    if (!iguais) {
+        ListBox1->clear();
+        for (const sessao::LinhaFeicao& linha : linhas) {
+            auto* item = new QListWidgetItem(ui::DeCp1252(linha.Texto));
+            item->setData(Qt::UserRole, linha.Registro);
+            // Typing finds a row by its name too, not only by its type's letters.
+            item->setData(CaixaLista::PapelBusca, ui::DeCp1252(linha.Nome));
+            ListBox1->addItem(item);
+        }
+    }
+    // The highlighted row is the session's: the one the user chose, or one shown without a choice.
+    const int destaque = sessao_.Destaque();
+    int linha = -1;
+    for (int i = 0; destaque >= 0 && i < ListBox1->count(); ++i)
+        if (ListBox1->item(i)->data(Qt::UserRole).toInt() == destaque)
+            linha = i;
+    if (linha < 0)
+        ListBox1->clearSelection();
+    else if (FeicaoSelecionada() != destaque)
+        ListBox1->setCurrentRow(linha);
+    Label2->setText(ui::DeCp1252(sessao_.Total()));
+    Label2->adjustSize();
+}
+
+void TfCadDicPalm::MostraEditor()
+{
+    const sessao::Editor& editor = sessao_.EditorAtual();
+    if (Edit1->text() != ui::DeCp1252(editor.Nome))
+        Edit1->DefineTexto(ui::DeCp1252(editor.Nome));
+    const std::pair<QLineEdit*, const std::string*> tempos[] = {
+        {MskHor, &editor.Hora}, {MskMin, &editor.Minuto}, {MskSeg, &editor.Segundo}};
+    for (const auto& [campo, texto] : tempos)
+        if (campo->text() != ui::DeCp1252(*texto))
+            campo->setText(ui::DeCp1252(*texto));
+    // A change of the item raises the group's click event, which shows or hides the time editors.
+    if (RadioGroup1->ItemIndex() != editor.Tipo)
+        RadioGroup1->DefineItemIndex(editor.Tipo);
+}
+
+void TfCadDicPalm::MostraAvisos()
+{
+    for (const sessao::Aviso& aviso : sessao_.TomaAvisos())
+        Aplica({aviso, sessao::Campo::Nenhum});
+}
+
+void TfCadDicPalm::Aplica(const sessao::Desfecho& desfecho)
+{
+    if (desfecho.Recusa) {
+        const QString texto = QString::fromStdString(desfecho.Recusa->Texto);
+        switch (desfecho.Recusa->Caixa) {
+        case sessao::Aviso::Tipo::Informacao: ui::Mensagens::Informacao(this, texto); break;
+        case sessao::Aviso::Tipo::Simples: ui::Mensagens::Simples(this, texto); break;
+        case sessao::Aviso::Tipo::Erro: ui::Mensagens::Erro(this, texto); break;
+        }
+    }
+    Foca(desfecho.Foco);
+}
+
+void TfCadDicPalm::Foca(sessao::Campo campo)
+{
+    QWidget* alvo = nullptr;
+    switch (campo) {
+    case sessao::Campo::Nenhum: return;
+    case sessao::Campo::Dicionarios: alvo = ComboBox2; break;
+    case sessao::Campo::Lista: alvo = ListBox1; break;
+    case sessao::Campo::Nome: alvo = Edit1; break;
+    case sessao::Campo::Hora: alvo = MskHor; break;
+    case sessao::Campo::Minuto: alvo = MskMin; break;
+    case sessao::Campo::Segundo: alvo = MskSeg; break;
+    }
+    // A hidden editor (the time of a line or an area) cannot take the focus; no second report for it.
+    if (alvo && alvo->isVisible())
+        alvo->setFocus();
+}
+
+void TfCadDicPalm::DisponibilizaComandos(bool disponiveis)
+{
+    if (disponiveis == comandosDisponiveis_)
+        return;
+    comandosDisponiveis_ = disponiveis;
+    if (!disponiveis) {
+        focoAntesDoEnvio_ = QApplication::focusWidget();
+        caixasAdiadas_ = std::make_unique<ui::CaixasAdiadas>();
+    }
+    for (QAction* acao : {Novo1, Excluir1, Alterar1, Sair1})
+        acao->setEnabled(disponiveis);
+    centralWidget()->setEnabled(disponiveis);
+    StatusBar1->BotaoPorta->setEnabled(disponiveis);
+    if (disponiveis) {
+        caixasAdiadas_.reset();
+        if (focoAntesDoEnvio_)
+            focoAntesDoEnvio_->setFocus();
+    }
+}
+
+sessao::Editor TfCadDicPalm::EditorNaTela() const
+{
+    return {ui::ParaCp1252(Edit1->text()), ui::ParaCp1252(MskHor->text()), ui::ParaCp1252(MskMin->text()),
+            ui::ParaCp1252(MskSeg->text()), std::max(0, RadioGroup1->ItemIndex())};
+}
+
+void TfCadDicPalm::EditorMudou()
+{
+    sessao_.MudaEditor(EditorNaTela());
 }
 
 QStringList TfCadDicPalm::TextosDicionarios() const
@@ -410,33 +522,6 @@ QStringList TfCadDicPalm::TextosFeicoes() const
     return textos;
 }
 
-void TfCadDicPalm::SelecionaDicionario(int entrada)
-{
-    const QSignalBlocker semEventos(ComboBox2);
-    ComboBox2->setCurrentIndex(entrada < 0 ? -1 : ComboBox2->findData(entrada));
-}
-
-int TfCadDicPalm::DicionarioSelecionado() const
-{
-    return ComboBox2->currentIndex() < 0 ? -1 : ComboBox2->currentData().toInt();
-}
-
-void TfCadDicPalm::MostraFeicoes()
-{
-    const VistaFeicoes vista = AtualizaList(armazem_);
-    const QSignalBlocker semEventos(ListBox1);
-    ListBox1->clear();
-    for (const ItemVista& linha : vista.Linhas) {
-        auto* item = new QListWidgetItem(ui::DeCp1252(linha.Texto));
-        item->setData(Qt::UserRole, linha.Indice);
-        // Typing finds a row by its name too, not only by its type's letters.
-        item->setData(CaixaLista::PapelBusca, ui::DeCp1252(armazem_.BufferFei[linha.Indice].Nome));
-        ListBox1->addItem(item);
-    }
-    Label2->setText(ui::DeCp1252(vista.Total));
-    Label2->adjustSize();
-}
-
 int TfCadDicPalm::FeicaoSelecionada() const
 {
     // The selected row, not the current one: while the keyboard moves the selection, Qt announces the
@@ -445,137 +530,17 @@ int TfCadDicPalm::FeicaoSelecionada() const
     return selecionados.isEmpty() ? -1 : selecionados.front()->data(Qt::UserRole).toInt();
 }
 
-void TfCadDicPalm::CarregaDicionario(int entrada)
-{
-    const RegistroDic& registro = armazem_.BufferDic.at(entrada);
-    PreparaBufferFei(armazem_);
-    nomeCarregado_ = registro.Nome;
-    SelecionaDicionario(entrada);
-    try {
-        if (!registro.Legivel())
-            throw ErroStore(registro.Problema);
-        LerRegistroLinha(armazem_, registro.Nome);
-    } catch (...) {
-        MostraFeicoes(); // the list shows what the table holds; edits are refused until a full read
-        throw;
-    }
-    MostraFeicoes();
-}
-
-void TfCadDicPalm::DescarregaDicionario()
-{
-    PreparaBufferFei(armazem_);
-    nomeCarregado_.reset();
-    SelecionaDicionario(-1);
-    MostraFeicoes();
-    armazem_.DicSelecionado = false;
-    armazem_.FeiSelecionada = false;
-}
-
-int TfCadDicPalm::EntradaDoNome(const std::string& nome) const
-{
-    int semCaixa = -1;
-    for (int i = 0; i < armazem_.QtdDic && i < MaxDic; ++i) {
-        const RegistroDic& entrada = armazem_.BufferDic[i];
-        if (!entrada.EmUso())
-            break;
-        if (entrada.Nome == nome)
-            return i;
-        if (semCaixa < 0 && IguaisSemCaixa(entrada.Nome, nome))
-            semCaixa = i;
-    }
-    return semCaixa;
-}
-
-void TfCadDicPalm::RecarregaCatalogo(const std::optional<std::string>& manter)
-{
-    const bool mantem = manter && nomeCarregado_ && *manter == *nomeCarregado_;
-    {
-        // Whatever the fill leaves, even after an error part way, the views are tied to it again
-        // before anything else runs.
-        const auto reata = qScopeGuard([&] {
-            MostraDicionarios();
-            const int entrada = mantem ? EntradaDoNome(*nomeCarregado_) : -1;
-            if (entrada >= 0 && armazem_.BufferDic[entrada].Legivel()
-                && armazem_.BufferDic[entrada].Nome == *nomeCarregado_)
-                SelecionaDicionario(entrada);
-            else
-                DescarregaDicionario();
-        });
-        PreparaBufferDic(armazem_);
-        PreencheRegistroDic(armazem_);
-    }
-    AvisaIlegiveis();
-}
-
-void TfCadDicPalm::AvisaIlegiveis()
-{
-    std::vector<std::string> ilegiveis;
-    QString lista;
-    for (int i = 0; i < MaxDic && armazem_.BufferDic[i].EmUso(); ++i) {
-        const RegistroDic& entrada = armazem_.BufferDic[i];
-        // A file far larger than a dictionary is marked in the list, not an error.
-        if (entrada.Legivel() || entrada.GrandeDemais)
-            continue;
-        ilegiveis.push_back(entrada.Arquivo);
-        // The file's whole name: the catalogue's name may be cut, and would not tell which file it is.
-        lista += QStringLiteral("\n") + ui::DeCp1252(entrada.Arquivo) + QStringLiteral(": ")
-                 + ui::DeCp1252(entrada.Problema);
-    }
-    // One report per new problem, not one per refill.
-    const bool novo = std::any_of(ilegiveis.begin(), ilegiveis.end(), [&](const std::string& nome) {
-        return std::find(ilegiveisAvisados_.begin(), ilegiveisAvisados_.end(), nome) == ilegiveisAvisados_.end();
-    });
-    ilegiveisAvisados_ = ilegiveis;
-    if (novo)
-        ui::Mensagens::Erro(this, QString::fromUtf8("Não foi possível ler estes dicionários; eles aparecem na lista, "
-                                                    "mas não podem ser abertos:")
-                                      + lista);
-}
-
-void TfCadDicPalm::MostraNovoDicionario(const std::string& nome)
-{
-    RecarregaCatalogo(std::nullopt);
-    const int entrada = EntradaDoNome(nome);
-    if (entrada >= 0 && armazem_.BufferDic[entrada].Nome == nome)
-        CarregaDicionario(entrada);
-    LimpaEditor();
-    Edit1->setFocus();
-}
-
-void TfCadDicPalm::LimpaEditor()
-{
-    Edit1->DefineTexto(QString());
-    for (QLineEdit* editor : {MskHor, MskMin, MskSeg})
-        editor->setText(QStringLiteral("00"));
-}
-
 // ---------------------------------------------------------------- window
-
-void TfCadDicPalm::FormCreate()
-{
-    PreparaBufferFei(armazem_);
-    PreparaBufferDic(armazem_);
-}
 
 void TfCadDicPalm::FormShow()
 {
-    // Only the copy that holds the folder's lock may take a young temporary file for abandoned.
-    const std::chrono::seconds idade = donoDaPasta_ ? std::chrono::seconds(0) : std::chrono::hours(1);
-    RemoveTemporariosAbandonados(armazem_.Pasta, idade);
-    RemoveTemporariosAbandonados(PastaAnteriores(armazem_.Pasta), idade);
-    ui::Protege(this, [this] {
-        RecarregaCatalogo(std::nullopt);
-        for (int i = 0; i < ComboBox2->count(); ++i) {
-            const int entrada = ComboBox2->itemData(i).toInt();
-            if (armazem_.BufferDic[entrada].Legivel()) {
-                CarregaDicionario(entrada);
-                break;
-            }
-        }
-    });
-    // The link opens even when the first dictionary could not be read.
-    ui::Protege(this, [this] { AbrePortaSerial(); });
+    try {
+        sessao_.Inicia(donoDaPasta_);
+    } catch (const std::exception& erro) {
+        // The link opens even when the first dictionary could not be read.
+        ui::MostraErro(this, erro);
+    }
+    AbrePortaSerial();
 }
 
 void TfCadDicPalm::FormClose()
@@ -590,221 +555,32 @@ void TfCadDicPalm::Sair1Click()
 
 // ---------------------------------------------------------------- feature editing
 
-bool TfCadDicPalm::ExigeDicionarioSelecionado()
-{
-    if (armazem_.DicSelecionado && DicionarioSelecionado() >= 0)
-        return true;
-    if (armazem_.QtdDic > 0) {
-        Informa("Primeiro selecione um dicionário");
-        ComboBox2->setFocus();
-    } else {
-        Informa("Primeiro cadastre um dicionário");
-    }
-    return false;
-}
-
-bool TfCadDicPalm::RecusaTabelaIncompleta()
-{
-    if (armazem_.TabelaFeiCompleta)
-        return false;
-    QString texto = QString::fromUtf8("Este dicionário não foi lido por inteiro e não pode ser alterado");
-    if (!armazem_.MotivoIncompleta.empty())
-        texto += QStringLiteral("\n(") + ui::DeCp1252(armazem_.MotivoIncompleta) + QStringLiteral(")");
-    ui::Mensagens::Informacao(this, texto);
-    return true;
-}
-
-void TfCadDicPalm::RecarregaAposMudancaExterna()
-{
-    RecarregaCatalogo(nomeCarregado_);
-    // Still listed and readable (else the refill unloaded it): its table is read from the file as it is now.
-    if (nomeCarregado_)
-        CarregaDicionario(DicionarioSelecionado());
-}
-
 void TfCadDicPalm::Button1Click()
 {
-    incluir();
-}
-
-void TfCadDicPalm::incluir()
-{
-    const int entrada = DicionarioSelecionado();
-    if (!ExigeDicionarioSelecionado())
-        return;
-    if (RecusaTabelaIncompleta())
-        return;
-
-    const std::string aparado = Apara(ui::ParaCp1252(Edit1->text()));
-    Edit1->DefineTexto(ui::DeCp1252(aparado));
-    const std::string nome = TiraChrEspecial(TiraChrEspecial(aparado));
-    Edit1->DefineTexto(ui::DeCp1252(nome));
-    // A name the rule empties (only punctuation, say) is no name either.
-    if (nome.empty()) {
-        Informa("Digite um nome para feição");
-        Edit1->setFocus();
-        return;
-    }
-
-    const std::int32_t minutos = ValorTempo(MskMin);
-    if (minutos > 59) {
-        Informa("Valor maior que 59.");
-        MskMin->setFocus();
-        return;
-    }
-    const std::int32_t segundos = ValorTempo(MskSeg);
-    if (segundos > 59) {
-        Informa("Valor maior que 59.");
-        MskSeg->setFocus();
-        return;
-    }
-    // A feature's time holds at most 18:12:15; more would wrap round to a wrong time.
-    if (ValorTempo(MskHor) * 3600 + minutos * 60 + segundos > MaiorTempo) {
-        Informa("Tempo maior que 18:12:15.");
-        MskHor->setFocus();
-        return;
-    }
-
-    if (LocalizarNoBufferFei(armazem_, nome) < NaoEncontrado) {
-        Informa("Esta feição já foi cadastrada");
-        Edit1->setFocus();
-        return;
-    }
-    const int livre = armazem_.QtdFei; // the lookup left the first free record here
-    if (livre >= MaxFei) {
-        Informa("Este dicionário já tem 100 feições, o máximo permitido");
-        return;
-    }
-
-    for (QLineEdit* editor : {MskHor, MskMin, MskSeg})
-        if (Apara(ui::ParaCp1252(editor->text())).empty())
-            editor->setText(QStringLiteral("00"));
-    const std::int32_t tempo = HoraParaSegundos(ui::ParaCp1252(MskHor->text()), ui::ParaCp1252(MskMin->text()),
-                                                ui::ParaCp1252(MskSeg->text()));
-
-    RegistroFei& registro = armazem_.BufferFei[livre];
-    registro.Tipo = TipoDoItem(RadioGroup1->ItemIndex());
-    DefineCampo(registro.Nome, nome, LarguraNomeFei);
-    registro.Tempo = static_cast<std::uint16_t>(tempo);
-
-    RegistroDic& dicionario = armazem_.BufferDic[entrada];
-    try {
-        GravaArqDicionario(armazem_, dicionario.Nome);
-    } catch (const ErroTabelaDesatualizada&) {
-        registro = RegistroFei{};
-        RecarregaAposMudancaExterna();
-        throw;
-    } catch (...) {
-        // The table goes back to what the file holds; the error report tells the user.
-        registro = RegistroFei{};
-        throw;
-    }
-    DefineCampo(dicionario.NumFeicoes, std::to_string(StrToInt(dicionario.NumFeicoes) + 1), LarguraNumFeicoes);
-    MostraFeicoes();
-    {
-        const QSignalBlocker semEventos(ListBox1);
-        for (int linha = 0; linha < ListBox1->count(); ++linha)
-            if (ListBox1->item(linha)->data(Qt::UserRole).toInt() == livre)
-                ListBox1->setCurrentRow(linha);
-    }
-    DefineCampo(dicionario.Tamanho,
-                std::to_string(TamanhoArq(CaminhoArqDicionario(armazem_.Pasta, dicionario.Nome))), LarguraTamanho);
+    sessao_.MudaEditor(EditorNaTela());
+    Aplica(sessao_.Inclui());
 }
 
 void TfCadDicPalm::ListBox1Click()
 {
-    const int indice = FeicaoSelecionada();
-    if (indice < 0)
-        return;
-    const RegistroFei& registro = armazem_.BufferFei.at(indice);
-    const int item = ItemDoTipo(registro.Tipo);
-    if (item >= 0)
-        RadioGroup1->DefineItemIndex(item);
-    armazem_.FeiSelecionada = true;
-    Edit1->DefineTexto(ui::DeCp1252(registro.Nome));
-    const QString hora = QString::fromStdString(SegundosParaHora(registro.Tempo)); // hh:mm:ss
-    MskHor->setText(hora.mid(0, 2));
-    MskMin->setText(hora.mid(3, 2));
-    MskSeg->setText(hora.mid(6, 2));
+    sessao_.Clica(FeicaoSelecionada());
 }
 
 void TfCadDicPalm::Button3Click()
 {
-    if (!armazem_.FeiSelecionada || FeicaoSelecionada() < 0) {
-        if (armazem_.QtdFei > 0) {
-            Informa("Primeiro selecione uma feição");
-            const QSignalBlocker semEventos(ListBox1);
-            ListBox1->setCurrentRow(0);
-        } else {
-            Informa("Não existe feição cadastrada");
-        }
+    const sessao::PedidoFeicao pedido = sessao_.PedeExclusaoFeicao();
+    if (!pedido.Questao) {
+        MostraSessao(); // the row a refusal highlights
+        Aplica(pedido.Recusa);
         return;
     }
-    if (RecusaTabelaIncompleta())
-        return;
-    // What the question is about: this feature of this dictionary.
-    const std::optional<std::string> dicPerguntado = nomeCarregado_;
-    const RegistroFei perguntada = armazem_.BufferFei.at(FeicaoSelecionada());
-    const int indicePerguntado = FeicaoSelecionada();
-    if (ui::Mensagens::Pergunta(this, QString::fromUtf8("Comfirmação"), QString::fromUtf8("Deseja excluir a feição"),
-                                ui::Resposta::Nao)
+    if (ui::Mensagens::Pergunta(this, QString::fromStdString(pedido.Questao->Titulo),
+                                QString::fromStdString(pedido.Questao->Texto), ui::Resposta::Nao)
         != ui::Resposta::Sim)
         return;
-
-    // The box's event loop may have let a download (or a refill after another program's change) replace
-    // the tables: the answer still deletes the feature asked about, found again in the same dictionary,
-    // or says why it cannot.
-    const int entrada = DicionarioSelecionado();
-    const QString feicaoPerguntada = ui::DeCp1252(perguntada.Nome);
-    if (!dicPerguntado || nomeCarregado_ != dicPerguntado || entrada < 0) {
-        ui::Mensagens::Informacao(this, QString::fromUtf8("A feição %1 não foi excluída: enquanto a pergunta estava "
-                                                          "aberta, o dicionário mostrado deixou de ser o %2.")
-                                            .arg(feicaoPerguntada, ui::DeCp1252(dicPerguntado.value_or(std::string()))));
-        return;
-    }
-    if (RecusaTabelaIncompleta())
-        return;
-    const int indice = LocalizaFeicao(perguntada, indicePerguntado);
-    if (indice < 0) {
-        ui::Mensagens::Informacao(this, QString::fromUtf8("A feição %1 não foi excluída: ela não está mais no "
-                                                          "dicionário %2, que mudou enquanto a pergunta estava aberta.")
-                                            .arg(feicaoPerguntada, ui::DeCp1252(*dicPerguntado)));
-        return;
-    }
-
-    armazem_.FeiSelecionada = false;
-    LimpaEditor();
-    const std::string nomeDic = armazem_.BufferDic[entrada].Nome;
-    RegistroFei& registro = armazem_.BufferFei[indice];
-    const std::string nomeFeicao = registro.Nome;
-    registro.Nome = "*";
-    try {
-        GravaArqDicionario(armazem_, nomeDic);
-    } catch (const ErroTabelaDesatualizada&) {
-        registro.Nome = nomeFeicao;
-        RecarregaAposMudancaExterna();
-        throw;
-    } catch (...) {
-        registro.Nome = nomeFeicao; // the file still holds it, so the table does too
-        MostraFeicoes();
-        throw;
-    }
-    CarregaDicionario(entrada);
-    RecarregaCatalogo(nomeDic);
-}
-
-int TfCadDicPalm::LocalizaFeicao(const RegistroFei& feicao, int indiceProvavel) const
-{
-    auto igual = [&](int i) {
-        const RegistroFei& r = armazem_.BufferFei[i];
-        return !r.Oculto() && r.Tipo == feicao.Tipo && r.Nome == feicao.Nome && r.Tempo == feicao.Tempo;
-    };
-    if (indiceProvavel >= 0 && indiceProvavel < MaxFei && igual(indiceProvavel))
-        return indiceProvavel;
-    for (int i = 0; i < MaxFei && armazem_.BufferFei[i].Tipo != TipoNenhum; ++i)
-        if (igual(i))
-            return i;
-    return -1;
+    // The box's event loop may have let a download replace the tables: the session finds the feature
+    // asked about again, or says why it cannot.
+    Aplica(sessao_.ExcluiFeicao(pedido.Alvo));
 }
 
 void TfCadDicPalm::RadioGroup1Click()
@@ -818,9 +594,9 @@ void TfCadDicPalm::RadioGroup1Click()
 
 void TfCadDicPalm::ComboBox2Change()
 {
-    const int entrada = DicionarioSelecionado();
-    if (entrada >= 0)
-        CarregaDicionario(entrada);
+    const int item = ComboBox2->currentIndex();
+    if (item >= 0)
+        sessao_.Escolhe(ComboBox2->itemData(item).toInt());
 }
 
 void TfCadDicPalm::Novo1Click()
@@ -830,44 +606,19 @@ void TfCadDicPalm::Novo1Click()
 
 void TfCadDicPalm::Excluir1Click()
 {
-    GarantePasta(armazem_.Pasta);
-    std::optional<std::string> alvo;
+    sessao::PedidoDicionario pedido = sessao_.PedeExclusaoDicionario();
     for (;;) {
-        // What the question is about: the dictionary shown when it is asked.
-        const int perguntada = DicionarioSelecionado();
-        const std::optional<std::string> perguntado =
-            perguntada >= 0 ? std::optional<std::string>(armazem_.BufferDic[perguntada].Nome) : std::nullopt;
-        if (ui::Mensagens::Pergunta(this, QString::fromUtf8("Confirmação"),
-                                    QString::fromUtf8("O Dicionário será excluído, deseja continuar?"),
-                                    ui::Resposta::Nao)
+        if (ui::Mensagens::Pergunta(this, QString::fromStdString(pedido.Questao.Titulo),
+                                    QString::fromStdString(pedido.Questao.Texto), ui::Resposta::Nao)
             != ui::Resposta::Sim)
             return;
-        // The box's event loop may have let a download change the selection: the answer deletes the
-        // dictionary asked about. If that one is gone meanwhile, the question is asked again about the one
-        // shown now (when one is).
-        if (!perguntado || LocalizaArqDicionarioSemCaixa(armazem_.Pasta, *perguntado)) {
-            alvo = perguntado;
-            break;
-        }
-        RecarregaCatalogo(nomeCarregado_);
-        if (DicionarioSelecionado() < 0)
-            break;
+        // The box's event loop may have let a download change the selection: the session deletes what
+        // was asked about, or asks again when that went away.
+        std::optional<sessao::PedidoDicionario> denovo = sessao_.ExcluiDicionario(pedido.Alvo);
+        if (!denovo)
+            return;
+        pedido = *denovo;
     }
-    // Its file goes into the folder of copies, not away for good.
-    if (alvo) {
-        const std::string nome = *alvo;
-        try {
-            ExcluiDicionario(armazem_.Pasta, nome, std::chrono::system_clock::now());
-        } catch (const ErroES& erro) {
-            // A dictionary that stays is reported, and the window keeps showing it.
-            throw ErroES(ui::ParaCp1252(QString::fromUtf8("O dicionário %1 não foi excluído: %2")
-                                            .arg(ui::DeCp1252(nome), ui::DeCp1252(erro.what()))),
-                         erro.codigo());
-        }
-    }
-
-    Label2->setText(ui::DeCp1252(TextoTotal(0)));
-    RecarregaCatalogo(std::nullopt);
 }
 
 } // namespace kvr

@@ -8,7 +8,7 @@
 #include "app/BarraSituacao.h"
 #include "app/uCadDicPalm.h"
 #include "app/uEscolhaPorta.h"
-#include "link/ConfiguracaoSerial.h"
+#include "serial/ConfiguracaoSerial.h"
 #include "link/EstadoLink.h"
 #include "ui/Mensagens.h"
 
@@ -20,8 +20,8 @@ void TfCadDicPalm::CriaBarraSituacao()
     setStatusBar(StatusBar1);
     // Last in the tab order, after the form's own controls.
     setTabOrder(ComboBox2, StatusBar1->BotaoPorta);
-    aberturaPorta_ = new link::AberturaPorta(VaComm1, this, &fontePortas_, this);
-    connect(aberturaPorta_, &link::AberturaPorta::SituacaoMudou, this,
+    aberturaPorta_ = new AberturaPorta(VaComm1, this, &fontePortas_, this);
+    connect(aberturaPorta_, &AberturaPorta::SituacaoMudou, this,
             [this] { StatusBar1->MostraPorta(aberturaPorta_->Situacao()); });
     connect(StatusBar1, &BarraSituacao::EscolhaPedida, this, [this] { Executa(&TfCadDicPalm::EscolhePorta); });
 }
@@ -30,7 +30,7 @@ bool TfCadDicPalm::ComunicacaoEmCurso()
 {
     link::EstadoLink& estado = ligacao_.Estado();
     // A download goes on after Cancelar closed its dialog, until its file is complete.
-    return estado.ProgressoAtivo || ligacao_.RecepcaoEmCurso() || estado.ArqDicionario.Aberta();
+    return estado.ProgressoAtivo() || ligacao_.RecepcaoEmCurso() || estado.ArqDicionario.Aberta();
 }
 
 void TfCadDicPalm::EscolhePorta()
@@ -40,11 +40,11 @@ void TfCadDicPalm::EscolhePorta()
         Informa(emAndamento);
         return;
     }
-    const std::unique_ptr<QSettings> settings = link::SettingsDoUsuario();
+    const std::unique_ptr<QSettings> settings = serial::SettingsDoUsuario();
     // The port in use, not what the settings say: Enter alone must never move the program elsewhere.
     QString atual = aberturaPorta_->Situacao().Dispositivo;
     if (atual.isEmpty())
-        atual = link::LeConfiguracaoSerial(*settings).Dispositivo;
+        atual = serial::LeConfiguracaoSerial(*settings).Dispositivo;
     TfEscolhaPorta dialogo(fontePortas_, atual, this);
     bool recusada = false;
     dialogo.DefineTentativa([&](const QString& escolhido) {
@@ -53,11 +53,11 @@ void TfCadDicPalm::EscolhePorta()
             recusada = true;
             return QString();
         }
-        const std::optional<link::FalhaAbertura> falha = aberturaPorta_->Troca(escolhido, *settings);
+        const std::optional<serial::FalhaAbertura> falha = aberturaPorta_->Troca(escolhido, *settings);
         if (!falha)
             return QString();
-        QString motivo = link::TextoFalha(*falha);
-        const link::SituacaoPorta& situacao = aberturaPorta_->Situacao();
+        QString motivo = serial::TextoFalha(*falha);
+        const SituacaoPorta& situacao = aberturaPorta_->Situacao();
         if (situacao.Aberta)
             motivo += QString::fromUtf8("\nA porta %1 continua aberta.").arg(situacao.Dispositivo);
         return motivo;
@@ -71,18 +71,13 @@ bool TfCadDicPalm::ExigePortaAberta()
 {
     if (VaComm1.Aberta())
         return true;
-    const link::SituacaoPorta& situacao = aberturaPorta_->Situacao();
+    const SituacaoPorta& situacao = aberturaPorta_->Situacao();
     QString texto = QString::fromUtf8("Não há porta serial aberta para falar com o Palm.\r\n");
     if (situacao.Falha)
-        texto += link::TextoFalha(*situacao.Falha) + QStringLiteral("\r\n");
+        texto += serial::TextoFalha(*situacao.Falha) + QStringLiteral("\r\n");
     texto += QString::fromUtf8("Escolha a porta clicando nela, na barra de status.");
     ui::Mensagens::Informacao(this, texto);
     return false;
-}
-
-void TfCadDicPalm::MostraSituacao(const std::string& textoUtf8)
-{
-    StatusBar1->MostraTransferencia(QString::fromStdString(textoUtf8));
 }
 
 } // namespace kvr

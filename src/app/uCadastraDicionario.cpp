@@ -6,15 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <algorithm>
 
 #include "app/Controles.h"
 #include "app/uCadDicPalm.h"
-#include "store/ArquivoDic.h"
-#include "store/Catalogo.h"
-#include "store/RegrasTexto.h"
 #include "ui/Mensagens.h"
 #include "ui/RelatorioErro.h"
 #include "ui/Texto.h"
@@ -56,7 +52,7 @@ TfCadastraDicionario::TfCadastraDicionario(TfCadDicPalm& fCadDicPalm)
     Button2 = new QPushButton(QStringLiteral("Canelar"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(100, 60, 75, 25);
-    // Neither is drawn as the default button; Enter and Esc reach them through keyPressEvent.
+    // Neither is the default nor the cancel button: Enter and Esc press neither.
     for (QPushButton* botao : {Button1, Button2}) {
         botao->setAutoDefault(false);
         botao->setDefault(false);
@@ -73,18 +69,11 @@ void TfCadastraDicionario::showEvent(QShowEvent* evento)
     ui::Protege(this, [this] { FormShow(); });
 }
 
-// Enter saves and Esc is Canelar, as in any dialog; each goes through its button, as a click would.
 void TfCadastraDicionario::keyPressEvent(QKeyEvent* evento)
 {
-    const bool semModificador = !(evento->modifiers() & ~Qt::KeypadModifier);
-    if (semModificador && (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter)) {
+    // Neither button is the dialog's default or cancel button: Enter and Esc press neither.
+    if (evento->key() == Qt::Key_Escape) {
         evento->accept();
-        Button1->click();
-        return;
-    }
-    if (semModificador && evento->key() == Qt::Key_Escape) {
-        evento->accept();
-        Button2->click();
         return;
     }
     QDialog::keyPressEvent(evento);
@@ -101,46 +90,22 @@ void TfCadastraDicionario::Button2Click()
     reject();
 }
 
-void TfCadastraDicionario::Recusa(const char* textoUtf8)
-{
-    const QString margem(11, QLatin1Char(' '));
-    ui::Mensagens::Simples(this, margem + QString::fromUtf8(textoUtf8) + margem);
-    Edit1->setFocus();
-}
-
 void TfCadastraDicionario::Button1Click()
 {
-    ArmazemDic& armazem = fCadDicPalm_.Armazem();
-    GarantePasta(armazem.Pasta);
-
-    const std::string aparado = Apara(ui::ParaCp1252(Edit1->text()));
-    Edit1->setText(ui::DeCp1252(aparado));
-    if (aparado.empty()) {
-        Recusa("Campo nome vazio.");
+    // The session checks and creates; the dialog shows the name as the rule made it, and any refusal.
+    const sessao::Criacao criacao = fCadDicPalm_.Sessao().CriaDicionario(ui::ParaCp1252(Edit1->text()));
+    Edit1->setText(ui::DeCp1252(criacao.NomeNoEditor));
+    if (criacao.Criado) {
+        // The file exists now: the dialog closes even when the window's refresh failed (that error is
+        // still reported, and the window then shows what it could read).
+        accept();
+        fCadDicPalm_.MostraSessao();
+        fCadDicPalm_.Aplica(criacao.Resultado);
         return;
     }
-    const std::string nome = TiraChrEspecial(TiraChrEspecial(aparado));
-    Edit1->setText(ui::DeCp1252(nome));
-    // A name the rule empties would make a file called only ".TXT".
-    if (nome.empty()) {
-        Recusa("Campo nome vazio.");
-        return;
-    }
-    if (LocalizarNoBufferDic(armazem, nome) < NaoEncontrado || ExisteArqDicionario(armazem.Pasta, nome)) {
-        Recusa("Dicionário já cadastrado.");
-        return;
-    }
-    // The catalogue holds 31 dictionaries; a 32nd file would never be listed. Count what the folder holds now.
-    if (ContaArqDicionarios(armazem.Pasta) >= MaxDic) {
-        Recusa("Já existem 31 dicionários cadastrados.");
-        return;
-    }
-
-    CriaArqDicionario(armazem.Pasta, nome);
-    // The file exists now: the dialog closes even when the window's refresh fails (that error is still
-    // reported, and the window then shows what it could read).
-    const auto fecha = qScopeGuard([this] { accept(); });
-    fCadDicPalm_.MostraNovoDicionario(nome);
+    if (criacao.Resultado.Recusa)
+        ui::Mensagens::Simples(this, QString::fromStdString(criacao.Resultado.Recusa->Texto));
+    Edit1->setFocus();
 }
 
 } // namespace kvr

@@ -32,7 +32,6 @@ protected:
     void keyPressEvent(QKeyEvent* evento) override;
 
 private:
-    void Recusa(const char* textoUtf8);
     TfCadDicPalm& fCadDicPalm_;
 };
 

@@ -14,7 +14,7 @@ namespace kvr {
 namespace {
 
 // Two names for one device (a by-id link and /dev/ttyUSB0) are the same choice.
-bool MesmoDispositivo(const link::PortaListada& porta, const QString& nome)
+bool MesmoDispositivo(const serial::PortaListada& porta, const QString& nome)
 {
     if (nome.isEmpty())
         return false;
@@ -26,7 +26,7 @@ bool MesmoDispositivo(const link::PortaListada& porta, const QString& nome)
 
 } // namespace
 
-TfEscolhaPorta::TfEscolhaPorta(link::FontePortas& portas, const QString& atual, QWidget* pai)
+TfEscolhaPorta::TfEscolhaPorta(serial::FontePortas& portas, const QString& atual, QWidget* pai)
     : QDialog(pai), portas_(portas)
 {
     setObjectName(QStringLiteral("fEscolhaPorta"));
@@ -109,7 +109,7 @@ void TfEscolhaPorta::Atualiza()
     const QSignalBlocker semEscolha(ListaPortas);
     ListaPortas->clear();
     QTreeWidgetItem* atual = nullptr;
-    for (const link::PortaListada& porta : listadas_) {
+    for (const serial::PortaListada& porta : listadas_) {
         auto* item = new QTreeWidgetItem(ListaPortas, {porta.Dispositivo, porta.Descricao, porta.Fabricante,
                                                        porta.NumeroSerie, porta.NomePorId});
         item->setToolTip(4, porta.NomePorId);

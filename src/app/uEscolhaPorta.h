@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "link/ListaPortas.h"
+#include "serial/ListaPortas.h"
 
 class QDialogButtonBox;
 class QLabel;
@@ -21,7 +21,7 @@ class TfEscolhaPorta : public QDialog {
 public:
     // `atual`: the device in use (or, with none open, the one the settings name); its row is selected
     // when it is present.
-    TfEscolhaPorta(link::FontePortas& portas, const QString& atual, QWidget* pai = nullptr);
+    TfEscolhaPorta(serial::FontePortas& portas, const QString& atual, QWidget* pai = nullptr);
 
     // The device to open: a row's stable name when it has one, else its device; or what was typed.
     QString Escolhido() const;
@@ -43,9 +43,9 @@ public slots:
 
 private:
     void Abre();
-    link::FontePortas& portas_;
+    serial::FontePortas& portas_;
     Tentativa tentativa_;
-    std::vector<link::PortaListada> listadas_;
+    std::vector<serial::PortaListada> listadas_;
 };
 
 } // namespace kvr

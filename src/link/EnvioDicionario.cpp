@@ -1,4 +1,6 @@
 // The upload of a dictionary to the handheld, paced byte by byte between command frames.
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -11,7 +13,6 @@
 #include "store/ArquivoDic.h"
 #include "store/Cp1252.h"
 #include "store/LeitorTexto.h"
-#include "ui/Texto.h"
 
 namespace kvr::link {
 
@@ -20,6 +21,9 @@ constexpr int PausaByte = 5;
 constexpr int PausaQuadro = 30;
 constexpr int PausaNome = 200;
 constexpr std::uint8_t CR = 13;
+// The window's turn in a pause ends this long before the pause does, so a repaint that runs long does
+// not stretch the pause.
+constexpr std::chrono::microseconds MargemAtendimento{1500};
 constexpr std::uint8_t LF = 10;
 
 // The handheld reads a 0xFF as the start of a frame, so it cannot travel as data.
@@ -41,17 +45,15 @@ void RecusaByteFF(const std::string& nome, const std::vector<std::string>& linha
 
 void LigacaoPalm::EnviaPCtoPalm(const std::string& nome)
 {
-    estado_.Enviando = true;
-    VistaProgresso* vista = fMSGProgress();
-    if (vista)
-        vista->MostraTexto(QString::fromUtf8("Dicionário ") + ui::DeCp1252(nome)
+    if (VistaProgresso* vista = fMSGProgress())
+        vista->MostraTexto(QString::fromUtf8("Dicionário ") + QString::fromStdString(Cp1252ParaUtf8(nome))
                            + QString::fromUtf8(" sendo transferido..."));
 
     const std::filesystem::path pasta = anfitriao_.PastaDic();
     GarantePasta(pasta);
     const std::filesystem::path caminho = CaminhoArqDicionario(pasta, nome);
     const int maximo = NumFeicoesArq(caminho); // a missing file fails here, before any frame
-    if (vista)
+    if (VistaProgresso* vista = fMSGProgress())
         vista->DefineBarra(0, maximo);
 
     // The whole file is read and checked before the first frame: a file that cannot be read or
@@ -64,12 +66,28 @@ void LigacaoPalm::EnviaPCtoPalm(const std::string& nome)
     }
     RecusaByteFF(nome, linhas);
 
+    // Once begun, the upload sends every line: the window repaints and answers in its pauses, but its
+    // commands, Cancelar and the view's tick wait, and so do the handheld's bytes, until it has ended.
+    const QScopedValueRollback<Tratamento> envio(tratamento_, Tratamento::Envio);
+    anfitriao_.EnvioEmCurso(true);
+    if (VistaProgresso* vista = fMSGProgress())
+        vista->DefineCancelavel(false);
+    const auto terminou = qScopeGuard([this] {
+        anfitriao_.EnvioEmCurso(false);
+        if (VistaProgresso* vista = fMSGProgress()) // a failed upload's view waits for its time-out
+            vista->DefineCancelavel(true);
+    });
+
     const std::unique_ptr<PausasFinas> pausasFinas = relogio_.PedePausasFinas();
     // Each write returns once its bytes have left the port, and each pause counts from the moment
-    // they left: what is done meanwhile (moving the bar) falls inside the pause instead of adding to it.
+    // they left: what is done meanwhile (moving the bar, the window's turn) falls inside the pause
+    // instead of adding to it.
     auto saiu = [this] { return relogio_.Agora() - porta_.TempoDesdeASaida(); };
     auto pausaDesde = [this](std::chrono::nanoseconds instante, int ms) {
-        relogio_.PausaAte(instante + std::chrono::milliseconds(ms));
+        const std::chrono::nanoseconds ate = instante + std::chrono::milliseconds(ms);
+        if (atendeJanela_ && ate - relogio_.Agora() > MargemAtendimento)
+            atendeJanela_(ate - MargemAtendimento);
+        relogio_.PausaAte(ate);
     };
     auto enviaQuadro = [&](std::uint8_t codigo, int pausa) {
         EnviaComando(codigo);
@@ -94,7 +112,7 @@ void LigacaoPalm::EnviaPCtoPalm(const std::string& nome)
     for (const std::string& linha : linhas) {
         posicao = std::min(posicao + 1, maximo);
         const auto moveBarra = [&] {
-            if (vista)
+            if (VistaProgresso* vista = fMSGProgress())
                 vista->DefineBarra(posicao, maximo);
         };
         if (linha.empty())
@@ -108,8 +126,8 @@ void LigacaoPalm::EnviaPCtoPalm(const std::string& nome)
     enviaQuadro(protocolo::FimTroca, PausaQuadro);
 
     Desfecho("Dicionário " + Cp1252ParaUtf8(nome) + " enviado ao Palm");
-    // The view outlives the upload (no event is handled meanwhile), unless the line went away.
-    if (vista && fMSGProgress() == vista)
+    // The view outlives the upload, unless the line went away meanwhile.
+    if (VistaProgresso* vista = fMSGProgress())
         vista->Fecha();
 }
 

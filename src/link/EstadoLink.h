@@ -1,11 +1,12 @@
 #pragma once
-// The link's state: the receive classifier's position in a frame, the flags of the current
-// communication and the buffers of the receive side. One instance lives for the whole run.
+// The link's state: the receive classifier's position in a frame, the state of the current communication
+// and of its download, and the buffers of the receive side. One instance lives for the whole run.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "store/Dicionarios.h"
 #include "store/GravacaoAtomica.h"
 
 namespace kvr::link {
@@ -15,6 +16,61 @@ constexpr int TamanhoNomeRecebido = 16;
 constexpr int TicksTempoEsgotado = 30; // 30 ticks of 200 ms without traffic end a communication
 // No dictionary comes near this (100 lines of at most 255 bytes): a download past it is stopped.
 constexpr std::size_t TamanhoMaximoRecepcao = 1024 * 1024;
+
+// A communication is the life of one progress view, from its showing to its closing.
+enum class Comunicacao : std::uint8_t {
+    Fechada,    // none open
+    Aberta,     // open, nothing asked of the handheld (a communication the handheld began)
+    PedidoEnvio,// the user asked for an upload; the handheld has not answered yet
+    Respondida, // it answered: command 1 goes out on the next tick
+    Oferecida,  // command 1 went out; waiting for the acceptance (code 2)
+    Aceita,     // it accepted, with no upload to make: the countdown stops
+    Enviando,   // an upload began (and may have failed): no second one in this communication
+};
+
+// What happens to a communication.
+enum class EventoComunicacao : std::uint8_t {
+    Abre,            // a view shows for the handheld
+    PedeEnvio,       // a view shows for the user's "Salvar no Palm"
+    Resposta,        // the handheld answered (the first 0xFF of any frame)
+    Tique,           // a tick finds it answered: command 1 goes out
+    AceiteComEnvio,  // its code 2, with a dictionary selected to upload
+    AceiteSemEnvio,  // its code 2, with nothing to upload
+    Fecha,           // the view closed (Cancelar, the time-out, the end, a lost line)
+};
+
+// The state after `evento`; an event that does not apply leaves the state as it is. The table is the
+// whole of the communication's rules (command 1 at most once, one upload at most, only one the user
+// asked for).
+constexpr Comunicacao Transicao(Comunicacao atual, EventoComunicacao evento)
+{
+    using C = Comunicacao;
+    using E = EventoComunicacao;
+    if (evento == E::Fecha)
+        return C::Fechada;
+    switch (atual) {
+    case C::Fechada:
+        return evento == E::Abre ? C::Aberta : evento == E::PedeEnvio ? C::PedidoEnvio : atual;
+    case C::Aberta:
+        return evento == E::AceiteComEnvio || evento == E::AceiteSemEnvio ? C::Aceita : atual;
+    case C::PedidoEnvio:
+    case C::Respondida:
+    case C::Oferecida:
+        if (evento == E::AceiteComEnvio)
+            return C::Enviando;
+        if (evento == E::AceiteSemEnvio)
+            return C::Aceita;
+        if (atual == C::PedidoEnvio && evento == E::Resposta)
+            return C::Respondida;
+        if (atual == C::Respondida && evento == E::Tique)
+            return C::Oferecida;
+        return atual;
+    case C::Aceita:
+    case C::Enviando:
+        return atual;
+    }
+    return atual;
+}
 
 // Where the download of the current communication stands. A download is the name (code 3), the open
 // (4), the content (5), the close (6) and the end of exchange (255), in that order; a frame out of that
@@ -33,14 +89,20 @@ struct EstadoLink {
     std::uint8_t EstadoRx = 0;     // 0xFF bytes of a prefix seen in a row (4 = the next byte is the code)
     std::uint8_t ComandoAtual = 0; // last command code received; data bytes are handled under it
 
-    // The current communication (the life of one progress dialog); closing the dialog resets them.
-    bool ProgressoAtivo = false;  // a progress dialog is showing
-    bool EnvioSolicitado = false; // the user confirmed "Salvar no Palm"
-    bool InicioEnviado = false;   // command 1 went out in this communication
-    bool PalmRespondeu = false;   // the handheld has answered in this communication
-    bool ContagemParada = false;  // the handheld accepted an upload (its code 2)
-    bool Enviando = false;        // an upload began in this communication
-    std::uint8_t TicksOcioso = 0; // dialog ticks since the link was last busy
+    Comunicacao Estado = Comunicacao::Fechada;
+    std::uint8_t TicksOcioso = 0; // view ticks since the link was last busy
+
+    // The communication's state as the link's flags tell it.
+    bool ProgressoAtivo() const { return Estado != Comunicacao::Fechada; }
+    bool EnvioSolicitado() const
+    {
+        return Estado == Comunicacao::PedidoEnvio || Estado == Comunicacao::Respondida
+               || Estado == Comunicacao::Oferecida;
+    }
+    bool PalmRespondeu() const { return Estado == Comunicacao::Respondida || Estado == Comunicacao::Oferecida; }
+    bool InicioEnviado() const { return Estado == Comunicacao::Oferecida; }
+    bool ContagemParada() const { return Estado == Comunicacao::Aceita || Estado == Comunicacao::Enviando; }
+    bool Enviando() const { return Estado == Comunicacao::Enviando; }
 
     std::array<std::uint8_t, TamanhoBufferRx> BufferRx{};
     // Name of the dictionary being received, padded with 0 bytes; 16 characters leave no terminator.
@@ -50,9 +112,9 @@ struct EstadoLink {
     // The download's content goes to a temporary file that replaces the dictionary's file only on the
     // handheld's code 6; an unfinished one is dropped when its communication ends.
     GravacaoAtomica ArqDicionario;
-    // The dictionary the download replaces (an existing one whose name differs from the received one in
-    // letter case only, or the received name); empty until a code 4 took a name.
-    std::string NomeDestino;
+    // Where the download goes (the dictionary it replaces, in any letter case, or a new one), from its
+    // code 4.
+    DestinoDicionario Destino;
     std::size_t TamanhoRecebido = 0; // content bytes written so far
     std::string Recebido; // the dictionary this communication stored (Windows-1252); empty: none
 

@@ -1,39 +1,34 @@
 #include "link/LigacaoPalm.h"
 
-#include <QCoreApplication>
-#include <QTimer>
+#include <QScopedValueRollback>
 
 #include "link/ErroLink.h"
 #include "link/Quadros.h"
 #include "link/RegistroLink.h"
-#include "link/uMSGProgress.h"
 #include "store/Cp1252.h"
-#include "ui/Mensagens.h"
-#include "ui/RelatorioErro.h"
+#include "store/Erros.h"
 
 namespace kvr::link {
 
-LigacaoPalm::LigacaoPalm(PortaSerial& porta, Relogio& relogio, AnfitriaoLink& anfitriao, QObject* pai)
-    : QObject(pai), porta_(porta), relogio_(relogio), anfitriao_(anfitriao),
-      fabrica_([](LigacaoPalm& ligacao, QWidget* janela) -> VistaProgresso* {
-          return new TfMSGProgress(ligacao, janela);
-      }),
-      processaMensagens_([] { QCoreApplication::processEvents(); })
+namespace {
+// The text of an error as the general error report shows it: store errors are Windows-1252, the link's
+// UTF-8; a full stop unless it already ends in one or in a lower character.
+QString TextoDoErro(const std::exception& erro)
 {
-    relator_ = [this](const Relato& relato) {
-        // Not from inside the receive handler: from the event loop, so that bytes go on being read (and
-        // the communication's later errors dropped) while the box waits for the user.
-        QTimer::singleShot(0, this, [this, relato] {
-            try {
-                if (relato.Recusa)
-                    ui::Mensagens::Informacao(anfitriao_.JanelaPai(), relato.Texto);
-                else
-                    ui::Mensagens::Erro(anfitriao_.JanelaPai(), relato.Texto);
-            } catch (...) {
-                // A box that cannot be shown must not throw into the event loop.
-            }
-        });
-    };
+    QString texto = dynamic_cast<const ErroStore*>(&erro) ? QString::fromStdString(Cp1252ParaUtf8(erro.what()))
+                                                          : QString::fromUtf8(erro.what());
+    if (!texto.isEmpty() && texto.back() > QChar('.'))
+        texto += '.';
+    return texto;
+}
+} // namespace
+
+LigacaoPalm::LigacaoPalm(PortaSerial& porta, Relogio& relogio, AnfitriaoLink& anfitriao, QObject* pai)
+    : QObject(pai), porta_(porta), relogio_(relogio), anfitriao_(anfitriao)
+{
+    continuacao_.setSingleShot(true);
+    continuacao_.setInterval(0);
+    connect(&continuacao_, &QTimer::timeout, this, &LigacaoPalm::AoReceberBytes);
     connect(&porta_, &PortaSerial::PortaPerdida, this, &LigacaoPalm::AoPerderPorta);
 }
 
@@ -48,7 +43,7 @@ LigacaoPalm::~LigacaoPalm()
 
 VistaProgresso* LigacaoPalm::fMSGProgress() const
 {
-    return estado_.ProgressoAtivo && objetoProgresso_ ? progresso_ : nullptr;
+    return estado_.ProgressoAtivo() && objetoProgresso_ ? progresso_ : nullptr;
 }
 
 void LigacaoPalm::EnviaComando(std::uint8_t codigo)
@@ -67,39 +62,48 @@ void LigacaoPalm::EnviaNaComunicacao(std::uint8_t codigo)
     }
 }
 
-VistaProgresso* LigacaoPalm::AbreProgresso()
+VistaProgresso* LigacaoPalm::Abre(EventoComunicacao evento)
 {
-    VistaProgresso* vista = fabrica_(*this, anfitriao_.JanelaPai());
+    VistaProgresso* vista = fabrica_(*this);
     progresso_ = vista;
     objetoProgresso_ = vista->Objeto();
+    abertura_ = evento;
     vista->Mostra();
     return vista;
 }
 
+VistaProgresso* LigacaoPalm::AbreProgresso()
+{
+    return Abre(EventoComunicacao::Abre);
+}
+
+bool LigacaoPalm::PedeEnvio()
+{
+    // One communication at a time: a second view would end the first one's state with its own.
+    if (estado_.ProgressoAtivo())
+        return false;
+    Abre(EventoComunicacao::PedeEnvio);
+    return true;
+}
+
 void LigacaoPalm::AbreProgressoSeFechado()
 {
-    if (!estado_.ProgressoAtivo)
+    if (!estado_.ProgressoAtivo())
         AbreProgresso();
 }
 
 void LigacaoPalm::ComunicacaoAberta()
 {
-    estado_.ProgressoAtivo = true;
-    estado_.PalmRespondeu = false;
-    erroRelatado_ = false;
+    Avanca(abertura_);
+    relatado_ = false;
     desfecho_.clear();
     EnviaNaComunicacao(protocolo::Abre);
 }
 
 void LigacaoPalm::ComunicacaoFechada(bool cancelada)
 {
-    estado_.PalmRespondeu = false;
-    estado_.InicioEnviado = false;
-    estado_.ProgressoAtivo = false;
-    estado_.EnvioSolicitado = false;
+    Avanca(EventoComunicacao::Fecha);
     estado_.TicksOcioso = 0;
-    estado_.ContagemParada = false;
-    estado_.Enviando = false;
     const FaseRecepcao fase = estado_.Recepcao;
     const std::string nome = NomeDaRecepcao();
     if (fase == FaseRecepcao::Aberta || fase == FaseRecepcao::Conteudo) {
@@ -113,7 +117,7 @@ void LigacaoPalm::ComunicacaoFechada(bool cancelada)
     }
     // The name belongs to this communication: the next download brings its own.
     estado_.NomeRecebido.fill(0);
-    estado_.NomeDestino.clear();
+    estado_.Destino = {};
     estado_.Recebido.clear();
     if (cancelada) {
         DescartaEntrada();
@@ -121,6 +125,25 @@ void LigacaoPalm::ComunicacaoFechada(bool cancelada)
     }
     Desfecho("Comunicação com o Palm encerrada");
     desfecho_.clear();
+}
+
+bool LigacaoPalm::Tique()
+{
+    // No tick of the view counts while an upload runs: it cannot time out, and it sends no command.
+    if (EnvioEmCurso())
+        return false;
+    if (estado_.Estado == Comunicacao::Respondida) {
+        Avanca(EventoComunicacao::Tique); // first: a failed send is not tried again
+        EnviaNaComunicacao(protocolo::Oferece);
+    }
+    if (estado_.TicksOcioso < 255)
+        ++estado_.TicksOcioso;
+    if (estado_.TicksOcioso < TicksTempoEsgotado)
+        return false;
+    porta_.EspacoLivreSaida(); // the answer does not matter; the query clears line errors
+    estado_.TicksOcioso = 0;
+    TempoEsgotado();
+    return true;
 }
 
 void LigacaoPalm::TempoEsgotado()
@@ -140,7 +163,7 @@ void LigacaoPalm::AoPerderPorta()
     // What was read but not yet handled came from a line that is gone; nobody could be answered.
     estado_.BufferRx.fill(0);
     inicioRx_ = fimRx_ = 0;
-    if (estado_.ProgressoAtivo) {
+    if (estado_.ProgressoAtivo()) {
         const FaseRecepcao fase = estado_.Recepcao;
         Desfecho(fase == FaseRecepcao::Aberta || fase == FaseRecepcao::Conteudo
                      ? "Comunicação com o Palm encerrada: conexão perdida; o dicionário "
@@ -170,43 +193,15 @@ void LigacaoPalm::DescartaEntrada()
         porta_.DescartaEntrada();
 }
 
-void LigacaoPalm::SalvarNoPalm()
-{
-    QWidget* pai = anfitriao_.JanelaPai();
-    const QString emAndamento = QString::fromUtf8("Aguarde o fim da comunicação com o Palm em andamento.");
-    if (!anfitriao_.ExigeDicionarioSelecionado() || !anfitriao_.ExigePortaAberta())
-        return;
-    // One communication at a time: the flags exist once, and a second dialog would clear them for both.
-    if (estado_.ProgressoAtivo) {
-        ui::Mensagens::Informacao(pai, emAndamento);
-        return;
-    }
-    const ui::Resposta resposta = ui::Mensagens::Pergunta(
-        pai, QString::fromUtf8("Confirmação"),
-        QString::fromUtf8("Atenção,\r\nos dados existentes no Palm deste dicionário serão substituídos,\r\n"
-                          "deseja continuar?"));
-    if (resposta != ui::Resposta::Sim)
-        return;
-    // The box's event loop may have handled a download or a change of the drop-down: look again.
-    if (!anfitriao_.ExigeDicionarioSelecionado() || !anfitriao_.ExigePortaAberta())
-        return;
-    if (estado_.ProgressoAtivo) {
-        ui::Mensagens::Informacao(pai, emAndamento);
-        return;
-    }
-    estado_.EnvioSolicitado = true;
-    AbreProgresso();
-}
-
 void LigacaoPalm::Relata(bool recusa, const QString& texto)
 {
-    if (erroRelatado_) {
+    if (relatado_) {
         qCDebug(registroLink) << "já relatado nesta comunicação, descartado:" << texto;
         return;
     }
     qCDebug(registroLink) << (recusa ? "recusa:" : "erro:") << texto;
-    erroRelatado_ = true;
-    if (!recusa && estado_.ProgressoAtivo)
+    relatado_ = true;
+    if (!recusa && estado_.ProgressoAtivo())
         Desfecho("Erro na comunicação com o Palm: " + texto.toStdString());
     if (relator_)
         relator_(Relato{recusa, texto});
@@ -219,23 +214,12 @@ void LigacaoPalm::RelataErro(const std::exception& erro)
         qCDebug(registroLink) << "erro da linha perdida:" << erro.what();
         return;
     }
-    Relata(false, ui::TextoDoErro(erro));
-}
-
-void LigacaoPalm::AgendaContinuacao()
-{
-    if (continuacao_)
-        return;
-    continuacao_ = true;
-    QTimer::singleShot(0, this, [this] {
-        continuacao_ = false;
-        AoReceberBytes();
-    });
+    Relata(false, TextoDoErro(erro));
 }
 
 void LigacaoPalm::AoReceberBytes()
 {
-    if (recebendo_)
+    if (RecepcaoEmCurso())
         return; // the running handler comes back for these bytes
     try {
         VaComm1RxChar();
@@ -246,8 +230,8 @@ void LigacaoPalm::AoReceberBytes()
     }
     // The port announces only bytes that arrive from now on: come back for the rest, after the event
     // loop has had its turn.
-    if (BytesPorTratar())
-        AgendaContinuacao();
+    if (BytesPorTratar() && !continuacao_.isActive())
+        continuacao_.start();
 }
 
 } // namespace kvr::link

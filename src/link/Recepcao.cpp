@@ -12,8 +12,8 @@
 #include "store/Catalogo.h"
 #include "store/Cp1252.h"
 #include "store/Erros.h"
+#include "store/Dicionarios.h"
 #include "store/Registros.h"
-#include "ui/Texto.h"
 
 namespace kvr::link {
 
@@ -45,27 +45,10 @@ QString Utf8(const std::string& texto)
     return QString::fromUtf8(texto.c_str());
 }
 
-// What keeps the file at `destino` from being replaced by a download (Windows-1252), or nothing: only
-// a regular file of a dictionary's size is ever replaced; a missing one is simply created.
-std::optional<std::string> ProblemaDoDestino(const std::filesystem::path& destino)
+// A store text (Windows-1252) for the user.
+QString DeCp1252(const std::string& texto)
 {
-    std::error_code ec;
-    const std::filesystem::file_status estado = std::filesystem::status(destino, ec);
-    const std::string arquivo = Utf8ParaCp1252(destino.filename().u8string());
-    if (!std::filesystem::exists(estado)) {
-        // A dangling link is left as it is; anything else in the name's place is not a dictionary.
-        if (std::filesystem::is_symlink(destino, ec))
-            return arquivo + " \xE9 um atalho para um arquivo que n\xE3o existe";
-        return std::nullopt;
-    }
-    if (std::filesystem::is_directory(estado))
-        return arquivo + " \xE9 uma pasta";
-    if (!std::filesystem::is_regular_file(estado))
-        return arquivo + " \xE9 um FIFO, um dispositivo ou um soquete";
-    const std::uintmax_t tamanho = std::filesystem::file_size(destino, ec);
-    if (!ec && tamanho > MaiorArquivoDic)
-        return arquivo + " \xE9 um arquivo de " + std::to_string(tamanho) + " bytes";
-    return std::nullopt;
+    return QString::fromStdString(Cp1252ParaUtf8(texto));
 }
 } // namespace
 
@@ -76,15 +59,15 @@ bool LigacaoPalm::BytesPorTratar() const
 
 void LigacaoPalm::VaComm1RxChar()
 {
-    if (recebendo_)
+    if (RecepcaoEmCurso())
         return;
     // A waiting timer tick, Cancelar or menu command runs before these bytes are handled. A receive
     // event delivered meanwhile runs whole in there, in order, before this one takes its bytes.
-    if (processaMensagens_ && !processando_) {
-        const QScopedValueRollback<bool> processando(processando_, true);
+    if (processaMensagens_ && tratamento_ == Tratamento::Livre) {
+        const QScopedValueRollback<Tratamento> mensagens(tratamento_, Tratamento::Mensagens);
         processaMensagens_();
     }
-    const QScopedValueRollback<bool> reentrada(recebendo_, true);
+    const QScopedValueRollback<Tratamento> bytes(tratamento_, Tratamento::Bytes);
     if (inicioRx_ < fimRx_) { // what the last event left of its portion comes first
         const int inicio = inicioRx_, fim = fimRx_;
         inicioRx_ = fimRx_ = 0;
@@ -144,8 +127,7 @@ void LigacaoPalm::TrataByte(std::uint8_t b)
         ForaDeOrdem(static_cast<std::uint8_t>(r));
     switch (r) {
     case protocolo::Abre: // an answer
-        if (estado_.ProgressoAtivo)
-            estado_.PalmRespondeu = true;
+        Avanca(EventoComunicacao::Resposta);
         break;
     case protocolo::Oferece: // the handheld opens an exchange and waits for our code 2
         if (codigoDoQuadro)
@@ -162,12 +144,13 @@ void LigacaoPalm::TrataByte(std::uint8_t b)
         // Outside a communication there is nothing to accept; a stray code 2 (say, an acceptance
         // repeated during the upload) would leave the next communication believing it accepted,
         // so it would never ask the handheld and would time out.
-        if (!estado_.ProgressoAtivo)
+        if (!estado_.ProgressoAtivo())
             break;
-        estado_.ContagemParada = true;
         // Only the dictionary selected now, and only for an upload the user asked for and confirmed.
         const std::optional<std::string> nome = anfitriao_.NomeSelecionado();
-        if (nome && !estado_.Enviando && estado_.ProgressoAtivo && estado_.EnvioSolicitado)
+        const bool envia = nome && estado_.EnvioSolicitado();
+        Avanca(envia ? EventoComunicacao::AceiteComEnvio : EventoComunicacao::AceiteSemEnvio);
+        if (envia)
             EnviaPCtoPalm(nome->substr(0, std::min(nome->find('\0'), std::size_t{16})));
         break;
     }
@@ -182,7 +165,7 @@ void LigacaoPalm::TrataByte(std::uint8_t b)
             break;
         AbreProgressoSeFechado();
         if (VistaProgresso* vista = fMSGProgress()) {
-            vista->MostraTexto(QStringLiteral("Recebendo ") + ui::DeCp1252(estado_.NomeRecebidoTexto()));
+            vista->MostraTexto(QStringLiteral("Recebendo ") + DeCp1252(estado_.NomeRecebidoTexto()));
             vista->EscondeBarra();
         }
         IniciaArquivoRecebido();
@@ -213,7 +196,7 @@ void LigacaoPalm::NovaTroca()
         ForaDeOrdem(protocolo::Oferece);
     estado_.Recepcao = FaseRecepcao::Nenhuma;
     estado_.NomeRecebido.fill(0);
-    estado_.NomeDestino.clear();
+    estado_.Destino = {};
 }
 
 void LigacaoPalm::IniciaNome()
@@ -222,7 +205,7 @@ void LigacaoPalm::IniciaNome()
         ForaDeOrdem(protocolo::Nome); // a new name in the middle of a content
     estado_.Recepcao = FaseRecepcao::Nome;
     estado_.NomeRecebido.fill(0);
-    estado_.NomeDestino.clear();
+    estado_.Destino = {};
 }
 
 void LigacaoPalm::RecebeNome(std::uint8_t byte)
@@ -242,7 +225,7 @@ void LigacaoPalm::RecebeNome(std::uint8_t byte)
 
 std::string LigacaoPalm::NomeDaRecepcao() const
 {
-    return estado_.NomeDestino.empty() ? estado_.NomeRecebidoTexto() : estado_.NomeDestino;
+    return estado_.Destino.Nome.empty() ? estado_.NomeRecebidoTexto() : estado_.Destino.Nome;
 }
 
 void LigacaoPalm::DescartaRecepcao()
@@ -258,12 +241,17 @@ void LigacaoPalm::RecusaRecepcao(const QString& texto, const std::string& situac
     Desfecho(situacaoUtf8);
 }
 
-void LigacaoPalm::RecusaDestino(const std::string& nomeUtf8, const std::string& problema)
+void LigacaoPalm::RecusaDestino(const std::string& nomeUtf8, const ErroDestino& erro)
 {
+    if (erro.Qual() == ErroDestino::Limite) {
+        RecusaRecepcao(QString::fromUtf8("Já existem 31 dicionários cadastrados."),
+                       "Dicionário " + nomeUtf8 + " enviado pelo Palm recusado: já existem 31 dicionários");
+        return;
+    }
     RecusaRecepcao(QString::fromUtf8("O Palm enviou o dicionário ") + Utf8(nomeUtf8)
-                       + QString::fromUtf8(", mas na pasta Dic ") + ui::DeCp1252(problema)
+                       + QString::fromUtf8(", mas na pasta Dic ") + DeCp1252(erro.Problema())
                        + QString::fromUtf8(", não um dicionário; nada foi gravado."),
-                   "Dicionário " + nomeUtf8 + " enviado pelo Palm recusado: " + Cp1252ParaUtf8(problema));
+                   "Dicionário " + nomeUtf8 + " enviado pelo Palm recusado: " + Cp1252ParaUtf8(erro.Problema()));
 }
 
 void LigacaoPalm::ForaDeOrdem(std::uint8_t codigo)
@@ -274,7 +262,7 @@ void LigacaoPalm::ForaDeOrdem(std::uint8_t codigo)
     DescartaRecepcao();
     qCDebug(registroLink, "quadro %d fora de ordem", codigo);
     // A stray frame between communications, with nothing under way, changes nothing and tells nothing.
-    if (!emCurso && !estado_.ProgressoAtivo)
+    if (!emCurso && !estado_.ProgressoAtivo())
         return;
     const std::string nomeUtf8 = Cp1252ParaUtf8(nome);
     const std::string qual = nome.empty() ? "Um dicionário" : "O dicionário " + nomeUtf8;
@@ -306,7 +294,7 @@ void LigacaoPalm::IniciaArquivoRecebido()
         return;
     }
     estado_.TamanhoRecebido = 0;
-    estado_.NomeDestino.clear();
+    estado_.Destino = {};
     const std::string nome = estado_.NomeRecebidoTexto();
     const std::string nomeUtf8 = Cp1252ParaUtf8(nome);
     if (nome.empty()) { // it would make the file ".TXT", a dictionary without a name
@@ -322,23 +310,15 @@ void LigacaoPalm::IniciaArquivoRecebido()
     }
     const std::filesystem::path pasta = anfitriao_.PastaDic();
     GarantePasta(pasta);
-    // The same name in other letters is the same dictionary, as on a file system that ignores case.
-    const std::optional<ArquivoExistente> existente = LocalizaArqDicionarioSemCaixa(pasta, nome);
-    const std::filesystem::path destino = existente ? existente->Caminho : CaminhoArqDicionario(pasta, nome);
-    // Only a dictionary is ever replaced: not a FIFO or a device of that name, nor a file far too large.
-    if (const std::optional<std::string> problema = ProblemaDoDestino(destino)) {
-        RecusaDestino(nomeUtf8, *problema);
-        return;
-    }
-    if (!existente && ContaArqDicionarios(pasta) >= MaxDic) {
-        RecusaRecepcao(QString::fromUtf8("Já existem 31 dicionários cadastrados."),
-                       "Dicionário " + nomeUtf8 + " enviado pelo Palm recusado: já existem 31 dicionários");
-        return;
-    }
     // Until its file is open the download is refused: a failure here leaves the rest of it ignored.
     estado_.Recepcao = FaseRecepcao::Descartada;
-    estado_.NomeDestino = existente ? existente->Nome : nome;
-    estado_.ArqDicionario = GravacaoAtomica(destino);
+    try {
+        estado_.Destino = DestinoParaGravar(pasta, nome);
+    } catch (const ErroDestino& erro) {
+        RecusaDestino(nomeUtf8, erro);
+        return;
+    }
+    estado_.ArqDicionario = GravacaoAtomica(estado_.Destino.Caminho);
     estado_.Recepcao = FaseRecepcao::Aberta;
 }
 
@@ -407,7 +387,6 @@ void LigacaoPalm::ConcluiArquivoRecebido()
 void LigacaoPalm::GuardaRecebido()
 {
     const std::filesystem::path pasta = anfitriao_.PastaDic();
-    const std::filesystem::path destino = estado_.ArqDicionario.Destino();
     const std::string nome = NomeDaRecepcao();
     const std::string nomeUtf8 = Cp1252ParaUtf8(nome);
     estado_.ArqDicionario.Fixa();
@@ -418,35 +397,21 @@ void LigacaoPalm::GuardaRecebido()
             GuardaAnterior(pasta, nome, estado_.ArqDicionario.Temporario(), std::chrono::system_clock::now());
         std::error_code ec;
         const std::string onde = std::filesystem::relative(copia, pasta.parent_path(), ec).generic_u8string();
-        const bool substituiria = std::filesystem::exists(destino, ec);
         RecusaRecepcao(QString::fromUtf8("O dicionário ") + Utf8(nomeUtf8)
                            + QString::fromUtf8(" chegou do Palm danificado e não pode ser lido por inteiro (")
-                           + ui::DeCp1252(*problema) + QStringLiteral(")")
-                           + QString::fromUtf8(substituiria ? "; o dicionário guardado não foi substituído."
-                                                             : "; ele não foi gravado.")
+                           + DeCp1252(*problema) + QStringLiteral(")")
+                           + QString::fromUtf8(estado_.Destino.Existe ? "; o dicionário guardado não foi substituído."
+                                                                      : "; ele não foi gravado.")
                            + QString::fromUtf8(" O que chegou foi guardado em ") + Utf8(onde) + QStringLiteral("."),
                        "Dicionário " + nomeUtf8 + " do Palm danificado; guardado em " + onde);
         return;
     }
-    // A dictionary created meanwhile may have made this one the 32nd; something other than a dictionary
-    // may have taken its name.
-    std::error_code ec;
-    const bool substitui = std::filesystem::exists(destino, ec) || std::filesystem::is_symlink(destino, ec);
-    if (const std::optional<std::string> problema = ProblemaDoDestino(destino)) {
-        RecusaDestino(nomeUtf8, *problema);
+    try {
+        InstalaDicionario(pasta, estado_.Destino, estado_.ArqDicionario, std::chrono::system_clock::now());
+    } catch (const ErroDestino& erro) {
+        RecusaDestino(nomeUtf8, erro);
         return;
     }
-    if (!substitui && ContaArqDicionarios(pasta) >= MaxDic) {
-        RecusaRecepcao(QString::fromUtf8("Já existem 31 dicionários cadastrados."),
-                       "Dicionário " + nomeUtf8 + " enviado pelo Palm recusado: já existem 31 dicionários");
-        return;
-    }
-    // The dictionary it replaces is kept among the copies first; when it cannot be, nothing is replaced.
-    if (substitui)
-        GuardaAnterior(pasta, nome, destino, std::chrono::system_clock::now());
-    estado_.ArqDicionario.Instala();
-    if (substitui)
-        PodaAnteriores(pasta, nome);
     estado_.Recepcao = FaseRecepcao::Gravada;
     estado_.Recebido = nome;
     Desfecho("Dicionário " + nomeUtf8 + " recebido do Palm");
@@ -459,7 +424,7 @@ void LigacaoPalm::FimDaTroca()
     // An end of exchange before the end of the content: what came of the download is dropped.
     if (fase == FaseRecepcao::Aberta || fase == FaseRecepcao::Conteudo || fase == FaseRecepcao::Nome)
         ForaDeOrdem(protocolo::FimTroca);
-    const bool aberta = estado_.ProgressoAtivo;
+    const bool aberta = estado_.ProgressoAtivo();
     const std::string recebido = estado_.Recebido;
     const bool descartada = estado_.Recepcao == FaseRecepcao::Descartada;
     if (aberta && recebido.empty() && !descartada)
@@ -471,7 +436,7 @@ void LigacaoPalm::FimDaTroca()
     if (!aberta) { // between communications: a stray end changes nothing of a download
         estado_.Recepcao = descartada ? FaseRecepcao::Descartada : FaseRecepcao::Nenhuma;
         estado_.NomeRecebido.fill(0);
-        estado_.NomeDestino.clear();
+        estado_.Destino = {};
     }
     if (descartada)
         return; // nothing arrived to show

@@ -1,6 +1,6 @@
 #pragma once
 // What the link shows of a communication, and all it may do to the progress dialog: the program's
-// TfMSGProgress implements it; tests and the fuzz target use a recorder without widgets.
+// TfMSGProgress implements it; tests, the model walk and the fuzz target use a recorder without widgets.
 #include <QString>
 
 class QObject;
@@ -19,8 +19,11 @@ public:
     // The line of text, on screen at once (a repaint, not event processing).
     virtual void MostraTexto(const QString& texto) = 0;
     virtual void EscondeBarra() = 0;
-    // The bar at `posicao` of `maximo`, on screen at once.
+    // The bar at `posicao` of `maximo` (an upload's lines gone), on screen at once.
     virtual void DefineBarra(int posicao, int maximo) = 0;
+    // Whether Cancelar may end the communication now: not while an upload runs, which once begun sends
+    // every line.
+    virtual void DefineCancelavel(bool cancelavel) { (void)cancelavel; }
     // Closes the view; its closing ends the communication (LigacaoPalm::ComunicacaoFechada). Closing a
     // closed view does nothing.
     virtual void Fecha() = 0;

@@ -158,12 +158,4 @@ std::vector<fs::path> Anteriores(const fs::path& pastaDic, const std::string& no
     return caminhos;
 }
 
-void ExcluiDicionario(const fs::path& pastaDic, const std::string& nome, std::chrono::system_clock::time_point agora)
-{
-    const fs::path arquivo = CaminhoArqDicionario(pastaDic, nome);
-    GuardaAnterior(pastaDic, nome, arquivo, agora);
-    RemoveArquivo(arquivo); // a link goes, not the file it points to (that one is copied above)
-    PodaAnteriores(pastaDic, nome);
-}
-
 } // namespace kvr

@@ -28,9 +28,4 @@ void PodaAnteriores(const std::filesystem::path& pastaDic, const std::string& no
 // The copies kept of dictionary `nome`, oldest first.
 std::vector<std::filesystem::path> Anteriores(const std::filesystem::path& pastaDic, const std::string& nome);
 
-// Deletes dictionary `nome` from Dic, keeping its copy first. When the copy cannot be kept, the
-// dictionary stays as it was and ErroES says why.
-void ExcluiDicionario(const std::filesystem::path& pastaDic, const std::string& nome,
-                      std::chrono::system_clock::time_point agora);
-
 } // namespace kvr

@@ -141,34 +141,28 @@ void PreencheRegistroDic(ArmazemDic& armazem)
     }
 }
 
-std::uint8_t LocalizarNoBufferDic(ArmazemDic& armazem, const std::string& nome)
+std::uint8_t LocalizarNoBufferDic(const ArmazemDic& armazem, const std::string& nome)
 {
-    for (int i = 0; i < MaxDic; ++i) {
-        const RegistroDic& entrada = armazem.BufferDic[i];
-        if (!entrada.EmUso()) {
-            armazem.QtdDic = i;
-            return NaoEncontrado;
-        }
-        if (entrada.Nome == nome)
+    for (int i = 0; i < MaxDic && armazem.BufferDic[i].EmUso(); ++i)
+        if (armazem.BufferDic[i].Nome == nome)
             return static_cast<std::uint8_t>(i);
-    }
-    armazem.QtdDic = MaxDic; // full: no free entry
     return NaoEncontrado;
 }
 
-std::uint8_t LocalizarNoBufferFei(ArmazemDic& armazem, const std::string& nome)
+std::uint8_t LocalizarNoBufferFei(const ArmazemDic& armazem, const std::string& nome)
 {
-    for (int i = 0; i < MaxFei; ++i) {
-        const RegistroFei& registro = armazem.BufferFei[i];
-        if (registro.Tipo == TipoNenhum) {
-            armazem.QtdFei = i;
-            return NaoEncontrado;
-        }
-        if (registro.Nome == nome)
+    for (int i = 0; i < MaxFei && armazem.BufferFei[i].Tipo != TipoNenhum; ++i)
+        if (armazem.BufferFei[i].Nome == nome)
             return static_cast<std::uint8_t>(i);
-    }
-    armazem.QtdFei = MaxFei; // full: no free record
     return NaoEncontrado;
+}
+
+int PrimeiroLivreFei(const ArmazemDic& armazem)
+{
+    int i = 0;
+    while (i < MaxFei && armazem.BufferFei[i].Tipo != TipoNenhum)
+        ++i;
+    return i;
 }
 
 std::vector<ItemVista> AtualizaListDic(ArmazemDic& armazem)
@@ -205,8 +199,6 @@ std::string TextoTotal(std::int32_t quantidade)
 VistaFeicoes AtualizaList(ArmazemDic& armazem)
 {
     VistaFeicoes vista;
-    armazem.DicSelecionado = true;
-    armazem.FeiSelecionada = false;
     armazem.QtdFei = 0;
     for (int i = 0; i < MaxFei; ++i) {
         const RegistroFei& registro = armazem.BufferFei[i];

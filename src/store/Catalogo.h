@@ -19,8 +19,11 @@ void PreencheRegistroDic(ArmazemDic& armazem);
 // How many dictionary files the folder holds, listed or not (past 31 they are not catalogued).
 int ContaArqDicionarios(const std::filesystem::path& pasta);
 
-std::uint8_t LocalizarNoBufferDic(ArmazemDic& armazem, const std::string& nome);
-std::uint8_t LocalizarNoBufferFei(ArmazemDic& armazem, const std::string& nome);
+// The entry or record of exactly this name, or NaoEncontrado (200).
+std::uint8_t LocalizarNoBufferDic(const ArmazemDic& armazem, const std::string& nome);
+std::uint8_t LocalizarNoBufferFei(const ArmazemDic& armazem, const std::string& nome);
+// The first free record of the feature table (its first of type 0), or MaxFei when it is full.
+int PrimeiroLivreFei(const ArmazemDic& armazem);
 
 struct ItemVista {
     std::string Texto; // Windows-1252
@@ -34,7 +37,7 @@ struct VistaFeicoes {
     std::vector<ItemVista> Linhas;
     std::string Total; // "Total de feições...: N" (Windows-1252)
 };
-// The list's rows and the total; sets DicSelecionado, clears FeiSelecionada, sets QtdFei.
+// The list's rows and the total; sets QtdFei to the number of rows.
 VistaFeicoes AtualizaList(ArmazemDic& armazem);
 
 std::string TextoLinhaFeicao(const RegistroFei& registro);

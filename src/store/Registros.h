@@ -77,8 +77,6 @@ struct ArmazemDic {
     std::array<RegistroFei, MaxFei> BufferFei{};
     std::int32_t QtdDic = 0;
     std::int32_t QtdFei = 0;
-    bool DicSelecionado = false;
-    bool FeiSelecionada = false;
     // True only after a read that took the whole file into BufferFei: nothing cut, nothing failed.
     bool TabelaFeiCompleta = false;
     // After a read that was not whole: the first thing that kept it so ("linha 7: ...", Windows-1252).

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTimer>
 
 namespace kvr::ui {
 
@@ -85,12 +86,30 @@ Resposta Mensagens::Mostra(QWidget* pai, const CaixaMostrada& caixa, QMessageBox
         return Resposta::Ok;
     }
     const Resposta resposta = MostraContada(pai, caixa, botoes);
+    MostraAdiadas();
+    return resposta;
+}
+
+void Mensagens::MostraAdiadas()
+{
     while (abertas == 0 && !Adiadas().empty()) {
         const Adiada proxima = Adiadas().front();
         Adiadas().pop_front();
         MostraContada(proxima.pai, proxima.caixa, proxima.botoes);
     }
-    return resposta;
+}
+
+CaixasAdiadas::CaixasAdiadas()
+{
+    ++abertas;
+}
+
+CaixasAdiadas::~CaixasAdiadas()
+{
+    --abertas;
+    // Not from here (the end of an upload, inside a receive event): from the event loop.
+    if (abertas == 0 && !Adiadas().empty())
+        QTimer::singleShot(0, [] { Mensagens::MostraAdiadas(); });
 }
 
 Resposta Mensagens::MostraAgora(QWidget* pai, const CaixaMostrada& caixa, QMessageBox::StandardButtons botoes)

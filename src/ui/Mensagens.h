@@ -51,9 +51,21 @@ public:
     static void LimpaRoteiro();
 
 private:
+    friend class CaixasAdiadas;
+    static void MostraAdiadas();
     static Resposta Mostra(QWidget* pai, const CaixaMostrada& caixa, QMessageBox::StandardButtons botoes);
     static Resposta MostraContada(QWidget* pai, const CaixaMostrada& caixa, QMessageBox::StandardButtons botoes);
     static Resposta MostraAgora(QWidget* pai, const CaixaMostrada& caixa, QMessageBox::StandardButtons botoes);
+};
+
+// While one lives (an upload, during which the window repaints but takes no command), a box that only
+// tells something waits as it would behind an open box; the waiting ones show from the event loop after.
+class CaixasAdiadas {
+public:
+    CaixasAdiadas();
+    ~CaixasAdiadas();
+    CaixasAdiadas(const CaixasAdiadas&) = delete;
+    CaixasAdiadas& operator=(const CaixasAdiadas&) = delete;
 };
 
 extern const char* const TituloAplicacao; // "KVR - Desktop"

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Versao.h"
-#include "link/ConfiguracaoSerial.h"
+#include "serial/ConfiguracaoSerial.h"
 
 namespace kvr::teste {
 namespace {
@@ -61,7 +61,7 @@ TEST(CommandLine, HelpAndVersionOnATerminalWithNoDisplay)
         {desktop, {"-v"}, 0, {"KVR Desktop " KVR_VERSAO "\n"}, ""},
         {desktop, {"--help"}, 0,
          {"Uso: kvr-desktop [opções]", "--version", "mostra a versão e termina", "Lorvane.conf",
-          "Sem escolha, a porta é " + link::DispositivoDaPorta(1).toStdString(), "único\nadaptador serial USB",
+          "Sem escolha, a porta é " + serial::DispositivoDaPorta(1).toStdString(), "único\nadaptador serial USB",
           "QT_LOGGING_RULES=\"kvr.link.debug=true\" kvr-desktop"},
          ""},
         {desktop, {"-h"}, 0, {"Uso: kvr-desktop [opções]"}, ""},

@@ -107,7 +107,7 @@ TEST_F(ScreenReader, EveryControlOfTheWindowHasANameAndItsLabel)
     // The progress dialog of a communication: its bar too.
     porta.Chega(std::string(4, '\xFF') + '\x01');
     emit porta.BytesRecebidos();
-    ASSERT_TRUE(Janela().Ligacao().Estado().ProgressoAtivo);
+    ASSERT_TRUE(Janela().Ligacao().Estado().ProgressoAtivo());
     QWidget* progresso = nullptr;
     for (QWidget* janela : QApplication::topLevelWidgets())
         if (janela->objectName() == QStringLiteral("fMSGProgress") && janela->isVisible())

@@ -54,51 +54,36 @@ TEST_F(Dictionaries, TheNameDialogLooksAsDesigned)
     EXPECT_FALSE(fs::exists(Arquivo("ABCDEFGH")));
 }
 
-// Enter saves and Esc is Canelar, each exactly as its button.
-TEST_F(Dictionaries, EnterSavesAndEscCancelsTheNameDialog)
+// Neither button is the name dialog's default or cancel button: Enter and Esc press neither, and only a
+// click saves or cancels.
+TEST_F(Dictionaries, EnterAndEscPressNeitherButtonOfTheNameDialog)
 {
     struct Caso {
         const char* descricao;
-        const char* digitado;
         Qt::Key tecla;
         Qt::KeyboardModifiers modificador;
-        bool fechado;
-        const char* criado; // the file made, or null
-        const char* mensagem; // the refusal, or null
     } casos[] = {
-        {"Enter", "rio", Qt::Key_Return, Qt::NoModifier, true, "RIO", nullptr},
-        {"Enter of the keypad", "lago", Qt::Key_Enter, Qt::KeypadModifier, true, "LAGO", nullptr},
-        {"Enter with no name", "", Qt::Key_Return, Qt::NoModifier, false, nullptr, "Campo nome vazio."},
-        {"Esc", "mata", Qt::Key_Escape, Qt::NoModifier, true, nullptr, nullptr},
+        {"Enter", Qt::Key_Return, Qt::NoModifier},
+        {"Enter of the keypad", Qt::Key_Enter, Qt::KeypadModifier},
+        {"Esc", Qt::Key_Escape, Qt::NoModifier},
     };
     Abre();
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
         EsqueceCaixas();
-        bool fechado = false;
+        bool aberto = false;
         ComDialogo([&] { QTest::keyClick(Lista(), Qt::Key_N, Qt::ControlModifier); },
                    [&](QWidget* dialogo) {
                        auto* editor = dialogo->findChild<QLineEdit*>("Edit1");
-                       QTest::keyClicks(editor, caso.digitado);
+                       QTest::keyClicks(editor, "rio");
                        QTest::keyClick(editor, caso.tecla, caso.modificador);
-                       fechado = !dialogo->isVisible();
+                       aberto = dialogo->isVisible();
                    });
-        EXPECT_EQ(fechado, caso.fechado);
-        if (caso.criado) {
-            EXPECT_TRUE(fs::exists(Arquivo(caso.criado)));
-            EXPECT_EQ(Janela().DicionarioMostrado(), QString::fromLatin1(caso.criado));
-        }
-        if (caso.mensagem) {
-            ASSERT_EQ(Textos().size(), 1);
-            EXPECT_EQ(Textos()[0].trimmed(), QString::fromUtf8(caso.mensagem));
-        } else {
-            EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
-        }
+        EXPECT_TRUE(aberto);
+        EXPECT_FALSE(fs::exists(Arquivo("RIO")));
+        EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
     }
-    EXPECT_FALSE(fs::exists(Arquivo("MATA")));
-    QStringList itens = Itens();
-    itens.sort();
-    EXPECT_EQ(itens, (QStringList{"LAGO", "RIO"}));
+    EXPECT_TRUE(Itens().isEmpty());
 }
 
 struct CasoNomeRecusado {
@@ -230,8 +215,8 @@ TEST_F(Dictionaries, ExcluirAsksAndDeletesTheFileOnlyOnYes)
     EXPECT_EQ(Combo()->currentIndex(), -1);
     EXPECT_TRUE(Linhas().isEmpty());
     EXPECT_EQ(Total(), QString::fromUtf8("Total de feições...: 0"));
-    EXPECT_FALSE(Janela().Armazem().DicSelecionado);
-    EXPECT_FALSE(Janela().Armazem().FeiSelecionada);
+    EXPECT_FALSE((Janela().Sessao().EntradaCarregada() >= 0));
+    EXPECT_FALSE(Janela().Sessao().FeicaoSelecionada());
     EXPECT_EQ(Nome()->text(), "ALGO"); // the editor keeps its contents
 
     // With nothing selected the question still comes; Yes deletes no file.
@@ -279,7 +264,7 @@ TEST_F(Dictionaries, ChoosingAnotherDictionaryKeepsTheEditor)
     EXPECT_EQ(Combo()->currentText(), "RIOS");
     EXPECT_EQ(Linhas(), (QStringList{"lc RIO  ", "ac LAGO  "}));
     EXPECT_EQ(Total(), QString::fromUtf8("Total de feições...: 2"));
-    EXPECT_FALSE(Janela().Armazem().FeiSelecionada);
+    EXPECT_FALSE(Janela().Sessao().FeicaoSelecionada());
     EXPECT_EQ(Nome()->text(), "NOVO");
     EXPECT_EQ(Hor()->text(), "00");
     EXPECT_EQ(Min()->text(), "01");

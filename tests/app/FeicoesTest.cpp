@@ -149,13 +149,13 @@ TEST_F(Features, AnAddWritesTheFileAndHighlightsTheNewRow)
     EXPECT_EQ(Linhas(), (QStringList{"pm POSTE 00:01:30 ", "lc CERCA  ", "pm RIO_DOCE  "}));
     EXPECT_EQ(Total(), QString::fromUtf8("Total de feições...: 3"));
     EXPECT_EQ(LinhaSelecionada(), 2);
-    EXPECT_FALSE(Janela().Armazem().FeiSelecionada);
+    EXPECT_FALSE(Janela().Sessao().FeicaoSelecionada());
     EXPECT_EQ(Nome()->text(), "RIO_DOCE");
     for (QLineEdit* editor : {Hor(), Min(), Seg()})
         EXPECT_EQ(editor->text(), "00");
     // The catalogue entry follows the file.
-    EXPECT_EQ(Janela().Armazem().BufferDic[0].NumFeicoes, "3");
-    EXPECT_EQ(Janela().Armazem().BufferDic[0].Tamanho, std::to_string(Conteudo("AGUA").size()));
+    EXPECT_EQ(Janela().Sessao().Armazem().BufferDic[0].NumFeicoes, "3");
+    EXPECT_EQ(Janela().Sessao().Armazem().BufferDic[0].Tamanho, std::to_string(Conteudo("AGUA").size()));
 
     // The editor keeps its contents: the same add again is a duplicate.
     ClicaBotao("Button1");
@@ -165,7 +165,7 @@ TEST_F(Features, AnAddWritesTheFileAndHighlightsTheNewRow)
     ClicaBotao("Button3");
     EXPECT_EQ(Textos(), QStringList{QString::fromUtf8("Primeiro selecione uma feição")});
     EXPECT_EQ(LinhaSelecionada(), 0); // highlighted only
-    EXPECT_FALSE(Janela().Armazem().FeiSelecionada);
+    EXPECT_FALSE(Janela().Sessao().FeicaoSelecionada());
     EXPECT_EQ(Nome()->text(), "RIO_DOCE");
     EXPECT_EQ(Conteudo("AGUA"), DoisPontos + "PM,RIO_DOCE,0,\r\n");
 }
@@ -254,7 +254,7 @@ TEST_F(Features, ClickingARowLoadsTheEditor)
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.linha);
         ClicaLinha(caso.linha);
-        EXPECT_TRUE(Janela().Armazem().FeiSelecionada);
+        EXPECT_TRUE(Janela().Sessao().FeicaoSelecionada());
         EXPECT_EQ(tipo(), caso.tipo);
         EXPECT_EQ(Nome()->text(), caso.nome);
         EXPECT_EQ(Hor()->text(), caso.hor);
@@ -280,7 +280,7 @@ TEST_F(Features, TheFirstArrowInAListWithNoSelectionPicksTheFirstRow)
     QTest::keyClick(Lista(), Qt::Key_Down);
     EXPECT_EQ(LinhaSelecionada(), 0);
     EXPECT_EQ(Nome()->text(), "POSTE");
-    EXPECT_TRUE(Janela().Armazem().FeiSelecionada);
+    EXPECT_TRUE(Janela().Sessao().FeicaoSelecionada());
 }
 
 TEST_F(Features, HiddenTimeEditorsAreStillWritten)
@@ -319,7 +319,7 @@ TEST_F(Features, DeleteRemovesFromTheFileOnYesAndNothingOnNo)
     EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,90,\r\nAC,LAGO,0,\r\n");
     EXPECT_EQ(Linhas(), (QStringList{"pm POSTE 00:01:30 ", "ac LAGO  "}));
     EXPECT_EQ(Total(), QString::fromUtf8("Total de feições...: 2"));
-    EXPECT_FALSE(Janela().Armazem().FeiSelecionada);
+    EXPECT_FALSE(Janela().Sessao().FeicaoSelecionada());
     EXPECT_EQ(Nome()->text(), "");
     for (QLineEdit* editor : {Hor(), Min(), Seg()})
         EXPECT_EQ(editor->text(), "00");

@@ -60,8 +60,8 @@ TEST_F(StartUp, ShowsTheFirstDictionaryOrNothingAsTheFolderHolds)
         EXPECT_EQ(LinhaSelecionada(), -1);
         EXPECT_EQ(Total(), QString::fromUtf8("Total de feições...: %1").arg(caso.linhas.size()));
         EXPECT_FALSE(Itens().contains(QString::fromUtf8("Novo Dicionário")));
-        EXPECT_EQ(Janela().Armazem().DicSelecionado, !caso.itens.isEmpty());
-        EXPECT_FALSE(Janela().Armazem().FeiSelecionada);
+        EXPECT_EQ((Janela().Sessao().EntradaCarregada() >= 0), !caso.itens.isEmpty());
+        EXPECT_FALSE(Janela().Sessao().FeicaoSelecionada());
         EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
         EXPECT_EQ(Foco(), "ListBox1");
     }

@@ -12,8 +12,8 @@
 
 #include "app/BarraSituacao.h"
 #include "app/uEscolhaPorta.h"
-#include "link/ConfiguracaoSerial.h"
-#include "link/PortaSerialQt.h"
+#include "serial/ConfiguracaoSerial.h"
+#include "serial/PortaSerialQt.h"
 #include "support/JanelaTeste.h"
 #include "support/PortasFalsas.h"
 #include "support/Pty.h"
@@ -25,8 +25,8 @@
 namespace kvr::teste {
 namespace {
 
-using link::FalhaAbertura;
-using link::MotivoFalha;
+using serial::FalhaAbertura;
+using serial::MotivoFalha;
 
 const char* const ErroAbrindo =
     "Erro abrindo porta serial !\r\nVerifique as configurações ou se existe outro aplicatico usando a porta.";
@@ -234,7 +234,7 @@ TEST_F(PortInTheWindow, TheChooserListsThePortsAndProposesTheStableName)
         QTreeWidget* lista = escolha.ListaPortas;
         ASSERT_EQ(lista->topLevelItemCount(), 3);
         for (int i = 0; i < 3; ++i) {
-            const link::PortaListada& p = tipicas[std::size_t(i)];
+            const serial::PortaListada& p = tipicas[std::size_t(i)];
             EXPECT_EQ(lista->topLevelItem(i)->text(0), p.Dispositivo);
             EXPECT_EQ(lista->topLevelItem(i)->text(1), p.Descricao);
             EXPECT_EQ(lista->topLevelItem(i)->text(2), p.Fabricante);
@@ -402,10 +402,10 @@ TEST_F(PortInTheWindow, TheLoneUsbAdapterIsUsedAndTheBarSaysSo)
     // Two adapters: the described default, with its message.
     fonte.portas = tipicas;
     porta.aberta = false;
-    porta.falhaPorDispositivo[link::DispositivoDaPorta(1)] = FalhaAbertura{MotivoFalha::Ausente, {}, {}, {}};
+    porta.falhaPorDispositivo[serial::DispositivoDaPorta(1)] = FalhaAbertura{MotivoFalha::Ausente, {}, {}, {}};
     EsqueceCaixas();
     Abre(Falsas());
-    EXPECT_EQ(TextoBotao(), QString::fromUtf8("Nenhuma porta aberta (%1: não existe)").arg(link::DispositivoDaPorta(1)));
+    EXPECT_EQ(TextoBotao(), QString::fromUtf8("Nenhuma porta aberta (%1: não existe)").arg(serial::DispositivoDaPorta(1)));
     ASSERT_EQ(Caixas().size(), 1u);
     EXPECT_TRUE(Textos()[0].startsWith(QString::fromUtf8(ErroAbrindo)));
 }
@@ -460,11 +460,11 @@ TEST_F(PortInTheWindow, AnotherPortChosenOpensAtOnceWithoutARestart)
         EXPECT_EQ(TextoBotao(), QStringLiteral("Porta: %1").arg(b.escravo));
 
         // The old device was let go: another program can have it now.
-        link::PortaSerialQt outra;
+        serial::PortaSerialQt outra;
         EXPECT_NO_THROW(outra.Abre(a.escravo));
         // The link talks on the new one: the handheld's offer opens a communication, answered there.
         b.Escreve(std::string(4, '\xFF') + '\x01');
-        EXPECT_TRUE(EsperaAte([&] { return Estado().ProgressoAtivo; }, 2s));
+        EXPECT_TRUE(EsperaAte([&] { return Estado().ProgressoAtivo(); }, 2s));
         EXPECT_EQ(b.Le(5).substr(0, 5), std::string(4, '\xFF') + '\x00');
         EsqueceCaixas();
     }
@@ -491,7 +491,7 @@ TEST_F(PortInTheWindow, AFailedChoiceLeavesTheRealPortTalking)
     EXPECT_EQ(TextoBotao(), QStringLiteral("Porta: %1").arg(a.escravo));
     // The handheld's offer is still heard and answered on the old port.
     a.Escreve(std::string(4, '\xFF') + '\x01');
-    EXPECT_TRUE(EsperaAte([&] { return Estado().ProgressoAtivo; }, 2s));
+    EXPECT_TRUE(EsperaAte([&] { return Estado().ProgressoAtivo(); }, 2s));
     EXPECT_EQ(a.Le(5).substr(0, 5), std::string(4, '\xFF') + '\x00');
 }
 
@@ -506,7 +506,7 @@ TEST_F(PortInTheWindow, AChangeOfPortIsRefusedWhileACommunicationRuns)
         {"download showing its dialog",
          [q1](PortInTheWindow& t, Pty& a) {
              a.Escreve(q1);
-             EXPECT_TRUE(EsperaAte([&] { return t.Estado().ProgressoAtivo; }, 2s));
+             EXPECT_TRUE(EsperaAte([&] { return t.Estado().ProgressoAtivo(); }, 2s));
          },
          false},
         {"download going on after Cancelar",
@@ -514,7 +514,7 @@ TEST_F(PortInTheWindow, AChangeOfPortIsRefusedWhileACommunicationRuns)
              a.Escreve(q1 + std::string(4, '\xFF') + '\x03' + "CAMPO" + std::string(4, '\xFF') + '\x04');
              EXPECT_TRUE(EsperaAte([&] { return t.Estado().ArqDicionario.Aberta(); }, 2s));
              t.CancelaComunicacao();
-             EXPECT_FALSE(t.Estado().ProgressoAtivo);
+             EXPECT_FALSE(t.Estado().ProgressoAtivo());
          },
          false},
         {"the handheld starts while the chooser is open", [](PortInTheWindow&, Pty&) {}, true},
@@ -531,7 +531,7 @@ TEST_F(PortInTheWindow, AChangeOfPortIsRefusedWhileACommunicationRuns)
             continue;
         caso.antes(*this, a);
         EsqueceCaixas();
-        if (!Estado().ProgressoAtivo && !Estado().ArqDicionario.Aberta() && !caso.duranteEscolha) {
+        if (!Estado().ProgressoAtivo() && !Estado().ArqDicionario.Aberta() && !caso.duranteEscolha) {
             // The link dropped the download with its communication: nothing runs that a change could cut.
             continue;
         }
@@ -539,7 +539,7 @@ TEST_F(PortInTheWindow, AChangeOfPortIsRefusedWhileACommunicationRuns)
         if (caso.duranteEscolha) {
             NoEscolhedor([&](TfEscolhaPorta& escolha) {
                 a.Escreve(q1);
-                EXPECT_TRUE(EsperaAte([&] { return Estado().ProgressoAtivo; }, 2s));
+                EXPECT_TRUE(EsperaAte([&] { return Estado().ProgressoAtivo(); }, 2s));
                 ClicaLinha(escolha, 1);
                 Abrir(escolha);
             });
@@ -584,7 +584,7 @@ TEST_F(PortInTheWindow, SalvarNoPalmWithoutAPortRefusesBeforeTheQuestion)
                                     + escolha});
     EXPECT_EQ(Caixas()[0].Tipo, ui::TipoCaixa::Informacao);
     EXPECT_TRUE(porta.escritas.empty());
-    EXPECT_FALSE(Estado().ProgressoAtivo);
+    EXPECT_FALSE(Estado().ProgressoAtivo());
 
     // The port is lost while the question is open: refused after it, with no write error nor time-out.
     porta.falha.reset();
@@ -609,7 +609,7 @@ TEST_F(PortInTheWindow, SalvarNoPalmWithoutAPortRefusesBeforeTheQuestion)
                                + QString::fromUtf8("A conexão com /dev/ttyUSB0 foi perdida: Input/output error.\r\n")
                                + escolha);
     EXPECT_TRUE(porta.escritas.empty());
-    EXPECT_FALSE(Estado().ProgressoAtivo);
+    EXPECT_FALSE(Estado().ProgressoAtivo());
 }
 
 TEST_F(PortInTheWindow, TheBarTellsHowEachTransferEnded)
@@ -622,7 +622,7 @@ TEST_F(PortInTheWindow, TheBarTellsHowEachTransferEnded)
     const auto salvarNoPalm = [this] {
         ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
         QTest::keyClick(Lista(), Qt::Key_S, Qt::ControlModifier);
-        ASSERT_TRUE(Estado().ProgressoAtivo);
+        ASSERT_TRUE(Estado().ProgressoAtivo());
     };
     const QString hora = QStringLiteral(" \\(\\d\\d:\\d\\d:\\d\\d\\)$");
     struct Caso {
@@ -646,7 +646,7 @@ TEST_F(PortInTheWindow, TheBarTellsHowEachTransferEnded)
         Abre(Falsas());
         EXPECT_EQ(Situacao(), QString());
         caso.transferencia();
-        EXPECT_FALSE(Estado().ProgressoAtivo);
+        EXPECT_FALSE(Estado().ProgressoAtivo());
         EXPECT_TRUE(QRegularExpression(caso.situacao).match(Situacao()).hasMatch()) << Situacao().toStdString();
         // Nothing said about the port changes.
         EXPECT_EQ(TextoBotao(), QStringLiteral("Porta: /dev/ttyUSB0 (FT232R USB UART)"));

@@ -238,6 +238,37 @@ TEST_F(DataSafety, ACode6ThatReplacesTheLoadedDictionaryReloadsIt)
     EXPECT_EQ(Conteudo("AGUA"), "LC,RECEBIDA,0,\r\nPM,NOVA,0,\r\n");
 }
 
+// The link's message opens from the event loop, not inside the receive event: bytes go on being read
+// while it is open, and the same communication's later errors are dropped.
+TEST_F(DataSafety, TheLinksErrorBoxOpensFromTheEventLoopAndReadingGoesOnWhileItIsOpen)
+{
+    Dicionario("ABC", "LC,VELHA,0,\r\n");
+    RelogioFalso relogio;
+    PortaFalsa porta(relogio);
+    Abre({&porta, &relogio});
+    FalhasArquivo falhas;
+    falhas.Falha(OperacaoArquivo::Escrever, "XYZ", ENOSPC); // every content byte of XYZ fails
+    std::string lidoComACaixaAberta;
+    EsqueceCaixas();
+    ui::Mensagens::AoAbrir([&](const ui::CaixaMostrada& caixa) {
+        if (caixa.Tipo != ui::TipoCaixa::Erro)
+            return;
+        // The user has not answered yet; the handheld goes on with a whole download, then another.
+        porta.Chega(Q(3) + "ABC" + Q(4) + Q(5) + "PM,NOVA,0,\r\n" + Q(6) + Q(3) + "XYZ" + Q(4) + Q(5) + "y");
+        emit porta.BytesRecebidos();
+        for (int i = 0; i < 10 && Janela().Ligacao().BytesPorTratar(); ++i)
+            QCoreApplication::processEvents();
+        lidoComACaixaAberta = Conteudo("ABC");
+    });
+    porta.Chega(Q(1) + Q(3) + "XYZ" + Q(4) + Q(5) + "a");
+    Janela().Ligacao().AoReceberBytes();
+    EXPECT_EQ(CaixasCom("Disk full"), 0) << "shown from inside the receive handler";
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(CaixasCom("Disk full"), 1); // the later "Disk full" of XYZ is dropped
+    EXPECT_EQ(lidoComACaixaAberta, "PM,NOVA,0,\r\n");
+}
+
 // Two windows on one folder (the lock keeps two programs apart; a second window in one program, or
 // any other program, still writes there): neither writes its old table over the other's feature.
 TEST_F(DataSafety, AFileChangedByAnotherProgramIsNotOverwritten)

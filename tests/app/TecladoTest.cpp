@@ -58,7 +58,7 @@ TEST_F(Keyboard, TypingFindsARowByItsTypeOrItsName)
         EXPECT_EQ(LinhaSelecionada(), esperada);
         if (caso.linha >= 0) {
             // Found is clicked: the editor holds the row's feature, and Excluir acts on it.
-            EXPECT_TRUE(Janela().Armazem().FeiSelecionada);
+            EXPECT_TRUE(Janela().Sessao().FeicaoSelecionada());
             EXPECT_TRUE(Lista()->item(caso.linha)->text().contains(Nome()->text()));
             EXPECT_TRUE(Lista()->visualItemRect(Lista()->item(caso.linha)).intersects(Lista()->viewport()->rect()));
         }

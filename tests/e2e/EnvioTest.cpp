@@ -112,8 +112,8 @@ TEST_F(Upload, SalvarNoPalmSendsTheSelectedDictionaryByteForByteWithItsPauses)
     });
     EXPECT_EQ(Caixas().size(), 1u) << Textos().join(QStringLiteral(" | ")).toStdString();
     const link::EstadoLink& e = Estado();
-    EXPECT_FALSE(e.ProgressoAtivo || e.EnvioSolicitado || e.InicioEnviado || e.PalmRespondeu || e.ContagemParada
-                 || e.Enviando);
+    EXPECT_FALSE(e.ProgressoAtivo() || e.EnvioSolicitado() || e.InicioEnviado() || e.PalmRespondeu() || e.ContagemParada()
+                 || e.Enviando());
     EXPECT_EQ(Conteudo("REDE_1"), arquivo);
 }
 

@@ -47,7 +47,7 @@ TEST_F(Download, TheHandheldsDictionaryReplacesTheStoredOneByteForByteAndIsSelec
     const std::vector<ByteChegado> chegados = Palm().Chegados();
     EXPECT_GE(PausaMaxima(chegados[4], chegados[5]).count(), 20 - FolgaEntrega.count());
     const link::EstadoLink& e = Estado();
-    EXPECT_FALSE(e.ProgressoAtivo || e.PalmRespondeu || e.ArqDicionario.Aberta());
+    EXPECT_FALSE(e.ProgressoAtivo() || e.PalmRespondeu() || e.ArqDicionario.Aberta());
 }
 
 // A download that stops part way: the handheld falls silent (its 6 s of silence brought at once by

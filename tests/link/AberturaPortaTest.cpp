@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "link/AberturaPorta.h"
-#include "link/ConfiguracaoSerial.h"
+#include "app/AberturaPorta.h"
+#include "serial/ConfiguracaoSerial.h"
 #include "support/PortasFalsas.h"
 #include "ui/Mensagens.h"
 
@@ -51,14 +51,14 @@ protected:
     PortaFalsaComMotivo porta;
     FontePortasFalsa fonte;
     QWidget janela;
-    link::AberturaPorta abertura{porta, &janela, &fonte};
+    AberturaPorta abertura{porta, &janela, &fonte};
 };
 
 TEST_F(PortOpening, TheOpenDeviceIsDescribedAndAFailureKeptWithItsReason)
 {
     Settings().setValue(QStringLiteral("Dispositivo Serial"), QStringLiteral("/dev/ttyUSB0"));
     int mudancas = 0;
-    QObject::connect(&abertura, &link::AberturaPorta::SituacaoMudou, [&] { ++mudancas; });
+    QObject::connect(&abertura, &AberturaPorta::SituacaoMudou, [&] { ++mudancas; });
     ASSERT_TRUE(abertura.Abre(Settings()));
     EXPECT_TRUE(abertura.Situacao().Aberta);
     EXPECT_EQ(abertura.Situacao().Dispositivo, QStringLiteral("/dev/ttyUSB0"));
@@ -69,10 +69,10 @@ TEST_F(PortOpening, TheOpenDeviceIsDescribedAndAFailureKeptWithItsReason)
 
     abertura.Fecha();
     EXPECT_FALSE(abertura.Situacao().Aberta);
-    porta.falha = link::FalhaAbertura{link::MotivoFalha::Permissao, {}, QStringLiteral("Permission denied"), {}};
+    porta.falha = serial::FalhaAbertura{serial::MotivoFalha::Permissao, {}, QStringLiteral("Permission denied"), {}};
     EXPECT_FALSE(abertura.Abre(Settings()));
     ASSERT_TRUE(abertura.Situacao().Falha);
-    EXPECT_EQ(abertura.Situacao().Falha->Motivo, link::MotivoFalha::Permissao);
+    EXPECT_EQ(abertura.Situacao().Falha->Motivo, serial::MotivoFalha::Permissao);
     EXPECT_EQ(abertura.Situacao().Falha->Dispositivo, QStringLiteral("/dev/ttyUSB0"));
     EXPECT_EQ(abertura.Situacao().Detalhes.Descricao, QString());
     EXPECT_EQ(mudancas, 3);
@@ -106,8 +106,8 @@ TEST_F(PortOpening, AChoiceThatFailsLeavesTheWorkingPortAndTheSettingAsTheyWere)
 {
     const QString usb0 = QStringLiteral("/dev/ttyUSB0");
     const QString usb9 = QStringLiteral("/dev/ttyUSB9");
-    const link::FalhaAbertura ausente{link::MotivoFalha::Ausente, {}, {}, {}};
-    const link::FalhaAbertura ocupada{link::MotivoFalha::Ocupada, {}, {}, {QStringLiteral("minicom (PID 77)")}};
+    const serial::FalhaAbertura ausente{serial::MotivoFalha::Ausente, {}, {}, {}};
+    const serial::FalhaAbertura ocupada{serial::MotivoFalha::Ocupada, {}, {}, {QStringLiteral("minicom (PID 77)")}};
     struct Caso {
         const char* descricao;
         bool abertaAntes;       // the set port opened at start
@@ -135,14 +135,14 @@ TEST_F(PortOpening, AChoiceThatFailsLeavesTheWorkingPortAndTheSettingAsTheyWere)
             porta.falhaPorDispositivo[usb0] = ocupada;
         int mudancas = 0;
         const QMetaObject::Connection conta =
-            QObject::connect(&abertura, &link::AberturaPorta::SituacaoMudou, [&] { ++mudancas; });
+            QObject::connect(&abertura, &AberturaPorta::SituacaoMudou, [&] { ++mudancas; });
 
         porta.falhaPorDispositivo[usb9] = ausente;
-        const std::optional<link::FalhaAbertura> falha = abertura.Troca(usb9, Settings());
+        const std::optional<serial::FalhaAbertura> falha = abertura.Troca(usb9, Settings());
         QObject::disconnect(conta);
 
         ASSERT_TRUE(falha);
-        EXPECT_EQ(falha->Motivo, link::MotivoFalha::Ausente);
+        EXPECT_EQ(falha->Motivo, serial::MotivoFalha::Ausente);
         EXPECT_EQ(falha->Dispositivo, usb9);
         EXPECT_EQ(Gravado(), usb0);
         EXPECT_EQ(porta.Aberta(), caso.abertaDepois);
@@ -158,7 +158,7 @@ TEST_F(PortOpening, AChoiceThatFailsLeavesTheWorkingPortAndTheSettingAsTheyWere)
             ASSERT_TRUE(abertura.Situacao().Falha);
             EXPECT_EQ(abertura.Situacao().Falha->Dispositivo, usb0);
             EXPECT_EQ(abertura.Situacao().Falha->Motivo,
-                      caso.outroTomaAAntiga ? link::MotivoFalha::Ocupada : link::MotivoFalha::Ausente);
+                      caso.outroTomaAAntiga ? serial::MotivoFalha::Ocupada : serial::MotivoFalha::Ausente);
         }
         // The chooser says why; no box on top of it.
         EXPECT_TRUE(Textos().isEmpty()) << Textos().join('|').toStdString();
@@ -177,13 +177,13 @@ TEST_F(PortOpening, AChoiceThatFailsLeavesTheWorkingPortAndTheSettingAsTheyWere)
 // The default port is missing from most PCs today: with nothing set, a lone USB adapter is the port.
 TEST_F(PortOpening, WithNoPortSetTheOneUsbAdapterPresentIsOpened)
 {
-    const std::vector<link::PortaListada> tipicas = PortasTipicas(); // ttyACM0 and ttyUSB0 are USB
-    const link::PortaListada& usb0 = tipicas[2];
-    const QString padrao = link::DispositivoDaPorta(1);
+    const std::vector<serial::PortaListada> tipicas = PortasTipicas(); // ttyACM0 and ttyUSB0 are USB
+    const serial::PortaListada& usb0 = tipicas[2];
+    const QString padrao = serial::DispositivoDaPorta(1);
     struct Caso {
         const char* descricao;
         const char* conf; // the settings file
-        std::vector<link::PortaListada> portas;
+        std::vector<serial::PortaListada> portas;
         QString aberta;
         bool automatica;
     } casos[] = {
@@ -191,7 +191,7 @@ TEST_F(PortOpening, WithNoPortSetTheOneUsbAdapterPresentIsOpened)
         {"two adapters", "", tipicas, padrao, false},
         {"none", "", {tipicas[1]}, padrao, false},
         {"an empty device line", "[General]\nDispositivo%20Serial=\n", {usb0}, usb0.NomePorId, true},
-        {"a port number set", "[General]\nPorta%20Serial=1\n", {usb0}, link::DispositivoDaPorta(2), false},
+        {"a port number set", "[General]\nPorta%20Serial=1\n", {usb0}, serial::DispositivoDaPorta(2), false},
         {"a device set", "[General]\nDispositivo%20Serial=/dev/pts/4\n", {usb0}, QStringLiteral("/dev/pts/4"),
          false},
     };
@@ -224,7 +224,7 @@ TEST_F(PortOpening, WithNoPortSetTheOneUsbAdapterPresentIsOpened)
     QFile::remove(dir.filePath(QStringLiteral("Lorvane.conf")));
     settings.reset();
     fonte.portas = {usb0};
-    porta.falha = link::FalhaAbertura{link::MotivoFalha::Permissao, {}, QStringLiteral("Permission denied"), {}};
+    porta.falha = serial::FalhaAbertura{serial::MotivoFalha::Permissao, {}, QStringLiteral("Permission denied"), {}};
     EXPECT_FALSE(abertura.Abre(Settings()));
     ASSERT_EQ(Textos().size(), 1);
     EXPECT_TRUE(Textos()[0].endsWith(QString::fromUtf8("Sem permissão para abrir %1. Acrescente o usuário ao grupo "
@@ -258,7 +258,7 @@ TEST_F(PortOpening, ALostPortIsToldOnceEachTimeAlsoAfterAReopen)
         ASSERT_EQ(Textos().size(), 1);
         EXPECT_TRUE(Textos()[0].startsWith(QString::fromUtf8("Conexão com a porta serial perdida !")));
         ASSERT_TRUE(abertura.Situacao().Falha);
-        EXPECT_EQ(abertura.Situacao().Falha->Motivo, link::MotivoFalha::Perdida);
+        EXPECT_EQ(abertura.Situacao().Falha->Motivo, serial::MotivoFalha::Perdida);
         EXPECT_EQ(abertura.Situacao().Falha->TextoSistema, QStringLiteral("Input/output error"));
         EXPECT_FALSE(abertura.Situacao().Aberta);
     }
@@ -278,7 +278,7 @@ TEST_F(PortOpening, ThePortsLifeGoesToTheLinkTraceOnlyWhenSwitchedOn)
     const auto vida = [&] {
         abertura.Abre(Settings());
         abertura.Fecha();
-        porta.falha = link::FalhaAbertura{link::MotivoFalha::Ausente, {}, QStringLiteral("No such file"), {}};
+        porta.falha = serial::FalhaAbertura{serial::MotivoFalha::Ausente, {}, QStringLiteral("No such file"), {}};
         abertura.Abre(Settings());
         porta.falha.reset();
     };

@@ -5,16 +5,16 @@
 #include <optional>
 #include <gtest/gtest.h>
 
-#include "link/AberturaPorta.h"
-#include "link/ConfiguracaoSerial.h"
-#include "link/PortaSerialQt.h"
+#include "app/AberturaPorta.h"
+#include "serial/ConfiguracaoSerial.h"
+#include "serial/PortaSerialQt.h"
 #include "support/Arquivos.h"
 #include "ui/Mensagens.h"
 
 namespace kvr::teste {
 namespace {
 
-using link::NumeroPortaSerial;
+using serial::NumeroPortaSerial;
 
 TEST(ConfiguracaoSerial, ThePortNumberSetting)
 {
@@ -35,11 +35,11 @@ TEST(ConfiguracaoSerial, ThePortNumberSetting)
 TEST(ConfiguracaoSerial, PortNumbersMapToDevices)
 {
 #ifdef Q_OS_WIN
-    EXPECT_EQ(link::DispositivoDaPorta(1), QStringLiteral("COM1"));
-    EXPECT_EQ(link::DispositivoDaPorta(3), QStringLiteral("COM3"));
+    EXPECT_EQ(serial::DispositivoDaPorta(1), QStringLiteral("COM1"));
+    EXPECT_EQ(serial::DispositivoDaPorta(3), QStringLiteral("COM3"));
 #else
-    EXPECT_EQ(link::DispositivoDaPorta(1), QStringLiteral("/dev/ttyS0"));
-    EXPECT_EQ(link::DispositivoDaPorta(3), QStringLiteral("/dev/ttyS2"));
+    EXPECT_EQ(serial::DispositivoDaPorta(1), QStringLiteral("/dev/ttyS0"));
+    EXPECT_EQ(serial::DispositivoDaPorta(3), QStringLiteral("/dev/ttyS2"));
 #endif
 }
 
@@ -56,8 +56,8 @@ protected:
 
 TEST_F(SettingsFile, ReadsThePortAndTheOptionalDevice)
 {
-    const QString com1 = link::DispositivoDaPorta(1);
-    const QString com3 = link::DispositivoDaPorta(3);
+    const QString com1 = serial::DispositivoDaPorta(1);
+    const QString com3 = serial::DispositivoDaPorta(3);
     struct Caso {
         std::string arquivo;
         int portNum;
@@ -77,7 +77,7 @@ TEST_F(SettingsFile, ReadsThePortAndTheOptionalDevice)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.arquivo);
         QSettings settings = Settings(caso.arquivo);
-        const link::ConfiguracaoSerial config = link::LeConfiguracaoSerial(settings);
+        const serial::ConfiguracaoSerial config = serial::LeConfiguracaoSerial(settings);
         EXPECT_EQ(config.PortNum, caso.portNum);
         EXPECT_EQ(config.Dispositivo, caso.dispositivo);
         EXPECT_EQ(config.Definida, caso.definida);
@@ -95,7 +95,7 @@ TEST(ConfiguracaoSerial, WindowsDevicesAndTheirPortNumbers)
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.dispositivo);
-        EXPECT_EQ(link::NumeroDaPortaCom(QString::fromLatin1(caso.dispositivo)), caso.n);
+        EXPECT_EQ(serial::NumeroDaPortaCom(QString::fromLatin1(caso.dispositivo)), caso.n);
     }
 }
 
@@ -116,9 +116,9 @@ TEST_F(SettingsFile, AStoredChoiceIsWhatTheNextStartOpens)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(std::string(caso.dispositivo) + (caso.comPortaSerial ? " +Porta Serial" : ""));
         QSettings settings = Settings("");
-        EXPECT_TRUE(link::GravaDispositivoSerial(settings, QString::fromLatin1(caso.dispositivo), caso.comPortaSerial));
+        EXPECT_TRUE(serial::GravaDispositivoSerial(settings, QString::fromLatin1(caso.dispositivo), caso.comPortaSerial));
         QSettings relida(settings.fileName(), QSettings::IniFormat);
-        const link::ConfiguracaoSerial config = link::LeConfiguracaoSerial(relida);
+        const serial::ConfiguracaoSerial config = serial::LeConfiguracaoSerial(relida);
         EXPECT_EQ(config.Dispositivo, QString::fromLatin1(caso.dispositivo));
         EXPECT_EQ(config.PortNum, caso.portNum);
         EXPECT_EQ(relida.value(QStringLiteral("Porta Serial")).toString(), QString::fromLatin1(caso.portaSerial));
@@ -130,8 +130,8 @@ TEST_F(SettingsFile, AnOpenFailureBeepsAndShowsTheProgramsMessage)
     ui::Mensagens::ModoRoteiro(true);
     ui::Mensagens::LimpaRoteiro();
     QSettings settings = Settings("[General]\nDispositivo%20Serial=" + dir.filePath("nenhum").toStdString() + "\n");
-    link::PortaSerialQt porta;
-    link::AberturaPorta abertura(porta, nullptr, nullptr);
+    serial::PortaSerialQt porta;
+    AberturaPorta abertura(porta, nullptr, nullptr);
     EXPECT_FALSE(abertura.Abre(settings));
     EXPECT_FALSE(porta.Aberta());
     ASSERT_EQ(ui::Mensagens::Mostradas().size(), 1u);

@@ -16,8 +16,7 @@ protected:
     void PedeEnvio(const std::string& nome)
     {
         anfitriao.selecionado = nome;
-        ligacao->AbreProgresso();
-        estado().EnvioSolicitado = true;
+        ASSERT_TRUE(ligacao->PedeEnvio());
         porta.escritas.clear();
     }
 };
@@ -90,8 +89,8 @@ TEST_F(Upload, BytesAndPausesForEachKindOfFile)
         for (const std::string& l : caso.linhas)
             caracteres += l.size();
         EXPECT_EQ(relogio.AgoraMs(), 520 + 5.0 * caracteres);
-        EXPECT_FALSE(estado().ProgressoAtivo);
-        EXPECT_FALSE(estado().Enviando);
+        EXPECT_FALSE(estado().ProgressoAtivo());
+        EXPECT_FALSE(estado().Enviando());
     }
 }
 
@@ -124,7 +123,7 @@ TEST_F(Upload, ShowsTheNameAndCountsTheLinesOnTheBar)
     // Three lines, of which NumFeicoesArq counts two: the bar's maximum is 2 and it stops there.
     GravaArquivo("AB.TXT", "PM,A,0,\r\nMA,B,0,\r\nLC,C,0,\r\n");
     PedeEnvio("AB");
-    link::TfMSGProgress* dialogo = Dialogo();
+    TfMSGProgress* dialogo = Dialogo();
     QString texto;
     int maximo = -1, posicao = -1;
     porta.aoEscrever = [&](const Escrita& e) {
@@ -175,8 +174,8 @@ TEST_F(Upload, AByte0xFFInTheNameOrTheFileIsRefusedBeforeAnyFrame)
         }
         EXPECT_TRUE(porta.escritas.empty());
         // The communication stays open until its time-out, and a repeated code 2 starts nothing.
-        EXPECT_TRUE(estado().ProgressoAtivo);
-        EXPECT_TRUE(estado().Enviando);
+        EXPECT_TRUE(estado().ProgressoAtivo());
+        EXPECT_TRUE(estado().Enviando());
         Chega(Q(Aceita));
         EXPECT_TRUE(porta.escritas.empty());
     }
@@ -192,8 +191,8 @@ TEST_F(Upload, AMissingFileFailsBeforeAnyFrame)
         EXPECT_STREQ(erro.what(), "File not found");
     }
     EXPECT_TRUE(porta.escritas.empty());
-    EXPECT_TRUE(estado().ProgressoAtivo);
-    EXPECT_TRUE(estado().ContagemParada);
+    EXPECT_TRUE(estado().ProgressoAtivo());
+    EXPECT_TRUE(estado().ContagemParada());
 }
 
 TEST_F(Upload, TheSimulatedHandheldTakesTheWholeHandshakeAndStoresTheDictionary)
@@ -204,12 +203,11 @@ TEST_F(Upload, TheSimulatedHandheldTakesTheWholeHandshakeAndStoresTheDictionary)
     sim::PalmSimulado palm(pasta.parent_path() / "palm", [this](std::string_view b) { porta.Chega(std::string(b)); });
     porta.aoEscrever = [&](const Escrita& e) { palm.Recebe(e.Bytes); };
 
-    ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
-    ligacao->SalvarNoPalm();
-    link::TfMSGProgress* dialogo = Dialogo();
+    ASSERT_TRUE(ligacao->PedeEnvio()); // as "Salvar no Palm" does once the user confirmed
+    TfMSGProgress* dialogo = Dialogo();
     ASSERT_NE(dialogo, nullptr);
     ligacao->VaComm1RxChar(); // the handheld's answer to command 0
-    EXPECT_TRUE(estado().PalmRespondeu);
+    EXPECT_TRUE(estado().PalmRespondeu());
     dialogo->Timer1Timer();   // command 1; the handheld accepts with its code 2
     ligacao->VaComm1RxChar(); // the upload runs here
 
@@ -217,8 +215,8 @@ TEST_F(Upload, TheSimulatedHandheldTakesTheWholeHandshakeAndStoresTheDictionary)
     EXPECT_EQ(palm.Recebidos()[0].Nome, "REDE");
     EXPECT_EQ(palm.Recebidos()[0].Conteudo, "PM,POSTE,90,\r\n\r\nLC,CERCA,0,\r\n");
     EXPECT_EQ(palm.FinsRecebidos(), 1);
-    EXPECT_FALSE(estado().ProgressoAtivo);
-    EXPECT_FALSE(estado().EnvioSolicitado);
+    EXPECT_FALSE(estado().ProgressoAtivo());
+    EXPECT_FALSE(estado().EnvioSolicitado());
 }
 
 TEST(PalmSimulado, OffersADownloadThatTheLinkStores)
@@ -230,6 +228,7 @@ TEST(PalmSimulado, OffersADownloadThatTheLinkStores)
     std::filesystem::create_directories(pasta);
     AnfitriaoFalso anfitriao(pasta);
     link::LigacaoPalm ligacao(porta, relogio, anfitriao);
+    ligacao.DefineFabricaProgresso(FabricaVistaFalsa());
     ligacao.DefineProcessaMensagens([] {});
     ui::Mensagens::ModoRoteiro(true);
 
@@ -242,7 +241,7 @@ TEST(PalmSimulado, OffersADownloadThatTheLinkStores)
     EXPECT_EQ(palm.DownloadsEnviados(), 1);
     EXPECT_EQ(LeArquivo(pasta / "POCO.TXT"), "PM,BOMBA,30,\r\n");
     EXPECT_EQ(anfitriao.atualizacoes, std::vector<std::string>{"POCO"});
-    EXPECT_FALSE(ligacao.Estado().ProgressoAtivo);
+    EXPECT_FALSE(ligacao.Estado().ProgressoAtivo());
 }
 
 } // namespace

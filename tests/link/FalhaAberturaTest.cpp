@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 
-#include "link/FalhaAbertura.h"
-#include "link/PortaSerialQt.h"
+#include "serial/FalhaAbertura.h"
+#include "serial/PortaSerialQt.h"
 #include "support/Pty.h"
 
 #ifdef Q_OS_UNIX
@@ -15,9 +15,9 @@
 namespace kvr::teste {
 namespace {
 
-using link::MotivoFalha;
+using serial::MotivoFalha;
 
-class SondaFalsa : public link::SondaDispositivo {
+class SondaFalsa : public serial::SondaDispositivo {
 public:
     bool Existe(const QString&) const override { return existe; }
     int ErroDeAcesso(const QString&) const override { return erroAcesso; }
@@ -77,21 +77,21 @@ TEST(FalhaAbertura, EachReasonFromWhatTheSystemSays)
         sonda.existe = caso.existe;
         sonda.erroAcesso = caso.erroAcesso;
         sonda.detentores = caso.detentores;
-        const link::FalhaAbertura falha = link::ClassificaFalha(d, caso.erro, QString::fromUtf8(caso.textoQt), sonda);
+        const serial::FalhaAbertura falha = serial::ClassificaFalha(d, caso.erro, QString::fromUtf8(caso.textoQt), sonda);
         EXPECT_EQ(falha.Motivo, caso.motivo);
         EXPECT_EQ(falha.Dispositivo, d);
-        EXPECT_EQ(link::TextoFalha(falha).toStdString(), caso.texto);
-        EXPECT_EQ(link::TextoCurtoFalha(falha).toStdString(), caso.curto);
+        EXPECT_EQ(serial::TextoFalha(falha).toStdString(), caso.texto);
+        EXPECT_EQ(serial::TextoCurtoFalha(falha).toStdString(), caso.curto);
     }
 }
 
 TEST(FalhaAbertura, ALostPortSaysSoWithTheSystemsWordsWhenThereAreAny)
 {
-    link::FalhaAbertura falha{MotivoFalha::Perdida, QStringLiteral("/dev/ttyUSB0"), QString(), {}};
-    EXPECT_EQ(link::TextoFalha(falha).toStdString(), "A conexão com /dev/ttyUSB0 foi perdida.");
+    serial::FalhaAbertura falha{MotivoFalha::Perdida, QStringLiteral("/dev/ttyUSB0"), QString(), {}};
+    EXPECT_EQ(serial::TextoFalha(falha).toStdString(), "A conexão com /dev/ttyUSB0 foi perdida.");
     falha.TextoSistema = QStringLiteral("Input/output error");
-    EXPECT_EQ(link::TextoFalha(falha).toStdString(), "A conexão com /dev/ttyUSB0 foi perdida: Input/output error.");
-    EXPECT_EQ(link::TextoCurtoFalha(falha).toStdString(), "conexão perdida");
+    EXPECT_EQ(serial::TextoFalha(falha).toStdString(), "A conexão com /dev/ttyUSB0 foi perdida: Input/output error.");
+    EXPECT_EQ(serial::TextoCurtoFalha(falha).toStdString(), "conexão perdida");
 }
 
 #ifdef Q_OS_UNIX
@@ -100,11 +100,11 @@ TEST(FalhaAbertura, TheRealPortTellsAMissingDevice)
 {
     QTemporaryDir dir;
     const QString nenhum = dir.filePath(QStringLiteral("ttyUSB9"));
-    link::PortaSerialQt porta;
+    serial::PortaSerialQt porta;
     try {
         porta.Abre(nenhum);
         FAIL() << "opened a device that does not exist";
-    } catch (const link::ErroAbertura& erro) {
+    } catch (const serial::ErroAbertura& erro) {
         EXPECT_EQ(erro.Falha().Motivo, MotivoFalha::Ausente);
         EXPECT_EQ(erro.Falha().Dispositivo, nenhum);
         EXPECT_NE(std::string(erro.what()).find("Can't open device"), std::string::npos);
@@ -117,12 +117,12 @@ TEST(FalhaAbertura, TheRealPortNamesTheProcessThatHoldsIt)
     ParPty pty;
     ASSERT_NO_THROW(pty = AbrePty());
     const QString& escravo = pty.Escravo;
-    link::PortaSerialQt primeira, segunda;
+    serial::PortaSerialQt primeira, segunda;
     ASSERT_NO_THROW(primeira.Abre(escravo));
     try {
         segunda.Abre(escravo);
         ADD_FAILURE() << "the same device opened twice";
-    } catch (const link::ErroAbertura& erro) {
+    } catch (const serial::ErroAbertura& erro) {
         EXPECT_EQ(erro.Falha().Motivo, MotivoFalha::Ocupada);
         // This very process holds it, and /proc says so.
         EXPECT_TRUE(erro.Falha().Detentores.join(',').contains(QStringLiteral("(PID %1)").arg(::getpid())))

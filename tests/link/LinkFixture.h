@@ -10,7 +10,7 @@
 #include "support/DialogoProgresso.h"
 #include "support/Falsos.h"
 #include "link/LigacaoPalm.h"
-#include "link/uMSGProgress.h"
+#include "app/uMSGProgress.h"
 #include "ui/Mensagens.h"
 
 namespace kvr::teste {
@@ -36,6 +36,7 @@ protected:
     // The test's hooks on a link: its process-messages call and its messages for the user.
     void Prepara(link::LigacaoPalm& l)
     {
+        l.DefineFabricaProgresso([this](link::LigacaoPalm& ligacao) { return new TfMSGProgress(ligacao, &janela); });
         l.DefineProcessaMensagens([this] {
             if (aoProcessarMensagens)
                 aoProcessarMensagens();
@@ -58,9 +59,9 @@ protected:
             ligacao->VaComm1RxChar();
         while (ligacao->BytesPorTratar());
     }
-    link::TfMSGProgress* AbreDialogo() { return dynamic_cast<link::TfMSGProgress*>(ligacao->AbreProgresso()); }
+    TfMSGProgress* AbreDialogo() { return dynamic_cast<TfMSGProgress*>(ligacao->AbreProgresso()); }
     // The dialog of the open communication, or null.
-    link::TfMSGProgress* Dialogo() { return dynamic_cast<link::TfMSGProgress*>(ligacao->fMSGProgress()); }
+    TfMSGProgress* Dialogo() { return dynamic_cast<TfMSGProgress*>(ligacao->fMSGProgress()); }
     std::vector<QString> TextosRelatados() const
     {
         std::vector<QString> textos;
@@ -100,6 +101,7 @@ protected:
         return nomes;
     }
 
+    QWidget janela; // the progress dialogs' parent
     QTemporaryDir temporaria;
     std::filesystem::path pasta;
     RelogioFalso relogio;

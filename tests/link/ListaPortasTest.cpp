@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "link/ListaPortas.h"
+#include "serial/ListaPortas.h"
 
 namespace kvr::teste {
 namespace {
@@ -48,9 +48,9 @@ protected:
         QDir(raiz.path()).mkpath(abaixo);
         Liga(QStringLiteral("sys/class/tty/") + tty + QStringLiteral("/device"), Caminho(abaixo));
     }
-    link::PortasDoSistema Fonte() const
+    serial::PortasDoSistema Fonte() const
     {
-        return link::PortasDoSistema(Caminho(QStringLiteral("sys")), Caminho(QStringLiteral("dev/serial/by-id")));
+        return serial::PortasDoSistema(Caminho(QStringLiteral("sys")), Caminho(QStringLiteral("dev/serial/by-id")));
     }
 
     QTemporaryDir raiz;
@@ -67,10 +67,10 @@ TEST_F(MadeUpDeviceTree, EachPortGetsTheStableNameThatLeadsToIt)
     Liga(QStringLiteral("dev/serial/by-id/usb-Palm_Handheld_PL1-if00"), Caminho(QStringLiteral("dev/ttyACM0")));
     Liga(QStringLiteral("dev/serial/by-id/usb-Gone-if00"), Caminho(QStringLiteral("dev/ttyUSB7"))); // dangling
 
-    std::vector<link::PortaListada> portas;
+    std::vector<serial::PortaListada> portas;
     for (const char* tty : {"ttyUSB0", "ttyACM0", "ttyS0"})
         portas.push_back({Caminho(QStringLiteral("dev/") + QString::fromLatin1(tty)), {}, {}, {}, {}});
-    link::JuntaNomesPorId(portas, Caminho(QStringLiteral("dev/serial/by-id")));
+    serial::JuntaNomesPorId(portas, Caminho(QStringLiteral("dev/serial/by-id")));
 
     const QString porId = Caminho(QStringLiteral("dev/serial/by-id/"));
     EXPECT_EQ(portas[0].NomePorId, porId + QStringLiteral("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"));
@@ -110,10 +110,10 @@ TEST_F(MadeUpDeviceTree, TheOpenDeviceIsDescribedFromSysfsWhicheverNameItWasOpen
         {Caminho(QStringLiteral("dev/pts/3")), "", "", "", QString(), false}, // no sysfs entry at all
         {Caminho(QStringLiteral("dev/ttyUSB5")), "", "", "", QString(), false}, // not there
     };
-    link::PortasDoSistema fonte = Fonte();
+    serial::PortasDoSistema fonte = Fonte();
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.aberto.toStdString());
-        const link::PortaListada porta = fonte.Descreve(caso.aberto);
+        const serial::PortaListada porta = fonte.Descreve(caso.aberto);
         EXPECT_EQ(porta.Dispositivo, caso.aberto);
         EXPECT_EQ(porta.Descricao.toStdString(), caso.descricao);
         EXPECT_EQ(porta.Fabricante.toStdString(), caso.fabricante);
@@ -140,9 +140,9 @@ TEST_F(MadeUpDeviceTree, TheUsbAdaptersAreFoundInSysfsAlone)
     }
     QDir(raiz.path()).mkpath(QStringLiteral("sys/class/tty/tty0")); // a console: no device at all
 
-    link::PortasDoSistema fonte(Caminho(QStringLiteral("sys")), Caminho(QStringLiteral("dev/serial/by-id")),
+    serial::PortasDoSistema fonte(Caminho(QStringLiteral("sys")), Caminho(QStringLiteral("dev/serial/by-id")),
                                 Caminho(QStringLiteral("dev")));
-    const std::vector<link::PortaListada> usb = fonte.AdaptadoresUsb();
+    const std::vector<serial::PortaListada> usb = fonte.AdaptadoresUsb();
     ASSERT_EQ(usb.size(), 2u);
     EXPECT_EQ(usb[0].Dispositivo, Caminho(QStringLiteral("dev/ttyACM0")));
     EXPECT_EQ(usb[0].Descricao, QStringLiteral("Palm Handheld"));
@@ -151,13 +151,13 @@ TEST_F(MadeUpDeviceTree, TheUsbAdaptersAreFoundInSysfsAlone)
     EXPECT_EQ(usb[1].Dispositivo, Caminho(QStringLiteral("dev/ttyUSB0")));
     EXPECT_EQ(usb[1].Fabricante, QStringLiteral("FTDI"));
     EXPECT_EQ(usb[1].Escolha(), Caminho(porId));
-    for (const link::PortaListada& porta : usb)
+    for (const serial::PortaListada& porta : usb)
         EXPECT_TRUE(porta.Usb);
 
     // A tree with no USB device gives none.
     QTemporaryDir vazio;
     ASSERT_TRUE(QDir(vazio.path()).mkpath(QStringLiteral("class/tty/ttyS0")));
-    EXPECT_TRUE(link::PortasDoSistema(vazio.path(), vazio.filePath(QStringLiteral("nada"))).AdaptadoresUsb().empty());
+    EXPECT_TRUE(serial::PortasDoSistema(vazio.path(), vazio.filePath(QStringLiteral("nada"))).AdaptadoresUsb().empty());
 }
 
 #endif

@@ -88,7 +88,7 @@ TEST_F(DownloadOrder, ADamagedFrameStoresNothingAndSaysSo)
         ASSERT_EQ(relatos.size(), 1u);
         EXPECT_TRUE(Contem(relatos[0].Texto.toStdString(), caso.mensagem)) << relatos[0].Texto.toStdString();
         EXPECT_TRUE(Contem(relatos[0].Texto.toStdString(), "nada foi gravado")) << relatos[0].Texto.toStdString();
-        EXPECT_FALSE(estado().ProgressoAtivo);
+        EXPECT_FALSE(estado().ProgressoAtivo());
         EXPECT_TRUE(Anteriores(pasta, "CAMPO").empty());
     }
 }
@@ -354,10 +354,10 @@ TEST_F(DownloadOrder, CancelarAndTheTimeOutDropWhatWaitsInThePort)
         for (int i = 0; i < 10; ++i)
             QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(porta.escritas.empty()) << "answered from the backlog";
-        EXPECT_FALSE(estado().ProgressoAtivo);
+        EXPECT_FALSE(estado().ProgressoAtivo());
         // A handheld that goes on sending starts a new communication, as ever.
         Chega("r");
-        EXPECT_TRUE(estado().ProgressoAtivo);
+        EXPECT_TRUE(estado().ProgressoAtivo());
         Dialogo()->Button1Click();
     }
 }

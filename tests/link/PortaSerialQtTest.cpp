@@ -14,10 +14,10 @@
 #include <unistd.h>
 #endif
 
-#include "link/AberturaPorta.h"
+#include "app/AberturaPorta.h"
 #include "link/ErroLink.h"
 #include "link/LigacaoPalm.h"
-#include "link/PortaSerialQt.h"
+#include "serial/PortaSerialQt.h"
 #include "support/Arquivos.h"
 #include "support/Espera.h"
 #include "support/Falsos.h"
@@ -68,7 +68,7 @@ protected:
 
 TEST_F(Pty, OpensAPseudoTerminalAndCarriesBytesBothWays)
 {
-    link::PortaSerialQt porta;
+    serial::PortaSerialQt porta;
     ASSERT_NO_THROW(porta.Abre(escravo)); // DTR cannot be raised on a pty: that alone is no failure
     EXPECT_TRUE(porta.Aberta());
     EXPECT_EQ(porta.EspacoLivreSaida(), 2048);
@@ -79,7 +79,7 @@ TEST_F(Pty, OpensAPseudoTerminalAndCarriesBytesBothWays)
     EXPECT_EQ(LeMestre(6), std::string("\xFF\xFF\xFF\xFF\x00\x0D", 6));
 
     int avisos = 0;
-    QObject::connect(&porta, &link::PortaSerialQt::BytesRecebidos, [&] { ++avisos; });
+    QObject::connect(&porta, &serial::PortaSerialQt::BytesRecebidos, [&] { ++avisos; });
     const std::string vindo("\xFF\xFF\xFF\xFF\x02" "AB\x00\x1A", 9);
     ASSERT_EQ(::write(mestre, vindo.data(), vindo.size()), static_cast<ssize_t>(vindo.size()));
     ASSERT_TRUE(EsperaAte([&] { return porta.BytesEsperando() >= 9; }, 2s));
@@ -93,7 +93,7 @@ TEST_F(Pty, OpensAPseudoTerminalAndCarriesBytesBothWays)
 
 TEST_F(Pty, TheSecondOpenOfTheSameDeviceIsRefused)
 {
-    link::PortaSerialQt primeira, segunda;
+    serial::PortaSerialQt primeira, segunda;
     ASSERT_NO_THROW(primeira.Abre(escravo));
     EXPECT_THROW(segunda.Abre(escravo), link::ErroLink);
     EXPECT_FALSE(segunda.Aberta());
@@ -101,7 +101,7 @@ TEST_F(Pty, TheSecondOpenOfTheSameDeviceIsRefused)
 
 TEST_F(Pty, ThePeerHangingUpIsReportedOnceAndClosesThePort)
 {
-    link::PortaSerialQt porta;
+    serial::PortaSerialQt porta;
     ASSERT_NO_THROW(porta.Abre(escravo));
     auto* serial = porta.findChild<QSerialPort*>();
     ASSERT_NE(serial, nullptr);
@@ -110,7 +110,7 @@ TEST_F(Pty, ThePeerHangingUpIsReportedOnceAndClosesThePort)
         if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError)
             ++errosDeLeitura;
     });
-    QObject::connect(&porta, &link::PortaSerialQt::PortaPerdida, [&] { ++perdas; });
+    QObject::connect(&porta, &serial::PortaSerialQt::PortaPerdida, [&] { ++perdas; });
 
     ::close(mestre);
     mestre = -1;
@@ -132,10 +132,10 @@ TEST_F(Pty, ThePeerHangingUpIsReportedOnceAndClosesThePort)
 
 TEST_F(Pty, AWriteOnAHungUpLineFailsAsALostLineWhoseNumberAndTextAgree)
 {
-    link::PortaSerialQt porta;
+    serial::PortaSerialQt porta;
     ASSERT_NO_THROW(porta.Abre(escravo));
     int perdas = 0;
-    QObject::connect(&porta, &link::PortaSerialQt::PortaPerdida, [&] { ++perdas; });
+    QObject::connect(&porta, &serial::PortaSerialQt::PortaPerdida, [&] { ++perdas; });
     ::close(mestre); // the handheld is pulled in the middle of an upload, which handles no event
     mestre = -1;
     const std::uint8_t byte = 'x';
@@ -160,8 +160,8 @@ TEST_F(Pty, OpenedFromTheSettingsALostPortIsToldToTheUserOnce)
     ui::Mensagens::ModoRoteiro(true);
     ui::Mensagens::LimpaRoteiro();
     QWidget janela;
-    link::PortaSerialQt porta;
-    link::AberturaPorta abertura(porta, &janela, nullptr);
+    serial::PortaSerialQt porta;
+    AberturaPorta abertura(porta, &janela, nullptr);
     ASSERT_TRUE(abertura.Abre(settings));
     EXPECT_EQ(porta.Dispositivo(), escravo);
     EXPECT_TRUE(ui::Mensagens::Mostradas().empty());
@@ -180,7 +180,7 @@ TEST_F(Pty, OpenedFromTheSettingsALostPortIsToldToTheUserOnce)
 
 TEST_F(Pty, ReadsNoFurtherAheadThan4KiBSoTheLineHoldsTheSenderBack)
 {
-    link::PortaSerialQt porta;
+    serial::PortaSerialQt porta;
     ASSERT_NO_THROW(porta.Abre(escravo));
     std::string enviado(1024 * 1024, '\0');
     for (std::size_t i = 0; i < enviado.size(); ++i)
@@ -215,7 +215,7 @@ TEST_F(Pty, ReadsNoFurtherAheadThan4KiBSoTheLineHoldsTheSenderBack)
             recebido.append(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(n));
         }
     };
-    QObject::connect(&porta, &link::PortaSerialQt::BytesRecebidos, tomaTudo);
+    QObject::connect(&porta, &serial::PortaSerialQt::BytesRecebidos, tomaTudo);
     tomaTudo();
     EsperaAte([&] { return recebido.size() >= enviado.size(); }, 20s);
     parar = true;
@@ -229,7 +229,7 @@ TEST_F(Pty, ReadsNoFurtherAheadThan4KiBSoTheLineHoldsTheSenderBack)
 // A UART behind the port, interposed where a write meets the system: it takes what is written,
 // sends a byte every 87 µs while the handheld lets it (CTS), and tells how many bytes it still holds.
 // The time is the link's fake clock, so waits take no real time.
-class UartSimulada : public link::SistemaSerial {
+class UartSimulada : public serial::SistemaSerial {
 public:
     explicit UartSimulada(RelogioFalso& relogio) : relogio_(relogio) {}
 
@@ -238,7 +238,7 @@ public:
 
     long Escreve(int fd, const void* dados, std::size_t n) override
     {
-        const long escritos = link::SistemaSerial::Escreve(fd, dados, n); // the pty still carries them
+        const long escritos = serial::SistemaSerial::Escreve(fd, dados, n); // the pty still carries them
         for (long i = 0; i < escritos; ++i) {
             const std::uint8_t byte = static_cast<const std::uint8_t*>(dados)[i];
             if (semFila)
@@ -326,7 +326,7 @@ TEST_F(Pty, AWriteReturnsOnlyOnceItsBytesHaveLeftWithin1000Ms)
         uart.semFila = caso.semFila;
         if (caso.semFila)
             uart.duracaoEscrita = std::chrono::microseconds(70);
-        link::PortaSerialQt porta;
+        serial::PortaSerialQt porta;
         porta.DefineSistema(&uart);
         EXPECT_NO_THROW(porta.Abre(escravo));
         if (!porta.Aberta())
@@ -360,7 +360,7 @@ TEST_F(Pty, TheUploadsPausesCountFromEachByteLeavingTheLineWhateverTheHandshakeH
     uart.SeguraCts(32, 80);
     uart.SeguraCts(240, 520);
     uart.SeguraCts(470, 700);
-    link::PortaSerialQt porta;
+    serial::PortaSerialQt porta;
     porta.DefineSistema(&uart);
     ASSERT_NO_THROW(porta.Abre(escravo));
     AnfitriaoFalso anfitriao(pasta);

@@ -1,4 +1,4 @@
-// The progress dialog: its look, its ticks, its time-out and its closing; and "Salvar no Palm".
+// The progress dialog: its look, its ticks, its time-out and its closing; and the communication's state.
 #include <QTimer>
 
 #include "LinkFixture.h"
@@ -16,7 +16,7 @@ const QString TextoTempo = QString::fromUtf8("Tempo de comunicação excedido!\r
 
 TEST_F(ProgressDialog, LooksAsDesigned)
 {
-    link::TfMSGProgress* d = AbreDialogo();
+    TfMSGProgress* d = AbreDialogo();
     EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Comunicação"));
     EXPECT_EQ(d->size(), QSize(274, 130));
     EXPECT_EQ(d->minimumSize(), d->maximumSize());
@@ -44,10 +44,9 @@ TEST_F(ProgressDialog, LooksAsDesigned)
 
 TEST_F(ProgressDialog, ShowingOpensTheCommunicationWithCommand0)
 {
-    estado().PalmRespondeu = true;
     ligacao->AbreProgresso();
-    EXPECT_TRUE(estado().ProgressoAtivo);
-    EXPECT_FALSE(estado().PalmRespondeu);
+    EXPECT_TRUE(estado().ProgressoAtivo());
+    EXPECT_FALSE(estado().PalmRespondeu());
     EXPECT_EQ(porta.Saida(), Q(Abre));
 }
 
@@ -55,12 +54,12 @@ TEST_F(ProgressDialog, WithThePortClosedCommand0FailsAndTheDialogTimesOutLater)
 {
     porta.aberta = false;
     EXPECT_THROW(ligacao->AbreProgresso(), link::ErroLink);
-    link::TfMSGProgress* d = Dialogo();
+    TfMSGProgress* d = Dialogo();
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->isVisible());
     for (int i = 0; i < link::TicksTempoEsgotado; ++i)
         d->Timer1Timer();
-    EXPECT_FALSE(estado().ProgressoAtivo);
+    EXPECT_FALSE(estado().ProgressoAtivo());
 }
 
 TEST_F(ProgressDialog, ALineLostAsTheCommunicationSendsShowsNoErrorOfItsOwnAndEndsIt)
@@ -74,14 +73,13 @@ TEST_F(ProgressDialog, ALineLostAsTheCommunicationSendsShowsNoErrorOfItsOwnAndEn
         NovaLigacao();
         porta.aberta = true;
         porta.perdida = caso.naAbertura;
-        link::TfMSGProgress* d = AbreDialogo();
-        estado().EnvioSolicitado = true;
-        estado().PalmRespondeu = true;
+        TfMSGProgress* d = AbreDialogo();
+        estado().Estado = link::Comunicacao::Respondida;
         porta.perdida = true;
         d->Timer1Timer();
         EXPECT_TRUE(ui::Mensagens::Mostradas().empty());
         porta.PerdeLinha(); // the port tells its loss
-        EXPECT_FALSE(estado().ProgressoAtivo);
+        EXPECT_FALSE(estado().ProgressoAtivo());
         relogio.Avanca(10000);
         EXPECT_TRUE(ui::Mensagens::Mostradas().empty()) << "a time-out followed";
         porta.perdida = false;
@@ -90,26 +88,26 @@ TEST_F(ProgressDialog, ALineLostAsTheCommunicationSendsShowsNoErrorOfItsOwnAndEn
 
 TEST_F(ProgressDialog, TicksEvery200MsOnTheLinksClockAndTimesOutAfter6Seconds)
 {
-    link::TfMSGProgress* d = AbreDialogo();
+    TfMSGProgress* d = AbreDialogo();
     relogio.Avanca(199);
     EXPECT_EQ(ProgressBar1(d)->value(), 30);
     relogio.Avanca(1);
     EXPECT_EQ(ProgressBar1(d)->value(), 29);
     relogio.Avanca(5600);
-    EXPECT_TRUE(estado().ProgressoAtivo);
+    EXPECT_TRUE(estado().ProgressoAtivo());
     relogio.Avanca(200);
-    EXPECT_FALSE(estado().ProgressoAtivo);
+    EXPECT_FALSE(estado().ProgressoAtivo());
     EXPECT_EQ(ui::Mensagens::Mostradas().size(), 1u);
     EXPECT_EQ(relogio.TiquesAtivos(), 0);
 }
 
 TEST_F(ProgressDialog, TheBarCountsDownUntilTheHandheldAccepts)
 {
-    link::TfMSGProgress* d = AbreDialogo();
+    TfMSGProgress* d = AbreDialogo();
     for (int i = 0; i < 3; ++i)
         d->Timer1Timer();
     EXPECT_EQ(ProgressBar1(d)->value(), 27);
-    estado().ContagemParada = true;
+    estado().Estado = link::Comunicacao::Aceita;
     d->Timer1Timer();
     EXPECT_EQ(ProgressBar1(d)->value(), 27);
 }
@@ -118,7 +116,7 @@ TEST_F(ProgressDialog, Command1GoesOutOnceOnlyForARequestedUploadAfterAnAnswer)
 {
     struct Caso {
         const char* descricao;
-        bool pedido, respondeu, parada;
+        bool pedido, respondeu, aceito;
         int comandos1;
     } casos[] = {
         {"requested and answered", true, true, false, 1},
@@ -129,25 +127,26 @@ TEST_F(ProgressDialog, Command1GoesOutOnceOnlyForARequestedUploadAfterAnAnswer)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
         NovaLigacao();
-        link::TfMSGProgress* d = AbreDialogo();
-        estado().EnvioSolicitado = caso.pedido;
-        estado().PalmRespondeu = caso.respondeu;
-        estado().ContagemParada = caso.parada;
+        TfMSGProgress* d = caso.pedido ? (ligacao->PedeEnvio(), Dialogo()) : AbreDialogo();
+        if (caso.respondeu)
+            Chega(Q(Abre)); // the handheld's answer (and only an answer)
+        if (caso.aceito)
+            Chega(Q(Aceita) + Q(Abre)); // nothing selected: an acceptance with no upload
         porta.escritas.clear();
         for (int i = 0; i < 5; ++i) {
             d->Timer1Timer();
             estado().TicksOcioso = 0; // traffic keeps the communication alive
         }
         EXPECT_EQ(porta.Saida(), caso.comandos1 ? Q(Oferece) : std::string());
-        EXPECT_EQ(estado().InicioEnviado, caso.comandos1 == 1);
+        EXPECT_EQ(estado().InicioEnviado(), caso.comandos1 == 1);
     }
 }
 
 TEST_F(ProgressDialog, ThirtyIdleTicksEndTheCommunication)
 {
-    link::TfMSGProgress* d = AbreDialogo();
-    QPointer<link::TfMSGProgress> vivo = d;
-    estado().EnvioSolicitado = true;
+    ligacao->PedeEnvio();
+    TfMSGProgress* d = Dialogo();
+    QPointer<TfMSGProgress> vivo = d;
     for (int i = 0; i < link::TicksTempoEsgotado - 1; ++i)
         d->Timer1Timer();
     EXPECT_EQ(estado().TicksOcioso, 29);
@@ -159,7 +158,7 @@ TEST_F(ProgressDialog, ThirtyIdleTicksEndTheCommunication)
         rotuloDuranteACaixa = LbMSG(d)->text();
         EXPECT_FALSE(d->Timer1->Ativo());
         EXPECT_EQ(estado().TicksOcioso, 0);
-        EXPECT_TRUE(estado().ProgressoAtivo); // still open while the box shows
+        EXPECT_TRUE(estado().ProgressoAtivo()); // still open while the box shows
     });
     d->Timer1Timer();
     EXPECT_EQ(porta.consultasStatus, 1);
@@ -171,8 +170,8 @@ TEST_F(ProgressDialog, ThirtyIdleTicksEndTheCommunication)
     EXPECT_EQ(caixa.Titulo, QStringLiteral("Information"));
     EXPECT_EQ(caixa.Texto, TextoTempo);
     EXPECT_TRUE(d->isHidden());
-    EXPECT_FALSE(estado().ProgressoAtivo);
-    EXPECT_FALSE(estado().EnvioSolicitado);
+    EXPECT_FALSE(estado().ProgressoAtivo());
+    EXPECT_FALSE(estado().EnvioSolicitado());
     EXPECT_TRUE(porta.escritas.size() == 1); // nothing is sent to the handheld
     ProcessaExclusoes();
     EXPECT_FALSE(vivo);
@@ -180,33 +179,33 @@ TEST_F(ProgressDialog, ThirtyIdleTicksEndTheCommunication)
 
 TEST_F(ProgressDialog, ReceivedBytesRestartTheIdleCount)
 {
-    link::TfMSGProgress* d = AbreDialogo();
+    TfMSGProgress* d = AbreDialogo();
     for (int i = 0; i < link::TicksTempoEsgotado - 1; ++i)
         d->Timer1Timer();
     Chega(Q(Abre));
     for (int i = 0; i < link::TicksTempoEsgotado - 1; ++i)
         d->Timer1Timer();
-    EXPECT_TRUE(estado().ProgressoAtivo);
+    EXPECT_TRUE(estado().ProgressoAtivo());
     EXPECT_TRUE(ui::Mensagens::Mostradas().empty());
     EXPECT_EQ(ProgressBar1(d)->value(), 0); // the bar is not refilled by traffic
     d->Timer1Timer();
-    EXPECT_FALSE(estado().ProgressoAtivo);
+    EXPECT_FALSE(estado().ProgressoAtivo());
     EXPECT_EQ(ui::Mensagens::Mostradas().size(), 1u);
 }
 
 TEST_F(ProgressDialog, CancelarClosesAndResetsEveryFlag)
 {
-    link::TfMSGProgress* d = AbreDialogo();
-    QPointer<link::TfMSGProgress> vivo = d;
+    TfMSGProgress* d = AbreDialogo();
+    QPointer<TfMSGProgress> vivo = d;
     link::EstadoLink& e = estado();
-    e.EnvioSolicitado = e.InicioEnviado = e.PalmRespondeu = e.ContagemParada = e.Enviando = true;
+    e.Estado = link::Comunicacao::Enviando;
     e.TicksOcioso = 12;
     e.ComandoAtual = 5;
     Button1(d)->click();
     EXPECT_TRUE(d->isHidden());
     EXPECT_FALSE(d->Timer1->Ativo());
-    EXPECT_FALSE(e.ProgressoAtivo || e.EnvioSolicitado || e.InicioEnviado || e.PalmRespondeu || e.ContagemParada
-                 || e.Enviando);
+    EXPECT_FALSE(e.ProgressoAtivo() || e.EnvioSolicitado() || e.InicioEnviado() || e.PalmRespondeu() || e.ContagemParada()
+                 || e.Enviando());
     EXPECT_EQ(e.TicksOcioso, 0);
     EXPECT_EQ(e.ComandoAtual, 5); // the receive state is not the communication's
     EXPECT_EQ(ProgressBar1(d)->maximum(), 100);
@@ -218,34 +217,33 @@ TEST_F(ProgressDialog, CancelarClosesAndResetsEveryFlag)
 
 TEST_F(ProgressDialog, ClosingTwiceDoesNoHarmToTheNextCommunication)
 {
-    link::TfMSGProgress* primeiro = AbreDialogo();
+    TfMSGProgress* primeiro = AbreDialogo();
     primeiro->close();
-    link::TfMSGProgress* segundo = AbreDialogo();
-    estado().EnvioSolicitado = true;
-    estado().PalmRespondeu = true;
+    TfMSGProgress* segundo = AbreDialogo();
+    estado().Estado = link::Comunicacao::Respondida;
     primeiro->close();
     primeiro->Button1Click();
     primeiro->Timer1Timer();
-    EXPECT_TRUE(estado().ProgressoAtivo);
-    EXPECT_TRUE(estado().EnvioSolicitado);
-    EXPECT_TRUE(estado().PalmRespondeu);
+    EXPECT_TRUE(estado().ProgressoAtivo());
+    EXPECT_TRUE(estado().EnvioSolicitado());
+    EXPECT_TRUE(estado().PalmRespondeu());
     EXPECT_EQ(ligacao->fMSGProgress(), segundo);
     EXPECT_EQ(porta.Saida(), Q(Abre) + Q(Abre)); // the old dialog's tick sent nothing
 }
 
 TEST_F(ProgressDialog, EscClosesThroughTheSameHandler)
 {
-    link::TfMSGProgress* d = AbreDialogo();
-    estado().EnvioSolicitado = true;
+    ligacao->PedeEnvio();
+    TfMSGProgress* d = Dialogo();
     d->reject();
-    EXPECT_FALSE(estado().ProgressoAtivo);
-    EXPECT_FALSE(estado().EnvioSolicitado);
+    EXPECT_FALSE(estado().ProgressoAtivo());
+    EXPECT_FALSE(estado().EnvioSolicitado());
 }
 
 TEST_F(ProgressDialog, ADialogClosedFromInsideItsTimeOutBoxLivesUntilTheTickReturns)
 {
-    link::TfMSGProgress* d = AbreDialogo();
-    QPointer<link::TfMSGProgress> vivo = d;
+    TfMSGProgress* d = AbreDialogo();
+    QPointer<TfMSGProgress> vivo = d;
     bool vivoDentroDaCaixa = false;
     ui::Mensagens::AoAbrir([&](const ui::CaixaMostrada&) {
         // While the box is open the handheld ends a download with its code 255, and the box's event
@@ -261,94 +259,55 @@ TEST_F(ProgressDialog, ADialogClosedFromInsideItsTimeOutBoxLivesUntilTheTickRetu
     EXPECT_TRUE(vivoDentroDaCaixa);
     EXPECT_EQ(anfitriao.atualizacoes.size(), 1u);
     // The old dialog's own close after its box was a no-op: the new communication is untouched.
-    EXPECT_TRUE(estado().ProgressoAtivo);
+    EXPECT_TRUE(estado().ProgressoAtivo());
     ASSERT_NE(ligacao->fMSGProgress(), nullptr);
     EXPECT_NE(ligacao->fMSGProgress(), d);
     ProcessaExclusoes();
     EXPECT_FALSE(vivo);
 }
 
-// --- "Salvar no Palm" ---
-
-TEST_F(ProgressDialog, SalvarNoPalmWithoutASelectedDictionaryAsksNothingAndSendsNothing)
+TEST(CommunicationState, TheTableKeepsEachRule)
 {
-    ligacao->SalvarNoPalm();
-    EXPECT_EQ(anfitriao.recusas, 1);
-    EXPECT_TRUE(ui::Mensagens::Mostradas().empty());
+    using C = link::Comunicacao;
+    using E = link::EventoComunicacao;
+    struct Caso {
+        C de;
+        E evento;
+        C para;
+    } casos[] = {
+        {C::Fechada, E::Abre, C::Aberta},
+        {C::Fechada, E::PedeEnvio, C::PedidoEnvio},
+        {C::Fechada, E::Resposta, C::Fechada},             // an answer with no communication counts for nothing
+        {C::Fechada, E::AceiteComEnvio, C::Fechada},       // nor an acceptance
+        {C::Aberta, E::PedeEnvio, C::Aberta},              // one communication at a time
+        {C::Aberta, E::Tique, C::Aberta},                  // command 1 only for an upload the user asked for
+        {C::Aberta, E::AceiteComEnvio, C::Aceita},         // nothing asked: no upload
+        {C::PedidoEnvio, E::Tique, C::PedidoEnvio},        // command 1 only after an answer
+        {C::PedidoEnvio, E::Resposta, C::Respondida},
+        {C::Respondida, E::Tique, C::Oferecida},
+        {C::Oferecida, E::Tique, C::Oferecida},            // command 1 at most once
+        {C::Oferecida, E::AceiteComEnvio, C::Enviando},
+        {C::PedidoEnvio, E::AceiteComEnvio, C::Enviando},  // an acceptance before the command still counts
+        {C::Oferecida, E::AceiteSemEnvio, C::Aceita},      // nothing selected: the countdown stops
+        {C::Enviando, E::AceiteComEnvio, C::Enviando},     // no second upload
+        {C::Aceita, E::AceiteComEnvio, C::Aceita},
+        {C::Enviando, E::Fecha, C::Fechada},
+        {C::Respondida, E::Fecha, C::Fechada},
+    };
+    for (const Caso& caso : casos)
+        EXPECT_EQ(link::Transicao(caso.de, caso.evento), caso.para)
+            << static_cast<int>(caso.de) << " + " << static_cast<int>(caso.evento);
+}
+
+TEST_F(ProgressDialog, OnlyOneCommunicationAtATime)
+{
+    Chega(Q(Oferece));
+    TfMSGProgress* aberto = Dialogo();
+    porta.escritas.clear();
+    EXPECT_FALSE(ligacao->PedeEnvio());
+    EXPECT_EQ(ligacao->fMSGProgress(), aberto);
     EXPECT_TRUE(porta.escritas.empty());
-    EXPECT_FALSE(estado().EnvioSolicitado);
-}
-
-TEST_F(ProgressDialog, SalvarNoPalmAsksAndOnNoDoesNothing)
-{
-    anfitriao.selecionado = "ABC";
-    ui::Mensagens::ProximaResposta(ui::Resposta::Nao);
-    ligacao->SalvarNoPalm();
-    ASSERT_EQ(ui::Mensagens::Mostradas().size(), 1u);
-    const ui::CaixaMostrada& caixa = ui::Mensagens::Mostradas()[0];
-    EXPECT_EQ(caixa.Tipo, ui::TipoCaixa::Pergunta);
-    EXPECT_EQ(caixa.Titulo, QString::fromUtf8("Confirmação"));
-    EXPECT_EQ(caixa.Texto, QString::fromUtf8("Atenção,\r\nos dados existentes no Palm deste dicionário serão "
-                                             "substituídos,\r\ndeseja continuar?"));
-    EXPECT_TRUE(porta.escritas.empty());
-    EXPECT_FALSE(estado().EnvioSolicitado);
-    EXPECT_FALSE(estado().ProgressoAtivo);
-}
-
-TEST_F(ProgressDialog, SalvarNoPalmOnYesOpensTheCommunication)
-{
-    anfitriao.selecionado = "ABC";
-    ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
-    ligacao->SalvarNoPalm();
-    EXPECT_TRUE(estado().EnvioSolicitado);
-    EXPECT_TRUE(estado().ProgressoAtivo);
-    EXPECT_NE(ligacao->fMSGProgress(), nullptr);
-    EXPECT_EQ(porta.Saida(), Q(Abre));
-}
-
-TEST_F(ProgressDialog, OnlyOneProgressDialogAtATime)
-{
-    anfitriao.selecionado = "ABC";
-    const QString emAndamento = QString::fromUtf8("Aguarde o fim da comunicação com o Palm em andamento.");
-    {
-        SCOPED_TRACE("a communication already open");
-        Chega(Q(Oferece));
-        link::TfMSGProgress* aberto = Dialogo();
-        porta.escritas.clear();
-        ligacao->SalvarNoPalm();
-        ASSERT_EQ(ui::Mensagens::Mostradas().size(), 1u);
-        EXPECT_EQ(ui::Mensagens::Mostradas()[0].Texto, emAndamento);
-        EXPECT_EQ(ligacao->fMSGProgress(), aberto);
-        EXPECT_TRUE(porta.escritas.empty());
-        EXPECT_FALSE(estado().EnvioSolicitado);
-        aberto->close();
-    }
-    ui::Mensagens::LimpaRoteiro();
-    {
-        SCOPED_TRACE("a download begins while the confirmation is open");
-        ui::Mensagens::AoAbrir([&](const ui::CaixaMostrada& caixa) {
-            if (caixa.Tipo == ui::TipoCaixa::Pergunta)
-                Chega(Q(Oferece));
-        });
-        ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
-        QList<link::TfMSGProgress*> antes = anfitriao.janela.findChildren<link::TfMSGProgress*>();
-        ligacao->SalvarNoPalm();
-        ASSERT_EQ(ui::Mensagens::Mostradas().size(), 2u);
-        EXPECT_EQ(ui::Mensagens::Mostradas()[1].Texto, emAndamento);
-        EXPECT_FALSE(estado().EnvioSolicitado);
-        EXPECT_EQ(anfitriao.janela.findChildren<link::TfMSGProgress*>().size(), antes.size() + 1);
-    }
-}
-
-TEST_F(ProgressDialog, SalvarNoPalmLooksAtTheSelectionAgainAfterTheConfirmation)
-{
-    anfitriao.selecionado = "ABC";
-    ui::Mensagens::AoAbrir([&](const ui::CaixaMostrada&) { anfitriao.selecionado.reset(); });
-    ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
-    ligacao->SalvarNoPalm();
-    EXPECT_EQ(anfitriao.recusas, 1);
-    EXPECT_FALSE(estado().ProgressoAtivo);
-    EXPECT_TRUE(porta.escritas.empty());
+    EXPECT_FALSE(estado().EnvioSolicitado());
 }
 
 } // namespace

@@ -21,20 +21,20 @@ std::string Download(const std::string& nome, const std::string& conteudo)
 TEST_F(Reception, AnAnswerCountsOnlyWhileADialogShows)
 {
     Chega(Q(Abre));
-    EXPECT_FALSE(estado().PalmRespondeu);
-    ligacao->AbreProgresso();
-    EXPECT_FALSE(estado().PalmRespondeu);
+    EXPECT_FALSE(estado().PalmRespondeu());
+    ligacao->PedeEnvio(); // an answer matters to an upload the user asked for
+    EXPECT_FALSE(estado().PalmRespondeu());
     Chega(Q(7)); // any frame answers, through its first 0xFF
-    EXPECT_TRUE(estado().PalmRespondeu);
+    EXPECT_TRUE(estado().PalmRespondeu());
 }
 
 TEST_F(Reception, Code1OpensTheDialogAndReplies2After20ms)
 {
     Chega(Q(Oferece));
-    link::TfMSGProgress* dialogo = Dialogo();
+    TfMSGProgress* dialogo = Dialogo();
     ASSERT_NE(dialogo, nullptr);
     EXPECT_TRUE(dialogo->isVisible());
-    EXPECT_TRUE(estado().ProgressoAtivo);
+    EXPECT_TRUE(estado().ProgressoAtivo());
     EXPECT_EQ(LbMSG(dialogo)->text(), QString::fromUtf8("Aguarde, a transferência de dados para o Palm"));
     EXPECT_TRUE(ProgressBar1(dialogo)->isHidden());
     ASSERT_EQ(porta.escritas.size(), 2u);
@@ -69,17 +69,19 @@ TEST_F(Reception, Code2UploadsOnlyASelectedDictionaryTheUserAskedFor)
         SCOPED_TRACE(caso.descricao);
         NovaLigacao();
         anfitriao.selecionado = caso.selecionado;
-        if (caso.dialogo)
+        if (caso.dialogo && caso.pedido)
+            ligacao->PedeEnvio();
+        else if (caso.dialogo)
             ligacao->AbreProgresso();
-        estado().EnvioSolicitado = caso.pedido;
-        estado().Enviando = caso.enviando;
+        if (caso.enviando)
+            estado().Estado = link::Comunicacao::Enviando;
         porta.escritas.clear();
         Chega(Q(Aceita));
         const bool enviou = porta.Saida().find(Q(Nome)) != std::string::npos;
         EXPECT_EQ(enviou, caso.envia);
         // Only an open communication is marked accepted (an upload that ran has closed its own);
         // outside one, a code 2 leaves no trace for the next.
-        EXPECT_EQ(estado().ContagemParada, caso.dialogo && !caso.envia);
+        EXPECT_EQ(estado().ContagemParada(), caso.dialogo && !caso.envia);
     }
 }
 
@@ -169,7 +171,7 @@ TEST_F(Reception, AnUnusableNameIsRefusedWithAMessageAndNothingOfItsDownloadIsKe
         EXPECT_TRUE(anfitriao.atualizacoes.empty());
         EXPECT_TRUE(anfitriao.recebidos.empty());
         EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"ABC.TXT"});
-        EXPECT_FALSE(estado().ProgressoAtivo);
+        EXPECT_FALSE(estado().ProgressoAtivo());
         EXPECT_EQ(anfitriao.situacoes.size(), 1u);
         for (const std::string& situacao : anfitriao.situacoes)
             EXPECT_NE(situacao.find("recusado"), std::string::npos) << situacao;
@@ -260,7 +262,7 @@ TEST_F(Reception, ADownloadPastOneMebibyteStopsWithAMessageAndKeepsNothing)
     EXPECT_EQ(relatos.size(), 1u);
     EXPECT_EQ(LeArquivo("ABC.TXT"), "LC,VELHA,0,\r\n");
     EXPECT_TRUE(anfitriao.atualizacoes.empty());
-    EXPECT_FALSE(estado().ProgressoAtivo);
+    EXPECT_FALSE(estado().ProgressoAtivo());
 }
 
 TEST_F(Reception, TheStoredDictionaryIsReplacedOnlyOnCode6)
@@ -328,12 +330,12 @@ TEST_F(Reception, StrayContentOrCloseFramesBetweenCommunicationsChangeNothing)
 TEST_F(Reception, Codes6And255ActOncePerFrameNotForEveryStrayByte)
 {
     Chega(Q(Oferece));
-    QPointer<link::TfMSGProgress> dialogo = Dialogo();
+    QPointer<TfMSGProgress> dialogo = Dialogo();
     ASSERT_TRUE(dialogo);
     Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "PM,A,0,\r\n" + Q(FimConteudo) + "stray");
     EXPECT_EQ(anfitriao.recebidos, std::vector<std::string>{"ABC"}); // no second close, no "I/O error 103"
     Chega(Q(FimTroca));
-    EXPECT_FALSE(estado().ProgressoAtivo);
+    EXPECT_FALSE(estado().ProgressoAtivo());
     EXPECT_EQ(ligacao->fMSGProgress(), nullptr);
     EXPECT_TRUE(dialogo->isHidden());
     EXPECT_EQ(anfitriao.atualizacoes, std::vector<std::string>{"ABC"});
@@ -351,7 +353,7 @@ TEST_F(Reception, UnknownCodesAndTheirDataDoNothing)
 {
     Chega(Q(7) + "data" + Q(254) + "x" + Q(100));
     EXPECT_TRUE(porta.escritas.empty());
-    EXPECT_FALSE(estado().ProgressoAtivo);
+    EXPECT_FALSE(estado().ProgressoAtivo());
     EXPECT_TRUE(anfitriao.atualizacoes.empty());
     EXPECT_TRUE(ArquivosNaPasta().empty());
     EXPECT_EQ(estado().ComandoAtual, 100);
@@ -418,7 +420,7 @@ TEST_F(Reception, BytesLeftInThePortComeBackThroughTheEventLoopNotInOneLongHandl
     EXPECT_TRUE(ligacao->BytesPorTratar());
     int voltas = 0;
     while (ligacao->BytesPorTratar() && voltas < 100) {
-        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         ++voltas;
     }
     EXPECT_EQ(voltas, 10);
@@ -546,38 +548,6 @@ TEST_F(Reception, OnlyTheFirstMessageOfACommunicationReachesTheUser)
     }
 }
 
-TEST_F(Reception, TheErrorBoxOpensFromTheEventLoopAndReadingGoesOnWhileItIsOpen)
-{
-    auto propria = std::make_unique<link::LigacaoPalm>(porta, relogio, anfitriao); // the program's own messages
-    propria->DefineProcessaMensagens([] {});
-    QObject::connect(&porta, &link::PortaSerial::BytesRecebidos, propria.get(), &link::LigacaoPalm::AoReceberBytes);
-    GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
-    FalhasArquivo falhas;
-    falhas.Falha(OperacaoArquivo::Escrever, "XYZ", ENOSPC); // every content byte of XYZ fails
-    std::string lidoComACaixaAberta;
-    ui::Mensagens::AoAbrir([&](const ui::CaixaMostrada&) {
-        // The user has not answered yet; the handheld goes on with a whole download.
-        porta.Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "PM,NOVA,0,\r\n" + Q(FimConteudo) + Q(Nome) + "XYZ"
-                    + Q(FimNome) + Q(Conteudo) + "y");
-        emit porta.BytesRecebidos();
-        for (int i = 0; i < 10 && propria->BytesPorTratar(); ++i)
-            QCoreApplication::sendPostedEvents();
-        lidoComACaixaAberta = LeArquivo("ABC.TXT");
-    });
-    porta.Chega(Q(Oferece) + Q(Nome) + "XYZ" + Q(FimNome) + Q(Conteudo) + "a");
-    propria->AoReceberBytes();
-    EXPECT_TRUE(ui::Mensagens::Mostradas().empty()) << "shown from inside the receive handler";
-    QCoreApplication::sendPostedEvents();
-    ASSERT_EQ(ui::Mensagens::Mostradas().size(), 1u);
-    EXPECT_EQ(ui::Mensagens::Mostradas()[0].Tipo, ui::TipoCaixa::Erro);
-    EXPECT_EQ(ui::Mensagens::Mostradas()[0].Texto, QStringLiteral("Disk full."));
-    EXPECT_EQ(lidoComACaixaAberta, "PM,NOVA,0,\r\n");
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(ui::Mensagens::Mostradas().size(), 1u); // the later "Disk full" of XYZ is dropped
-    propria.reset();
-    ProcessaExclusoes();
-}
-
 class DownloadCutOff : public LinkFixture, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(DownloadCutOff, LeavesTheStoredDictionaryAsItWasAndNoTemporaryFile)
@@ -586,7 +556,7 @@ TEST_P(DownloadCutOff, LeavesTheStoredDictionaryAsItWasAndNoTemporaryFile)
     const std::string corte = GetParam();
     GravaArquivo("ABC.TXT", velho);
     Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "PM,PAR");
-    link::TfMSGProgress* dialogo = Dialogo();
+    TfMSGProgress* dialogo = Dialogo();
     ASSERT_NE(dialogo, nullptr);
     ASSERT_EQ(ArquivosNaPasta().size(), 2u) << "no temporary file being written";
     if (corte == "Cancelar") {
@@ -601,7 +571,7 @@ TEST_P(DownloadCutOff, LeavesTheStoredDictionaryAsItWasAndNoTemporaryFile)
         for (int i = 0; i < link::TicksTempoEsgotado; ++i)
             dialogo->Timer1Timer();
     }
-    EXPECT_FALSE(estado().ProgressoAtivo);
+    EXPECT_FALSE(estado().ProgressoAtivo());
     // The temporary file goes with the communication, not when the program ends.
     EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"ABC.TXT"});
     EXPECT_EQ(LeArquivo("ABC.TXT"), velho);
@@ -626,7 +596,7 @@ TEST_F(Reception, ADownloadsRestAfterCancelarOrTheTimeOutIsIgnored)
         else
             for (int i = 0; i < link::TicksTempoEsgotado; ++i)
                 Dialogo()->Timer1Timer();
-        EXPECT_FALSE(estado().ProgressoAtivo);
+        EXPECT_FALSE(estado().ProgressoAtivo());
         Chega("A,0,\r\n" + Q(FimConteudo) + Q(FimTroca));
         EXPECT_TRUE(ArquivosNaPasta().empty());
         EXPECT_TRUE(relatos.empty());
@@ -654,8 +624,7 @@ TEST_F(Reception, APulledLineEndsTheCommunicationAtOnceWithNoMessageOfItsOwn)
 {
     GravaArquivo("ABC.TXT", "PM,POSTE,90,\r\nLC,CERCA,0,\r\n");
     anfitriao.selecionado = "ABC";
-    ligacao->AbreProgresso();
-    estado().EnvioSolicitado = true;
+    ligacao->PedeEnvio();
     int escritas = 0;
     porta.aoEscrever = [&](const Escrita&) {
         if (++escritas == 8) // in the middle of the first line
@@ -664,9 +633,9 @@ TEST_F(Reception, APulledLineEndsTheCommunicationAtOnceWithNoMessageOfItsOwn)
     porta.Chega(Q(Aceita));
     ligacao->AoReceberBytes();
     EXPECT_TRUE(relatos.empty()) << relatos[0].Texto.toStdString();
-    EXPECT_TRUE(estado().Enviando);
+    EXPECT_TRUE(estado().Enviando());
     porta.PerdeLinha(); // the port tells its loss from the event loop
-    EXPECT_FALSE(estado().ProgressoAtivo);
+    EXPECT_FALSE(estado().ProgressoAtivo());
     EXPECT_EQ(ligacao->fMSGProgress(), nullptr);
     ASSERT_FALSE(anfitriao.situacoes.empty());
     EXPECT_NE(anfitriao.situacoes.back().find("conexão perdida"), std::string::npos);

@@ -270,7 +270,7 @@ private:
         const std::optional<std::string> alvo = Mostrado();
         const int segundos = h * 3600 + m * 60 + s;
         // A table read before another program rewrote its file is refused (and read again).
-        if (alvo && Janela().Armazem().TabelaFeiCompleta && m < 60 && segundos <= 65535 && !externos_.count(*alvo)) {
+        if (alvo && Janela().Sessao().Editavel() && m < 60 && segundos <= 65535 && !externos_.count(*alvo)) {
             const ArquivoModelo& arquivo = modelo_.at(*alvo);
             if (arquivo.feicoes) {
                 std::vector<Feicao> feicoes = *arquivo.feicoes;
@@ -320,9 +320,9 @@ private:
         const bool sim = Moeda(75);
         Anota(std::string("Excluir feature, answer ") + (sim ? "Yes" : "No"));
         const std::optional<std::string> alvo = Mostrado();
-        const ArmazemDic& armazem = Janela().Armazem();
+        const ArmazemDic& armazem = Janela().Sessao().Armazem();
         const int linha = LinhaSelecionada();
-        if (sim && alvo && armazem.FeiSelecionada && linha >= 0 && armazem.TabelaFeiCompleta && !externos_.count(*alvo)) {
+        if (sim && alvo && Janela().Sessao().FeicaoSelecionada() && linha >= 0 && armazem.TabelaFeiCompleta && !externos_.count(*alvo)) {
             const ArquivoModelo& arquivo = modelo_.at(*alvo);
             if (arquivo.feicoes && linha < static_cast<int>(arquivo.feicoes->size())) {
                 std::vector<Feicao> feicoes = *arquivo.feicoes;
@@ -670,13 +670,13 @@ private:
                       + esperados.join(',').toStdString());
         }
 
-        const ArmazemDic& armazem = Janela().Armazem();
+        const ArmazemDic& armazem = Janela().Sessao().Armazem();
         const std::optional<std::string> mostrado = Mostrado();
         if (!mostrado) {
-            if (!Linhas().isEmpty() || armazem.DicSelecionado)
+            if (!Linhas().isEmpty() || (Janela().Sessao().EntradaCarregada() >= 0))
                 Falha("no dictionary selected, yet features are listed or editable");
         } else {
-            if (!armazem.DicSelecionado)
+            if (!(Janela().Sessao().EntradaCarregada() >= 0))
                 Falha("a dictionary is selected but not loaded");
             const auto arquivo = modelo_.find(*mostrado);
             if (arquivo == modelo_.end()) {
@@ -695,7 +695,7 @@ private:
         }
 
         // A feature marked as selected is the one the editor shows.
-        if (armazem.FeiSelecionada) {
+        if (Janela().Sessao().FeicaoSelecionada()) {
             const int linha = LinhaSelecionada();
             const int registro = Janela().FeicaoSelecionada();
             if (linha < 0 || registro < 0) {
@@ -713,7 +713,7 @@ private:
         }
         // Every link flag is at rest once no dialog shows.
         const link::EstadoLink& estado = Janela().Ligacao().Estado();
-        if (!Janela().Ligacao().fMSGProgress() && (estado.ProgressoAtivo || estado.Enviando || estado.EnvioSolicitado))
+        if (!Janela().Ligacao().fMSGProgress() && (estado.ProgressoAtivo() || estado.Enviando() || estado.EnvioSolicitado()))
             Falha("link flags left set with no communication open");
     }
 

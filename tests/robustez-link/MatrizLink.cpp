@@ -61,7 +61,7 @@ void MatrizLink::SetUp()
     UsaPalmSimulado();
     AbreComPorta();
     ui::Mensagens::AoAbrir([this](const ui::CaixaMostrada&) {
-        const link::TfMSGProgress* dialogo = Progresso();
+        const TfMSGProgress* dialogo = Progresso();
         rotulosNasCaixas.push_back(dialogo ? LbMSG(dialogo)->text() : QString());
     });
 }
@@ -106,14 +106,14 @@ void MatrizLink::SalvaNoPalm(const QString& nome)
 
 void MatrizLink::Cancela()
 {
-    link::TfMSGProgress* dialogo = Progresso();
+    TfMSGProgress* dialogo = Progresso();
     ASSERT_NE(dialogo, nullptr) << "no progress dialog to cancel";
     QTest::mouseClick(Button1(dialogo), Qt::LeftButton);
 }
 
 bool MatrizLink::EsperaFimDaComunicacao(std::chrono::milliseconds prazo)
 {
-    return EsperaAte([&] { return !Estado().ProgressoAtivo; }, prazo);
+    return EsperaAte([&] { return !Estado().ProgressoAtivo(); }, prazo);
 }
 
 bool MatrizLink::EsperaCaixa(const std::string& inicio, std::chrono::milliseconds prazo)
@@ -154,7 +154,7 @@ bool MatrizLink::RecebeDoSimulado(const std::string& nome, const std::string& co
     return EsperaAte([&] {
         int enviados = 0;
         Palm().ComPalm([&](sim::PalmSimulado& p) { enviados = p.DownloadsEnviados(); });
-        return enviados == antes + 1 && !Estado().ProgressoAtivo && !Palm().SaidaPendente()
+        return enviados == antes + 1 && !Estado().ProgressoAtivo() && !Palm().SaidaPendente()
                && Janela().Ligacao().Porta().BytesEsperando() == 0 && Combo()->currentText() == mostrado;
     });
 }
@@ -174,10 +174,10 @@ void MatrizLink::RodaLinha(const LinhaMatriz& linha)
 
     EXPECT_TRUE(EsperaFimDaComunicacao(2s)) << "the row left a communication open";
     const link::EstadoLink& e = Estado();
-    EXPECT_FALSE(e.EnvioSolicitado || e.InicioEnviado || e.PalmRespondeu || e.ContagemParada || e.Enviando)
-        << "flags left set: " << e.EnvioSolicitado << e.InicioEnviado << e.PalmRespondeu << e.ContagemParada
-        << e.Enviando;
-    EXPECT_TRUE(EsperaAte([&] { return Janela().findChildren<link::TfMSGProgress*>().isEmpty(); }, 2s))
+    EXPECT_FALSE(e.EnvioSolicitado() || e.InicioEnviado() || e.PalmRespondeu() || e.ContagemParada() || e.Enviando())
+        << "flags left set: " << e.EnvioSolicitado() << e.InicioEnviado() << e.PalmRespondeu() << e.ContagemParada()
+        << e.Enviando();
+    EXPECT_TRUE(EsperaAte([&] { return Janela().findChildren<TfMSGProgress*>().isEmpty(); }, 2s))
         << "a closed progress dialog was never freed";
     ConfereCaixas(linha);
     ConferePasta(antes, linha);
@@ -250,7 +250,7 @@ void MatrizLink::ConfereLinhaTransfere()
     int fins = 0;
     EXPECT_TRUE(EsperaAte([&] {
         Palm().ComPalm([&](sim::PalmSimulado& p) { fins = p.FinsRecebidos(); });
-        return fins == 1 && !Estado().ProgressoAtivo;
+        return fins == 1 && !Estado().ProgressoAtivo();
     })) << "a clean upload no longer goes through";
     Palm().ComPalm([&](sim::PalmSimulado& p) {
         ASSERT_EQ(p.Recebidos().size(), 1u);

@@ -47,7 +47,7 @@ void ComecaRecepcao(MatrizLink& t, const std::string& nome, const std::string& p
 bool EsperaUploadCompleto(MatrizLink& t, PalmProprio& palm)
 {
     return EsperaAte([&] {
-        return palm.Com([](sim::PalmSimulado& p) { return p.FinsRecebidos(); }) == 1 && !t.Estado().ProgressoAtivo;
+        return palm.Com([](sim::PalmSimulado& p) { return p.FinsRecebidos(); }) == 1 && !t.Estado().ProgressoAtivo();
     });
 }
 
@@ -102,7 +102,7 @@ const std::vector<LinhaMatriz> Matriz = {
          t.SalvaNoPalm(QStringLiteral("RUAS"));
          ASSERT_TRUE(t.EsperaDesktopEscrever(Q(protocolo::Abre) + Q(protocolo::Oferece)));
          t.Cancela();
-         EXPECT_FALSE(t.Estado().ProgressoAtivo);
+         EXPECT_FALSE(t.Estado().ProgressoAtivo());
          t.Palm().Escreve(Q(protocolo::Aceita) + "z");
          ASSERT_TRUE(t.EsperaTratado());
          EXPECT_EQ(Visivel(t.Palm().Bytes()), Visivel(Q(protocolo::Abre) + Q(protocolo::Oferece))) << "a late acceptance started an upload";
@@ -186,7 +186,7 @@ const std::vector<LinhaMatriz> Matriz = {
              if (!caixa) {
                  EXPECT_EQ(t.Caixas().size(), caixasAntes);
              }
-             EXPECT_FALSE(t.Estado().ProgressoAtivo) << "garbage opened a communication";
+             EXPECT_FALSE(t.Estado().ProgressoAtivo()) << "garbage opened a communication";
          }
          EXPECT_EQ(Visivel(t.Palm().Bytes()), "") << "garbage made the desktop answer";
      },
@@ -202,7 +202,7 @@ const std::vector<LinhaMatriz> Matriz = {
                           + Q(protocolo::Conteudo) + "LC,RUA_NOVA,0,\r\n"
                           + "\xFF\xFFX"                   // a broken prefix takes the byte after it
                           + "AC,LAGO,0,\r\nPM,POCO,45,\r\n" + Q(protocolo::FimConteudo) + Q(protocolo::Abre) + Q(protocolo::FimTroca));
-         EXPECT_TRUE(EsperaAte([&] { return t.Combo()->currentText() == "RUAS" && !t.Estado().ProgressoAtivo; }));
+         EXPECT_TRUE(EsperaAte([&] { return t.Combo()->currentText() == "RUAS" && !t.Estado().ProgressoAtivo(); }));
          EXPECT_EQ(t.Linhas(), (QStringList{"lc RUA_NOVA  ", "ac LAGO  ", "pm POCO 00:00:45 "}));
      },
      {{"RUAS", "LC,RUA_NOVA,0,\r\nAC,LAGO,0,\r\nPM,POCO,45,\r\n"}},
@@ -218,7 +218,7 @@ const std::vector<LinhaMatriz> Matriz = {
                           + Q(9) + "DESCARTADO" + Q(protocolo::Conteudo) + "PM,POCO,45,\r\n" + Q(protocolo::FimConteudo)
                           + Q(protocolo::FimTroca));
          EXPECT_TRUE(t.EsperaCaixa(ForaDeOrdemRios));
-         EXPECT_TRUE(EsperaAte([&] { return !t.Estado().ProgressoAtivo; }));
+         EXPECT_TRUE(EsperaAte([&] { return !t.Estado().ProgressoAtivo(); }));
      },
      {},
      {ForaDeOrdemRios}},
@@ -291,7 +291,7 @@ const std::vector<LinhaMatriz> Matriz = {
          // stands in for no dictionary; it is kept among the copies, and the user told.
          t.Palm().ComPalm([](sim::PalmSimulado& p) { p.IniciaDownload("RIOS", "LC,C,0,\r\n\x1APM,D,0,\r\n"); });
          EXPECT_TRUE(t.EsperaCaixa(std::string(Ilegivel26, std::strlen(Ilegivel26) - 1)));
-         EXPECT_TRUE(EsperaAte([&] { return !t.Estado().ProgressoAtivo; }));
+         EXPECT_TRUE(EsperaAte([&] { return !t.Estado().ProgressoAtivo(); }));
      },
      {},
      {Ilegivel26}},
@@ -314,12 +314,12 @@ const std::vector<LinhaMatriz> Matriz = {
      [](MatrizLink& t) {
          t.Palm().DefinePar({});
          const QStringList itens = t.Itens();
-         const int selecionado = t.Janela().DicionarioSelecionado();
+         const int selecionado = t.Janela().Sessao().EntradaCarregada();
          t.Palm().Escreve(Q(protocolo::FimTroca));
          ASSERT_TRUE(t.EsperaTratado());
          // No dictionary was named, so none changed: the user's choice and list stay.
          EXPECT_EQ(t.Itens(), itens);
-         EXPECT_EQ(t.Janela().DicionarioSelecionado(), selecionado);
+         EXPECT_EQ(t.Janela().Sessao().EntradaCarregada(), selecionado);
      },
      {},
      {}},
@@ -339,7 +339,7 @@ const std::vector<LinhaMatriz> Matriz = {
          t.Palm().DefinePar({});
          t.Palm().Escreve(Q(protocolo::Oferece) + Q(protocolo::Nome) + "NOVO_C" + Q(protocolo::FimNome) + Q(protocolo::Conteudo) + "PM,C1,1,\r\n" + Q(protocolo::FimConteudo) + Q(protocolo::FimTroca) + Q(protocolo::Oferece) + Q(protocolo::Nome)
                           + "NOVO_D" + Q(protocolo::FimNome) + Q(protocolo::Conteudo) + "LC,D1,0,\r\n" + Q(protocolo::FimConteudo) + Q(protocolo::FimTroca));
-         EXPECT_TRUE(EsperaAte([&] { return t.Combo()->currentText() == "NOVO_D" && !t.Estado().ProgressoAtivo; }));
+         EXPECT_TRUE(EsperaAte([&] { return t.Combo()->currentText() == "NOVO_D" && !t.Estado().ProgressoAtivo(); }));
          ASSERT_TRUE(t.EsperaTratado());
          EXPECT_EQ(Visivel(t.Palm().Bytes()), Visivel(Q(protocolo::Abre) + Q(protocolo::Aceita) + Q(protocolo::Abre) + Q(protocolo::Aceita)));
          EXPECT_EQ(t.Linhas(), QStringList{"lc D1  "});
@@ -352,13 +352,13 @@ const std::vector<LinhaMatriz> Matriz = {
          ComecaRecepcao(t, "RIOS", "LC,RIO_NOVO,0,\r\n");
          const QString selecionado = t.Combo()->currentText();
          t.Cancela();
-         EXPECT_FALSE(t.Estado().ProgressoAtivo);
+         EXPECT_FALSE(t.Estado().ProgressoAtivo());
          EXPECT_TRUE(t.Temporarios().empty()) << "the cut-off download's file outlived Cancelar";
          EXPECT_EQ(Visivel(t.Conteudo("RIOS")), Visivel(Inicial("RIOS")));
          // The user gave the download up: what the handheld sends of it afterwards is not stored.
          t.Palm().Escreve("PM,PONTE,30,\r\n" + Q(protocolo::FimConteudo) + Q(protocolo::FimTroca));
          ASSERT_TRUE(t.EsperaTratado());
-         EXPECT_FALSE(t.Estado().ProgressoAtivo);
+         EXPECT_FALSE(t.Estado().ProgressoAtivo());
          EXPECT_TRUE(t.Temporarios().empty());
          EXPECT_EQ(t.Combo()->currentText(), selecionado);
      },

@@ -102,7 +102,7 @@ void Avisa(int fd, const std::string& mensagem)
                 const RegistroFei nova = Feicao(proximo);
                 if (LocalizarNoBufferFei(armazem, nova.Nome) != NaoEncontrado)
                     ::_exit(3);
-                armazem.BufferFei[armazem.QtdFei] = nova;
+                armazem.BufferFei[PrimeiroLivreFei(armazem)] = nova;
                 lista.push_back(proximo++);
             } else { // "&Excluir": hide the record, write, read the file again
                 const std::size_t k = aleatorio() % lista.size();

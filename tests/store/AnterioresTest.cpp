@@ -12,6 +12,7 @@
 #include "store/Anteriores.h"
 #include "store/ArquivoDic.h"
 #include "store/Catalogo.h"
+#include "store/Dicionarios.h"
 #include "store/Erros.h"
 
 namespace kvr::teste {

@@ -111,9 +111,8 @@ TEST_F(Catalogue, ThirtyTwoFilesGive31Entries)
         EXPECT_EQ(itens[i].Texto, nome);
         EXPECT_EQ(itens[i].Indice, i);
     }
-    // The 32nd file is nowhere; a full catalogue offers no free entry.
+    // The 32nd file is nowhere.
     EXPECT_EQ(LocalizarNoBufferDic(armazem_, "D31"), NaoEncontrado);
-    EXPECT_EQ(armazem_.QtdDic, MaxDic);
     EXPECT_EQ(LocalizarNoBufferDic(armazem_, "D30"), 30);
 }
 
@@ -270,7 +269,7 @@ TEST(AtualizaListDic, ItemsKeepTheIndexOfTheirEntry)
     EXPECT_EQ(armazem.QtdDic, 3);
 }
 
-TEST(LocalizarNoBufferDic, TheIndexOr200WithTheFirstFreeEntry)
+TEST(LocalizarNoBufferDic, TheIndexOr200AndNothingElseChanges)
 {
     ArmazemDic armazem;
     armazem.BufferDic[0].Nome = "POSTE";
@@ -280,15 +279,10 @@ TEST(LocalizarNoBufferDic, TheIndexOr200WithTheFirstFreeEntry)
 
     armazem.QtdDic = 77;
     EXPECT_EQ(LocalizarNoBufferDic(armazem, "CERCA"), 1);
-    EXPECT_EQ(armazem.QtdDic, 77);
     EXPECT_EQ(LocalizarNoBufferDic(armazem, "POSTE"), 0);
-    EXPECT_EQ(armazem.QtdDic, 77);
-
-    for (const char* ausente : {"RIO", "poste", "POST", "POSTES", ""}) {
-        armazem.QtdDic = 77;
+    for (const char* ausente : {"RIO", "poste", "POST", "POSTES", ""})
         EXPECT_EQ(LocalizarNoBufferDic(armazem, ausente), NaoEncontrado) << ausente;
-        EXPECT_EQ(armazem.QtdDic, 2) << ausente;
-    }
+    EXPECT_EQ(armazem.QtdDic, 77); // a lookup writes no count
 }
 
 } // namespace

@@ -408,8 +408,7 @@ TEST_F(Writing, WritesThroughASymbolicLink)
         PreparaBufferFei(armazem_);
         LerRegistroLinha(armazem_, nome);
         ASSERT_TRUE(armazem_.TabelaFeiCompleta) << nome;
-        LocalizarNoBufferFei(armazem_, "X");
-        armazem_.BufferFei[armazem_.QtdFei] = {TipoLC, nome, 0};
+        armazem_.BufferFei[PrimeiroLivreFei(armazem_)] = {TipoLC, nome, 0};
         GravaArqDicionario(armazem_, nome);
         EXPECT_TRUE(fs::is_symlink(pasta_ / (std::string(nome) + ".TXT"))) << nome;
     }

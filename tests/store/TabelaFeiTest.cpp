@@ -40,7 +40,6 @@ TEST(AtualizaList, TheTextOfEachRowAndTheTotal)
         {TipoPM, "", 0},
         {TipoPM, "A\xC7\xC3O", 1},
     });
-    armazem.FeiSelecionada = true;
     const VistaFeicoes vista = AtualizaList(armazem);
     EXPECT_EQ(Linhas(vista), (std::vector<Linha>{
                                  {"pm POSTE 00:01:30 ", 0},
@@ -52,21 +51,16 @@ TEST(AtualizaList, TheTextOfEachRowAndTheTotal)
                              }));
     EXPECT_EQ(vista.Total, Total + "6");
     EXPECT_EQ(armazem.QtdFei, 6);
-    EXPECT_TRUE(armazem.DicSelecionado);
-    EXPECT_FALSE(armazem.FeiSelecionada);
 }
 
 TEST(AtualizaList, AnEmptyTable)
 {
     ArmazemDic armazem;
     armazem.QtdFei = 9;
-    armazem.FeiSelecionada = true;
     const VistaFeicoes vista = AtualizaList(armazem);
     EXPECT_TRUE(vista.Linhas.empty());
     EXPECT_EQ(vista.Total, Total + "0");
     EXPECT_EQ(armazem.QtdFei, 0);
-    EXPECT_TRUE(armazem.DicSelecionado);
-    EXPECT_FALSE(armazem.FeiSelecionada);
 }
 
 TEST(AtualizaList, RowsKeepTheirRecordPastHiddenOnes)
@@ -110,17 +104,15 @@ TEST_F(AtualizaListOfAFile, ACutLineDoesNotShiftTheRowsAfterIt)
     EXPECT_EQ(armazem_.BufferFei[vista.Linhas[1].Indice].Nome, "C");
 }
 
-TEST(LocalizarNoBufferFei, TheIndexOr200WithTheFirstFreeRecord)
+TEST(LocalizarNoBufferFei, TheIndexOr200AndNothingElseChanges)
 {
     ArmazemDic armazem = ComRegistros({{TipoPM, "A", 0}, {TipoLC, "B", 0}, {TipoAC, "C", 0}});
     armazem.QtdFei = 77;
     EXPECT_EQ(LocalizarNoBufferFei(armazem, "B"), 1);
-    EXPECT_EQ(armazem.QtdFei, 77);
-    for (const char* ausente : {"X", "b", "", "BB"}) {
-        armazem.QtdFei = 77;
+    for (const char* ausente : {"X", "b", "", "BB"})
         EXPECT_EQ(LocalizarNoBufferFei(armazem, ausente), NaoEncontrado) << ausente;
-        EXPECT_EQ(armazem.QtdFei, 3) << ausente;
-    }
+    EXPECT_EQ(armazem.QtdFei, 77); // a lookup writes no count
+    EXPECT_EQ(PrimeiroLivreFei(armazem), 3);
 }
 
 TEST(LocalizarNoBufferFei, AHiddenRecordIsStillCompared)
@@ -132,7 +124,7 @@ TEST(LocalizarNoBufferFei, AHiddenRecordIsStillCompared)
     AtualizaList(armazem);
     EXPECT_EQ(armazem.QtdFei, 2);
     EXPECT_EQ(LocalizarNoBufferFei(armazem, "B"), NaoEncontrado);
-    EXPECT_EQ(armazem.QtdFei, 4); // the first free record, not the count of rows
+    EXPECT_EQ(PrimeiroLivreFei(armazem), 4); // the first free record, not the count of rows
 }
 
 TEST(LocalizarNoBufferFei, AFullTableOffersNoFreeRecord)
@@ -142,7 +134,7 @@ TEST(LocalizarNoBufferFei, AFullTableOffersNoFreeRecord)
         armazem.BufferFei[i] = {TipoPM, "F" + std::to_string(i), 0};
     EXPECT_EQ(LocalizarNoBufferFei(armazem, "F99"), 99);
     EXPECT_EQ(LocalizarNoBufferFei(armazem, "F100"), NaoEncontrado);
-    EXPECT_EQ(armazem.QtdFei, MaxFei);
+    EXPECT_EQ(PrimeiroLivreFei(armazem), MaxFei);
 }
 
 TEST(TextoTotal, TheLabelWithTheTotal)

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "link/uMSGProgress.h"
+#include "app/uMSGProgress.h"
 
 namespace kvr::teste {
 
@@ -24,7 +24,7 @@ inline QPushButton* Button1(const QWidget* dialogo)
 // The label's text, or nothing when there is no dialog.
 inline QString TextoDe(const link::VistaProgresso* vista)
 {
-    const auto* dialogo = dynamic_cast<const link::TfMSGProgress*>(vista);
+    const auto* dialogo = dynamic_cast<const TfMSGProgress*>(vista);
     return dialogo ? LbMSG(dialogo)->text() : QString();
 }
 

@@ -3,7 +3,6 @@
 // port that records every write with the fake time it happened at, a host window that records what
 // the link asked of it, and a progress view without widgets.
 #include <QObject>
-#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -195,16 +194,8 @@ class AnfitriaoFalso : public link::AnfitriaoLink {
 public:
     explicit AnfitriaoFalso(std::filesystem::path pasta) : pasta_(std::move(pasta)) {}
 
-    QWidget* JanelaPai() override { return &janela; }
     std::filesystem::path PastaDic() override { return pasta_; }
     std::optional<std::string> NomeSelecionado() override { return selecionado; }
-    bool ExigeDicionarioSelecionado() override
-    {
-        if (selecionado)
-            return true;
-        ++recusas;
-        return false;
-    }
     void AtualizaAposRecepcao(const std::string& nome) override
     {
         atualizacoes.push_back(nome);
@@ -213,10 +204,10 @@ public:
     }
     void ArquivoRecebido(const std::string& nome) override { recebidos.push_back(nome); }
     void MostraSituacao(const std::string& textoUtf8) override { situacoes.push_back(textoUtf8); }
+    void EnvioEmCurso(bool emCurso) override { envios.push_back(emCurso); }
 
-    QWidget janela;
     std::optional<std::string> selecionado;
-    int recusas = 0;
+    std::vector<bool> envios;             // EnvioEmCurso, in order
     std::vector<std::string> atualizacoes;
     std::vector<std::string> recebidos;  // ArquivoRecebido, in order
     std::vector<std::string> situacoes;  // MostraSituacao, in order
@@ -227,10 +218,26 @@ private:
 };
 
 // A progress view without widgets: it records what the link showed, and opens and closes the
-// communication as the dialog does. It frees itself once closed, as the dialog does.
+// communication as the dialog does, ticking on the link's clock (a time-out closes it) and taking
+// Cancelar. It frees itself once closed, as the dialog does.
 class VistaFalsa : public QObject, public link::VistaProgresso {
 public:
-    explicit VistaFalsa(link::LigacaoPalm& ligacao) : ligacao_(ligacao) {}
+    explicit VistaFalsa(link::LigacaoPalm& ligacao)
+        : ligacao_(ligacao), tique_(ligacao.Clock().Periodico(200, [this] {
+              if (!fechada && ligacao_.Tique()) {
+                  tempoEsgotado = true;
+                  Fecha();
+              }
+          }))
+    {
+    }
+    // The user's Cancelar: nothing while an upload runs, as the dialog's button is then disabled.
+    void Cancela()
+    {
+        if (fechada || ligacao_.EnvioEmCurso())
+            return;
+        Termina(true);
+    }
 
     QObject* Objeto() override { return this; }
     void Mostra() override { ligacao_.ComunicacaoAberta(); }
@@ -241,27 +248,34 @@ public:
         posicao = p;
         maximo = m;
     }
-    void Fecha() override
-    {
-        if (fechada)
-            return;
-        fechada = true;
-        ligacao_.ComunicacaoFechada(false);
-        deleteLater();
-    }
+    void DefineCancelavel(bool c) override { cancelavel = c; }
+    void Fecha() override { Termina(false); }
 
     std::vector<QString> textos;
     bool barraOculta = false;
     int posicao = -1, maximo = -1;
+    bool cancelavel = true;
     bool fechada = false;
+    bool tempoEsgotado = false;
 
 private:
+    void Termina(bool cancelada)
+    {
+        if (fechada)
+            return;
+        fechada = true;
+        tique_->Para();
+        ligacao_.ComunicacaoFechada(cancelada);
+        deleteLater();
+    }
+
     link::LigacaoPalm& ligacao_;
+    std::unique_ptr<link::Tique> tique_;
 };
 
 inline link::LigacaoPalm::FabricaProgresso FabricaVistaFalsa()
 {
-    return [](link::LigacaoPalm& ligacao, QWidget*) -> link::VistaProgresso* { return new VistaFalsa(ligacao); };
+    return [](link::LigacaoPalm& ligacao) -> link::VistaProgresso* { return new VistaFalsa(ligacao); };
 }
 
 // Frame bytes: four 0xFF and the code.

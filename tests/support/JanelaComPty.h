@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "link/Protocolo.h"
-#include "link/uMSGProgress.h"
+#include "app/uMSGProgress.h"
 #include "store/GravacaoAtomica.h"
 #include "support/DialogoProgresso.h"
 #include "support/Espera.h"
@@ -62,7 +62,7 @@ public:
     RelogioComAtalho& Relogio() { return relogio_; }
     link::EstadoLink& Estado() { return Janela().Ligacao().Estado(); }
     // The progress dialog of the open communication, or null.
-    link::TfMSGProgress* Progresso() { return dynamic_cast<link::TfMSGProgress*>(Janela().Ligacao().fMSGProgress()); }
+    TfMSGProgress* Progresso() { return dynamic_cast<TfMSGProgress*>(Janela().Ligacao().fMSGProgress()); }
 
     // Waits until the desktop has written at least `quantos` bytes.
     bool EsperaBytes(std::size_t quantos, std::chrono::milliseconds prazo = 10s)

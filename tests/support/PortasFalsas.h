@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "link/FalhaAbertura.h"
-#include "link/ListaPortas.h"
+#include "serial/FalhaAbertura.h"
+#include "serial/ListaPortas.h"
 #include "support/Falsos.h"
 
 namespace kvr::teste {
@@ -22,50 +22,50 @@ public:
         const auto soEsse = falhaPorDispositivo.find(nome);
         if (falha || soEsse != falhaPorDispositivo.end()) {
             aberta = false;
-            link::FalhaAbertura f = soEsse != falhaPorDispositivo.end() ? soEsse->second : *falha;
+            serial::FalhaAbertura f = soEsse != falhaPorDispositivo.end() ? soEsse->second : *falha;
             f.Dispositivo = nome;
-            throw link::ErroAbertura(f);
+            throw serial::ErroAbertura(f);
         }
         PortaFalsa::Abre(nome);
     }
-    std::optional<link::FalhaAbertura> falha; // the next opens fail so
-    std::map<QString, link::FalhaAbertura> falhaPorDispositivo; // the next opens of that device fail so
+    std::optional<serial::FalhaAbertura> falha; // the next opens fail so
+    std::map<QString, serial::FalhaAbertura> falhaPorDispositivo; // the next opens of that device fail so
     int aberturas = 0;
 };
 
-class FontePortasFalsa : public link::FontePortas {
+class FontePortasFalsa : public serial::FontePortas {
 public:
-    std::vector<link::PortaListada> Portas() override
+    std::vector<serial::PortaListada> Portas() override
     {
         ++listagens;
         return portas;
     }
-    link::PortaListada Descreve(const QString& dispositivo) override
+    serial::PortaListada Descreve(const QString& dispositivo) override
     {
-        for (const link::PortaListada& p : portas)
+        for (const serial::PortaListada& p : portas)
             if (p.Dispositivo == dispositivo || p.NomePorId == dispositivo)
                 return p;
-        link::PortaListada nada;
+        serial::PortaListada nada;
         nada.Dispositivo = dispositivo;
         return nada;
     }
-    std::vector<link::PortaListada> AdaptadoresUsb() override
+    std::vector<serial::PortaListada> AdaptadoresUsb() override
     {
         ++consultasUsb;
-        std::vector<link::PortaListada> usb;
-        for (const link::PortaListada& p : portas)
+        std::vector<serial::PortaListada> usb;
+        for (const serial::PortaListada& p : portas)
             if (p.Usb)
                 usb.push_back(p);
         return usb;
     }
 
-    std::vector<link::PortaListada> portas;
+    std::vector<serial::PortaListada> portas;
     int listagens = 0;
     int consultasUsb = 0;
 };
 
 // Three adapters as a typical machine shows them.
-inline std::vector<link::PortaListada> PortasTipicas()
+inline std::vector<serial::PortaListada> PortasTipicas()
 {
     return {
         {QStringLiteral("/dev/ttyACM0"), QStringLiteral("Palm Handheld"), QStringLiteral("Palm, Inc."),

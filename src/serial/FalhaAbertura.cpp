@@ -1,4 +1,4 @@
-#include "link/FalhaAbertura.h"
+#include "serial/FalhaAbertura.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,10 @@
 #include <unistd.h>
 #endif
 
-namespace kvr::link {
+namespace kvr::serial {
+
+using link::ErroLink;
+
 
 namespace {
 
@@ -152,4 +155,4 @@ ErroAbertura::ErroAbertura(FalhaAbertura falha)
 {
 }
 
-} // namespace kvr::link
+} // namespace kvr::serial

@@ -1,4 +1,4 @@
-#include "link/uMSGProgress.h"
+#include "app/uMSGProgress.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -8,11 +8,10 @@
 #include <algorithm>
 
 #include "link/LigacaoPalm.h"
-#include "link/Protocolo.h"
 #include "ui/Mensagens.h"
 #include "ui/RelatorioErro.h"
 
-namespace kvr::link {
+namespace kvr {
 
 // Counts the handlers under way, so that a close made meanwhile (say by a byte handled inside the
 // time-out's message box) deletes the dialog only once the outermost handler has returned.
@@ -31,7 +30,7 @@ private:
     TfMSGProgress& dialogo_;
 };
 
-TfMSGProgress::TfMSGProgress(LigacaoPalm& ligacao, QWidget* pai)
+TfMSGProgress::TfMSGProgress(link::LigacaoPalm& ligacao, QWidget* pai)
     : QDialog(pai, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       ligacao_(&ligacao)
 {
@@ -86,9 +85,17 @@ void TfMSGProgress::EscondeBarra()
 
 void TfMSGProgress::DefineBarra(int posicao, int maximo)
 {
+    // An upload's lines gone, in words too ("37 de 100").
+    ProgressBar1->setFormat(QString::fromUtf8("%v de %m"));
+    ProgressBar1->setTextVisible(true);
     ProgressBar1->setMaximum(maximo);
     ProgressBar1->setValue(posicao);
     ProgressBar1->repaint();
+}
+
+void TfMSGProgress::DefineCancelavel(bool cancelavel)
+{
+    Button1->setEnabled(cancelavel);
 }
 
 void TfMSGProgress::FormShow()
@@ -98,6 +105,9 @@ void TfMSGProgress::FormShow()
 
 void TfMSGProgress::Button1Click()
 {
+    // An upload, once begun, sends every line.
+    if (ligacao_->EnvioEmCurso())
+        return;
     EmHandler emHandler(*this);
     cancelado_ = true;
     close();
@@ -105,6 +115,8 @@ void TfMSGProgress::Button1Click()
 
 void TfMSGProgress::reject()
 {
+    if (ligacao_->EnvioEmCurso())
+        return;
     cancelado_ = true;
     close();
 }
@@ -115,26 +127,13 @@ void TfMSGProgress::Timer1Timer()
     if (fechado_)
         return;
     ui::Protege(this, [this] {
-        EstadoLink& estado = ligacao_->Estado();
-        if (ProgressBar1->value() > 0 && !estado.ContagemParada)
+        if (ProgressBar1->value() > 0 && !ligacao_->Estado().ContagemParada())
             ProgressBar1->setValue(ProgressBar1->value() - 1);
-
-        if (!estado.ContagemParada && estado.EnvioSolicitado && estado.PalmRespondeu && !estado.InicioEnviado) {
-            estado.InicioEnviado = true; // set first: a failed send is not tried again
-            ligacao_->EnviaNaComunicacao(protocolo::Oferece);
-        }
-
-        if (estado.TicksOcioso < 255)
-            ++estado.TicksOcioso;
-        if (estado.TicksOcioso < TicksTempoEsgotado)
+        if (!ligacao_->Tique())
             return;
-
-        ligacao_->Porta().EspacoLivreSaida(); // the answer does not matter; the query clears line errors
         Timer1->Para();
-        estado.TicksOcioso = 0;
         LbMSG->setText(QString::fromUtf8("Tempo de comunicação excedido!"));
         // The box runs an event loop: bytes may be handled, and may even close this dialog, meanwhile.
-        ligacao_->TempoEsgotado();
         ui::Mensagens::Tipada(this, QMessageBox::Information,
                               QString::fromUtf8("Tempo de comunicação excedido!\r\n"
                                                 "Verifique a conexão com o Palm e se o KVR-3 está ativo."));
@@ -168,4 +167,4 @@ void TfMSGProgress::LiberaQuandoLivre()
         deleteLater();
 }
 
-} // namespace kvr::link
+} // namespace kvr

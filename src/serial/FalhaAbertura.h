@@ -7,7 +7,10 @@
 
 #include "link/ErroLink.h"
 
-namespace kvr::link {
+namespace kvr::serial {
+
+using link::ErroLink;
+
 
 enum class MotivoFalha {
     Ausente,   // no such device
@@ -58,4 +61,4 @@ private:
     FalhaAbertura falha_;
 };
 
-} // namespace kvr::link
+} // namespace kvr::serial

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <memory>
 
+#include "link/LigacaoPalm.h"
 #include "link/Relogio.h"
 #include "link/VistaProgresso.h"
 
@@ -14,17 +15,15 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-namespace kvr::link {
+namespace kvr {
 
-class LigacaoPalm;
-
-class TfMSGProgress : public QDialog, public VistaProgresso {
+class TfMSGProgress : public QDialog, public link::VistaProgresso {
     Q_OBJECT
 public:
-    explicit TfMSGProgress(LigacaoPalm& ligacao, QWidget* pai = nullptr);
+    explicit TfMSGProgress(link::LigacaoPalm& ligacao, QWidget* pai = nullptr);
     ~TfMSGProgress() override;
 
-    std::unique_ptr<Tique> Timer1; // 200 ms, from the link's clock
+    std::unique_ptr<link::Tique> Timer1; // 200 ms, from the link's clock
 
     // --- VistaProgresso ---
     QObject* Objeto() override { return this; }
@@ -32,9 +31,10 @@ public:
     void MostraTexto(const QString& texto) override;
     void EscondeBarra() override;
     void DefineBarra(int posicao, int maximo) override;
+    void DefineCancelavel(bool cancelavel) override;
     void Fecha() override { close(); }
 
-    // Opens the communication: ProgressoAtivo set, PalmRespondeu cleared, command 0 sent (may throw).
+    // Opens the communication: command 0 goes out (may throw).
     void FormShow();
     bool Fechado() const { return fechado_; }
 
@@ -55,11 +55,11 @@ private:
     QLabel* LbMSG;
     QProgressBar* ProgressBar1;
     QPushButton* Button1;
-    LigacaoPalm* ligacao_;
+    link::LigacaoPalm* ligacao_;
     bool fechado_ = false;
     bool cancelado_ = false;
     int handlersAtivos_ = 0;
     bool liberarAoSair_ = false;
 };
 
-} // namespace kvr::link
+} // namespace kvr

@@ -12,7 +12,7 @@
 
 class QSettings;
 
-namespace kvr::link {
+namespace kvr::serial {
 
 #ifdef Q_OS_WIN
 constexpr bool PortaSerialNoRegistro = true;
@@ -42,4 +42,4 @@ bool GravaDispositivoSerial(QSettings& settings, const QString& dispositivo,
 // The settings of this user, where the program keeps "Porta Serial".
 std::unique_ptr<QSettings> SettingsDoUsuario();
 
-} // namespace kvr::link
+} // namespace kvr::serial

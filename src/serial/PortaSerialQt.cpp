@@ -1,4 +1,4 @@
-#include "link/PortaSerialQt.h"
+#include "serial/PortaSerialQt.h"
 
 #include <QScopedValueRollback>
 #include <QDeadlineTimer>
@@ -20,10 +20,16 @@
 #endif
 
 #include "link/ErroLink.h"
-#include "link/FalhaAbertura.h"
+#include "serial/FalhaAbertura.h"
 #include "link/RegistroLink.h"
 
-namespace kvr::link {
+namespace kvr::serial {
+
+using link::ErroLink;
+using link::ErroLinhaPerdida;
+using link::PortaSerial;
+using link::registroLink;
+
 
 namespace {
 constexpr int EsperaEscritaMs = 1000;
@@ -359,4 +365,4 @@ void PortaSerialQt::MarcaPerdida(const QString& motivo)
     });
 }
 
-} // namespace kvr::link
+} // namespace kvr::serial

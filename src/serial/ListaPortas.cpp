@@ -1,4 +1,4 @@
-#include "link/ListaPortas.h"
+#include "serial/ListaPortas.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <QSerialPortInfo>
 #include <algorithm>
 
-namespace kvr::link {
+namespace kvr::serial {
 
 namespace {
 
@@ -123,4 +123,4 @@ std::vector<PortaListada> PortasDoSistema::AdaptadoresUsb()
     return adaptadores;
 }
 
-} // namespace kvr::link
+} // namespace kvr::serial

@@ -4,7 +4,7 @@
 #include <QString>
 #include <vector>
 
-namespace kvr::link {
+namespace kvr::serial {
 
 struct PortaListada {
     QString Dispositivo; // /dev/ttyUSB0, COM3
@@ -50,4 +50,4 @@ private:
 // Gives each port the name under `pastaPorId` that leads to the same device (the first, by name).
 void JuntaNomesPorId(std::vector<PortaListada>& portas, const QString& pastaPorId);
 
-} // namespace kvr::link
+} // namespace kvr::serial

@@ -1,9 +1,9 @@
-#include "link/ConfiguracaoSerial.h"
+#include "serial/ConfiguracaoSerial.h"
 
 #include <QRegularExpression>
 #include <QSettings>
 
-namespace kvr::link {
+namespace kvr::serial {
 
 namespace {
 const QString ChavePorta = QStringLiteral("Porta Serial");
@@ -77,4 +77,4 @@ std::unique_ptr<QSettings> SettingsDoUsuario()
 #endif
 }
 
-} // namespace kvr::link
+} // namespace kvr::serial

@@ -11,7 +11,7 @@
 
 #include "link/PortaSerial.h"
 
-namespace kvr::link {
+namespace kvr::serial {
 
 // The system calls a write goes through on Unix, and the clock they are timed by. The program uses
 // the system's; tests interpose their own to play a UART whose handshake holds bytes back, which a
@@ -26,7 +26,7 @@ public:
     virtual std::chrono::nanoseconds Agora();                        // monotonic
 };
 
-class PortaSerialQt : public PortaSerial {
+class PortaSerialQt : public kvr::link::PortaSerial {
     Q_OBJECT
 public:
     explicit PortaSerialQt(QObject* pai = nullptr);
@@ -70,4 +70,4 @@ private:
     std::chrono::nanoseconds saida_{}; // when the last write's bytes left, on the system's clock
 };
 
-} // namespace kvr::link
+} // namespace kvr::serial

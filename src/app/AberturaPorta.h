@@ -6,21 +6,22 @@
 #include <QString>
 #include <optional>
 
-#include "link/FalhaAbertura.h"
-#include "link/ListaPortas.h"
+#include "link/PortaSerial.h"
+#include "serial/FalhaAbertura.h"
+#include "serial/ListaPortas.h"
 
 class QSettings;
 class QWidget;
 
-namespace kvr::link {
+namespace kvr {
 
-class PortaSerial;
+
 
 struct SituacaoPorta {
     bool Aberta = false;
     QString Dispositivo;                 // as the settings name it; empty before the first open
-    PortaListada Detalhes;               // its USB description and stable name, while open
-    std::optional<FalhaAbertura> Falha;  // why it is not open
+    serial::PortaListada Detalhes;               // its USB description and stable name, while open
+    std::optional<serial::FalhaAbertura> Falha;  // why it is not open
     bool Automatica = false;             // no port is set, and this is the one USB adapter present
 };
 
@@ -30,7 +31,7 @@ class AberturaPorta : public QObject {
     Q_OBJECT
 public:
     // `janela` parents the message boxes; `portas` describes the open device (null: no description).
-    AberturaPorta(PortaSerial& porta, QWidget* janela, FontePortas* portas = nullptr, QObject* pai = nullptr);
+    AberturaPorta(link::PortaSerial& porta, QWidget* janela, serial::FontePortas* portas = nullptr, QObject* pai = nullptr);
 
     // Opens the device the settings name, unless the port is open; when they name none and exactly one
     // USB serial adapter is present, that adapter (the settings are left as they are). On failure
@@ -42,7 +43,7 @@ public:
     // the port open before is open again, the settings are as they were, and the reason is returned
     // for the chooser to show. A setting that cannot be written is told, and the choice then holds
     // until the program ends.
-    std::optional<FalhaAbertura> Troca(const QString& dispositivo, QSettings& settings);
+    std::optional<serial::FalhaAbertura> Troca(const QString& dispositivo, QSettings& settings);
     void Fecha();
 
     const SituacaoPorta& Situacao() const { return situacao_; }
@@ -51,13 +52,13 @@ signals:
     void SituacaoMudou();
 
 private:
-    std::optional<FalhaAbertura> TentaAbrir(const QString& dispositivo);
+    std::optional<serial::FalhaAbertura> TentaAbrir(const QString& dispositivo);
     void AoPerder(const QString& motivo);
 
-    PortaSerial& porta_;
+    link::PortaSerial& porta_;
     QPointer<QWidget> janela_;
-    FontePortas* portas_;
+    serial::FontePortas* portas_;
     SituacaoPorta situacao_;
 };
 
-} // namespace kvr::link
+} // namespace kvr

@@ -1,0 +1,561 @@
+#include "sessao/SessaoDic.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <utility>
+
+#include "store/Anteriores.h"
+#include "store/ArquivoDic.h"
+#include "store/Catalogo.h"
+#include "store/Cp1252.h"
+#include "store/Dicionarios.h"
+#include "store/Erros.h"
+#include "store/GravacaoAtomica.h"
+#include "store/RegrasTexto.h"
+
+namespace kvr::sessao {
+
+namespace {
+constexpr std::int32_t MaiorTempo = 65535; // 18:12:15, the most a feature's time holds
+
+std::uint8_t TipoDoItem(int item)
+{
+    switch (item) {
+    case 1: return TipoLC;
+    case 2: return TipoAC;
+    default: return TipoPM;
+    }
+}
+
+// The type group's item for a type; MA has none of its own and shows as the last. -1: leave it.
+int ItemDoTipo(std::uint8_t tipo)
+{
+    switch (tipo) {
+    case TipoPM: return 0;
+    case TipoLC: return 1;
+    case TipoAC:
+    case TipoMA: return 2;
+    default: return -1;
+    }
+}
+
+// A time editor's text as a number; empty reads as 0. Throws ErroConversao.
+std::int32_t ValorTempo(const std::string& texto)
+{
+    return Apara(texto).empty() ? 0 : StrToInt(texto);
+}
+
+Desfecho Informa(const char* textoUtf8, Campo foco = Campo::Nenhum)
+{
+    return {Aviso{Aviso::Tipo::Informacao, textoUtf8}, foco};
+}
+
+// The general error report's text: the error's, ended by a full stop.
+std::string TextoDoErro(const ErroStore& erro)
+{
+    std::string texto = Cp1252ParaUtf8(erro.what());
+    if (!texto.empty() && static_cast<unsigned char>(texto.back()) > '.')
+        texto += '.';
+    return texto;
+}
+} // namespace
+
+// Batches the change notices of one act: the views are refreshed once, when its outermost call ends,
+// whether it ends normally or by an error.
+class SessaoDic::Notifica {
+public:
+    explicit Notifica(SessaoDic& sessao) : sessao_(sessao) { ++sessao_.notificacoesAdiadas_; }
+    ~Notifica()
+    {
+        if (--sessao_.notificacoesAdiadas_ == 0 && sessao_.mudou_) {
+            sessao_.mudou_ = false;
+            if (sessao_.aoMudar_)
+                sessao_.aoMudar_();
+        }
+    }
+    Notifica(const Notifica&) = delete;
+    Notifica& operator=(const Notifica&) = delete;
+
+private:
+    SessaoDic& sessao_;
+};
+
+SessaoDic::SessaoDic(std::filesystem::path pastaDic) : armazem_(std::move(pastaDic))
+{
+    PreparaBufferFei(armazem_);
+    PreparaBufferDic(armazem_);
+}
+
+// ---------------------------------------------------------------- views
+
+int SessaoDic::EntradaCarregada() const
+{
+    return entradaCarregada_;
+}
+
+std::string SessaoDic::Total() const
+{
+    return TextoTotal(QuantidadeFeicoes());
+}
+
+std::vector<Aviso> SessaoDic::TomaAvisos()
+{
+    return std::exchange(avisos_, {});
+}
+
+int SessaoDic::EntradaDoNome(const std::string& nome) const
+{
+    int semCaixa = -1;
+    for (const ItemDicionario& item : dicionarios_) {
+        if (item.Nome == nome)
+            return item.Entrada;
+        if (semCaixa < 0 && IguaisSemCaixa(item.Nome, nome))
+            semCaixa = item.Entrada;
+    }
+    return semCaixa;
+}
+
+void SessaoDic::Lista()
+{
+    mudou_ = true;
+    feicoes_.clear();
+    for (const ItemVista& linha : AtualizaList(armazem_).Linhas)
+        feicoes_.push_back({linha.Texto, armazem_.BufferFei[static_cast<std::size_t>(linha.Indice)].Nome, linha.Indice});
+    destaque_ = -1;
+    selecionada_ = false;
+}
+
+void SessaoDic::Carrega(int entrada)
+{
+    const RegistroDic& registro = armazem_.BufferDic.at(static_cast<std::size_t>(entrada));
+    PreparaBufferFei(armazem_);
+    nomeCarregado_ = registro.Nome;
+    entradaCarregada_ = entrada;
+    try {
+        if (!registro.Legivel())
+            throw ErroStore(registro.Problema);
+        LerRegistroLinha(armazem_, registro.Nome);
+    } catch (...) {
+        Lista(); // the list shows what the table holds; edits are refused until a full read
+        throw;
+    }
+    Lista();
+}
+
+void SessaoDic::Descarrega()
+{
+    PreparaBufferFei(armazem_);
+    nomeCarregado_.reset();
+    entradaCarregada_ = -1;
+    Lista();
+}
+
+void SessaoDic::RecarregaCatalogo(const std::optional<std::string>& manter)
+{
+    const bool mantem = manter && nomeCarregado_ && *manter == *nomeCarregado_;
+    mudou_ = true;
+    std::exception_ptr erro;
+    try {
+        PreparaBufferDic(armazem_);
+        PreencheRegistroDic(armazem_);
+    } catch (...) {
+        erro = std::current_exception();
+    }
+    // Whatever the fill read, even after an error part way, is listed and tied before anything else runs.
+    dicionarios_.clear();
+    for (const ItemVista& item : AtualizaListDic(armazem_))
+        dicionarios_.push_back({item.Texto, item.Indice, armazem_.BufferDic[item.Indice].Problema});
+    const int entrada = mantem ? EntradaDoNome(*nomeCarregado_) : -1;
+    if (entrada >= 0 && armazem_.BufferDic[entrada].Legivel() && armazem_.BufferDic[entrada].Nome == *nomeCarregado_)
+        entradaCarregada_ = entrada; // the same table, the same list: its selection stays
+    else
+        Descarrega();
+    if (erro)
+        std::rethrow_exception(erro);
+    AvisaIlegiveis();
+}
+
+void SessaoDic::AvisaIlegiveis()
+{
+    std::vector<std::string> ilegiveis;
+    std::string lista;
+    for (int i = 0; i < MaxDic && armazem_.BufferDic[i].EmUso(); ++i) {
+        const RegistroDic& entrada = armazem_.BufferDic[i];
+        // A file far larger than a dictionary is marked in the list, not an error.
+        if (entrada.Legivel() || entrada.GrandeDemais)
+            continue;
+        ilegiveis.push_back(entrada.Arquivo);
+        // The file's whole name: the catalogue's name may be cut, and would not tell which file it is.
+        lista += "\n" + Cp1252ParaUtf8(entrada.Arquivo) + ": " + Cp1252ParaUtf8(entrada.Problema);
+    }
+    // One report per new problem, not one per refill.
+    const bool novo = std::any_of(ilegiveis.begin(), ilegiveis.end(), [&](const std::string& nome) {
+        return std::find(ilegiveisAvisados_.begin(), ilegiveisAvisados_.end(), nome) == ilegiveisAvisados_.end();
+    });
+    ilegiveisAvisados_ = ilegiveis;
+    if (novo)
+        avisos_.push_back({Aviso::Tipo::Erro, "Não foi possível ler estes dicionários; eles aparecem na lista, mas não "
+                                              "podem ser abertos:"
+                                                  + lista});
+}
+
+void SessaoDic::RelePosMudanca()
+{
+    RecarregaCatalogo(nomeCarregado_);
+    // Still listed and readable (else the refill unloaded it): its table is read from the file as it is now.
+    if (nomeCarregado_)
+        Carrega(entradaCarregada_);
+}
+
+void SessaoDic::LimpaEditor()
+{
+    editor_.Nome.clear();
+    editor_.Hora = editor_.Minuto = editor_.Segundo = "00";
+    mudou_ = true;
+}
+
+// ---------------------------------------------------------------- start
+
+void SessaoDic::Inicia(bool dono)
+{
+    const Notifica notifica(*this);
+    // Only the copy that holds the folder's lock may take a young temporary file for abandoned.
+    const std::chrono::seconds idade = dono ? std::chrono::seconds(0) : std::chrono::hours(1);
+    RemoveTemporariosAbandonados(armazem_.Pasta, idade);
+    RemoveTemporariosAbandonados(PastaAnteriores(armazem_.Pasta), idade);
+    RecarregaCatalogo(std::nullopt);
+    for (const ItemDicionario& item : dicionarios_) {
+        if (item.Problema.empty()) {
+            Carrega(item.Entrada);
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the user's acts
+
+void SessaoDic::Escolhe(int entrada)
+{
+    const Notifica notifica(*this);
+    if (entrada >= 0)
+        Carrega(entrada);
+}
+
+void SessaoDic::Clica(int registro)
+{
+    const Notifica notifica(*this);
+    mudou_ = true;
+    if (registro < 0 || registro >= MaxFei || armazem_.BufferFei[registro].Tipo == TipoNenhum) {
+        destaque_ = -1;
+        selecionada_ = false;
+        return;
+    }
+    const RegistroFei& feicao = armazem_.BufferFei[registro];
+    destaque_ = registro;
+    selecionada_ = true;
+    const int item = ItemDoTipo(feicao.Tipo);
+    if (item >= 0)
+        editor_.Tipo = item;
+    editor_.Nome = feicao.Nome;
+    const std::string hora = SegundosParaHora(feicao.Tempo); // hh:mm:ss
+    editor_.Hora = hora.substr(0, 2);
+    editor_.Minuto = hora.substr(3, 2);
+    editor_.Segundo = hora.substr(6, 2);
+}
+
+void SessaoDic::MudaEditor(const Editor& editor)
+{
+    const Notifica notifica(*this);
+    // Once the editor no longer shows the row that was clicked, a delete must not remove that row.
+    editor_ = editor;
+    selecionada_ = false;
+    mudou_ = true;
+}
+
+Desfecho SessaoDic::ExigeDicionario() const
+{
+    if (entradaCarregada_ >= 0)
+        return {};
+    if (!dicionarios_.empty())
+        return Informa("Primeiro selecione um dicionário", Campo::Dicionarios);
+    return Informa("Primeiro cadastre um dicionário");
+}
+
+std::optional<Desfecho> SessaoDic::RecusaIncompleta() const
+{
+    if (armazem_.TabelaFeiCompleta)
+        return std::nullopt;
+    std::string texto = "Este dicionário não foi lido por inteiro e não pode ser alterado";
+    if (!armazem_.MotivoIncompleta.empty())
+        texto += "\n(" + Cp1252ParaUtf8(armazem_.MotivoIncompleta) + ")";
+    return Desfecho{Aviso{Aviso::Tipo::Informacao, texto}, Campo::Nenhum};
+}
+
+Desfecho SessaoDic::Inclui()
+{
+    const Notifica notifica(*this);
+    if (Desfecho recusa = ExigeDicionario(); recusa.Recusa)
+        return recusa;
+    if (std::optional<Desfecho> recusa = RecusaIncompleta())
+        return *recusa;
+
+    mudou_ = true;
+    const std::string aparado = Apara(editor_.Nome);
+    const std::string nome = TiraChrEspecial(TiraChrEspecial(aparado));
+    editor_.Nome = nome; // the editor keeps the name as the rule made it, even when the add is refused
+    // A name the rule empties (only punctuation, say) is no name either.
+    if (nome.empty())
+        return Informa("Digite um nome para feição", Campo::Nome);
+
+    std::int32_t horas = 0, minutos = 0, segundos = 0;
+    try {
+        minutos = ValorTempo(editor_.Minuto);
+        if (minutos > 59)
+            return Informa("Valor maior que 59.", Campo::Minuto);
+        segundos = ValorTempo(editor_.Segundo);
+        if (segundos > 59)
+            return Informa("Valor maior que 59.", Campo::Segundo);
+        horas = ValorTempo(editor_.Hora);
+    } catch (const ErroConversao& erro) {
+        return {Aviso{Aviso::Tipo::Erro, TextoDoErro(erro)}, Campo::Nenhum};
+    }
+    // A feature's time holds at most 18:12:15; more would wrap round to a wrong time.
+    if (horas * 3600 + minutos * 60 + segundos > MaiorTempo)
+        return Informa("Tempo maior que 18:12:15.", Campo::Hora);
+
+    if (LocalizarNoBufferFei(armazem_, nome) < NaoEncontrado)
+        return Informa("Esta feição já foi cadastrada", Campo::Nome);
+    const int livre = PrimeiroLivreFei(armazem_);
+    if (livre >= MaxFei)
+        return Informa("Este dicionário já tem 100 feições, o máximo permitido");
+
+    for (std::string* campo : {&editor_.Hora, &editor_.Minuto, &editor_.Segundo})
+        if (Apara(*campo).empty())
+            *campo = "00";
+
+    RegistroFei& registro = armazem_.BufferFei[livre];
+    registro.Tipo = TipoDoItem(editor_.Tipo);
+    DefineCampo(registro.Nome, nome, LarguraNomeFei);
+    registro.Tempo = static_cast<std::uint16_t>(horas * 3600 + minutos * 60 + segundos);
+
+    RegistroDic& dicionario = armazem_.BufferDic[entradaCarregada_];
+    try {
+        GravaArqDicionario(armazem_, dicionario.Nome);
+    } catch (const ErroTabelaDesatualizada&) {
+        registro = RegistroFei{};
+        RelePosMudanca();
+        throw;
+    } catch (...) {
+        // The table goes back to what the file holds; the error report tells the user.
+        registro = RegistroFei{};
+        throw;
+    }
+    DefineCampo(dicionario.NumFeicoes, std::to_string(StrToInt(dicionario.NumFeicoes) + 1), LarguraNumFeicoes);
+    Lista();
+    destaque_ = livre; // highlighted, not selected: a delete needs a click on it
+    DefineCampo(dicionario.Tamanho, std::to_string(TamanhoArq(CaminhoArqDicionario(armazem_.Pasta, dicionario.Nome))),
+                LarguraTamanho);
+    return {};
+}
+
+int SessaoDic::LocalizaFeicao(const RegistroFei& feicao, int provavel) const
+{
+    auto igual = [&](int i) {
+        const RegistroFei& r = armazem_.BufferFei[static_cast<std::size_t>(i)];
+        return !r.Oculto() && r.Tipo == feicao.Tipo && r.Nome == feicao.Nome && r.Tempo == feicao.Tempo;
+    };
+    if (provavel >= 0 && provavel < MaxFei && igual(provavel))
+        return provavel;
+    for (int i = 0; i < MaxFei && armazem_.BufferFei[i].Tipo != TipoNenhum; ++i)
+        if (igual(i))
+            return i;
+    return -1;
+}
+
+PedidoFeicao SessaoDic::PedeExclusaoFeicao()
+{
+    const Notifica notifica(*this);
+    PedidoFeicao pedido;
+    if (!selecionada_ || destaque_ < 0) {
+        if (QuantidadeFeicoes() > 0) {
+            pedido.Recusa = Informa("Primeiro selecione uma feição");
+            mudou_ = true;
+            destaque_ = feicoes_.front().Registro; // highlighted only
+            selecionada_ = false;
+        } else {
+            pedido.Recusa = Informa("Não existe feição cadastrada");
+        }
+        return pedido;
+    }
+    if (std::optional<Desfecho> recusa = RecusaIncompleta()) {
+        pedido.Recusa = *recusa;
+        return pedido;
+    }
+    pedido.Questao = Pergunta{"Comfirmação", "Deseja excluir a feição"};
+    pedido.Alvo = {*nomeCarregado_, armazem_.BufferFei[destaque_], destaque_};
+    return pedido;
+}
+
+Desfecho SessaoDic::ExcluiFeicao(const AlvoFeicao& alvo)
+{
+    const Notifica notifica(*this);
+    const std::string nomeFeicao = Cp1252ParaUtf8(alvo.Feicao.Nome);
+    if (!nomeCarregado_ || *nomeCarregado_ != alvo.Dicionario)
+        return {Aviso{Aviso::Tipo::Informacao, "A feição " + nomeFeicao
+                                                   + " não foi excluída: enquanto a pergunta estava aberta, o "
+                                                     "dicionário mostrado deixou de ser o "
+                                                   + Cp1252ParaUtf8(alvo.Dicionario) + "."},
+                Campo::Nenhum};
+    if (std::optional<Desfecho> recusa = RecusaIncompleta())
+        return *recusa;
+    const int indice = LocalizaFeicao(alvo.Feicao, alvo.Registro);
+    if (indice < 0)
+        return {Aviso{Aviso::Tipo::Informacao, "A feição " + nomeFeicao + " não foi excluída: ela não está mais no "
+                                                                          "dicionário "
+                                                   + Cp1252ParaUtf8(alvo.Dicionario)
+                                                   + ", que mudou enquanto a pergunta estava aberta."},
+                Campo::Nenhum};
+
+    selecionada_ = false;
+    LimpaEditor();
+    const int entrada = entradaCarregada_;
+    const std::string nomeDic = *nomeCarregado_;
+    RegistroFei& registro = armazem_.BufferFei[static_cast<std::size_t>(indice)];
+    const std::string nome = registro.Nome;
+    registro.Nome = "*";
+    try {
+        GravaArqDicionario(armazem_, nomeDic);
+    } catch (const ErroTabelaDesatualizada&) {
+        registro.Nome = nome;
+        RelePosMudanca();
+        throw;
+    } catch (...) {
+        registro.Nome = nome; // the file still holds it, so the table does too
+        Lista();
+        throw;
+    }
+    Carrega(entrada);
+    RecarregaCatalogo(nomeDic);
+    return {};
+}
+
+Criacao SessaoDic::CriaDicionario(const std::string& digitado)
+{
+    const Notifica notifica(*this);
+    Criacao criacao;
+    GarantePasta(armazem_.Pasta);
+    const auto recusa = [&](const char* texto) {
+        const std::string margem(11, ' ');
+        criacao.Resultado = {Aviso{Aviso::Tipo::Simples, margem + texto + margem}, Campo::Nome};
+        return criacao;
+    };
+    const std::string aparado = Apara(digitado);
+    criacao.NomeNoEditor = aparado;
+    if (aparado.empty())
+        return recusa("Campo nome vazio.");
+    const std::string nome = TiraChrEspecial(TiraChrEspecial(aparado));
+    criacao.NomeNoEditor = nome;
+    // A name the rule empties would make a file called only ".TXT".
+    if (nome.empty())
+        return recusa("Campo nome vazio.");
+    if (LocalizarNoBufferDic(armazem_, nome) < NaoEncontrado || ExisteArqDicionario(armazem_.Pasta, nome))
+        return recusa("Dicionário já cadastrado.");
+    if (SemLugarParaNovo(armazem_.Pasta))
+        return recusa("Já existem 31 dicionários cadastrados.");
+
+    CriaArqDicionario(armazem_.Pasta, nome);
+    // The file exists now: the dialog closes even when the refresh fails (that error is still reported).
+    criacao.Criado = true;
+    criacao.Resultado.Foco = Campo::Nome;
+    LimpaEditor();
+    try {
+        RecarregaCatalogo(std::nullopt);
+        const int entrada = EntradaDoNome(nome);
+        if (entrada >= 0 && armazem_.BufferDic[entrada].Nome == nome)
+            Carrega(entrada);
+    } catch (const ErroStore& erro) {
+        criacao.Resultado.Recusa = Aviso{Aviso::Tipo::Erro, TextoDoErro(erro)};
+    }
+    return criacao;
+}
+
+PedidoDicionario SessaoDic::PedeExclusaoDicionario()
+{
+    GarantePasta(armazem_.Pasta);
+    return {Pergunta{"Confirmação", "O Dicionário será excluído, deseja continuar?"}, AlvoDicionario{nomeCarregado_}};
+}
+
+std::optional<PedidoDicionario> SessaoDic::ExcluiDicionario(const AlvoDicionario& alvo)
+{
+    const Notifica notifica(*this);
+    // The question's event loop may have let a download change the selection: the answer deletes the
+    // dictionary asked about. If that one is gone meanwhile, the question is asked again about the one
+    // shown now (when one is).
+    if (alvo.Nome && !LocalizaArqDicionarioSemCaixa(armazem_.Pasta, *alvo.Nome)) {
+        RecarregaCatalogo(nomeCarregado_);
+        if (entradaCarregada_ >= 0)
+            return PedeExclusaoDicionario();
+    } else if (alvo.Nome) {
+        // Its file goes into the folder of copies, not away for good.
+        try {
+            kvr::ExcluiDicionario(armazem_.Pasta, *alvo.Nome, std::chrono::system_clock::now());
+        } catch (const ErroES& erro) {
+            // A dictionary that stays is reported, and the window keeps showing it.
+            throw ErroES(Utf8ParaCp1252("O dicionário " + Cp1252ParaUtf8(*alvo.Nome)
+                                        + " não foi excluído: " + Cp1252ParaUtf8(erro.what())),
+                         erro.codigo());
+        }
+    }
+    RecarregaCatalogo(std::nullopt);
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- the handheld
+
+std::optional<std::string> SessaoDic::NomeSelecionado()
+{
+    return nomeCarregado_;
+}
+
+void SessaoDic::MostraSituacao(const std::string& textoUtf8)
+{
+    const Notifica notifica(*this);
+    situacao_ = textoUtf8;
+    mudou_ = true;
+}
+
+void SessaoDic::EnvioEmCurso(bool emCurso)
+{
+    const Notifica notifica(*this);
+    envioEmCurso_ = emCurso;
+    mudou_ = true;
+}
+
+void SessaoDic::ArquivoRecebido(const std::string& nome)
+{
+    const Notifica notifica(*this);
+    // A download may have replaced the very file whose table is loaded: that table no longer stands for
+    // the file, so it is read again (and a new dictionary is listed at once).
+    if (nomeCarregado_ && IguaisSemCaixa(*nomeCarregado_, nome))
+        RelePosMudanca();
+    else
+        RecarregaCatalogo(nomeCarregado_);
+}
+
+void SessaoDic::AtualizaAposRecepcao(const std::string& nome)
+{
+    const Notifica notifica(*this);
+    // An end of exchange that stored no dictionary changed none: the user's choice stays.
+    if (nome.empty()) {
+        RecarregaCatalogo(nomeCarregado_);
+        return;
+    }
+    RecarregaCatalogo(std::nullopt);
+    // The received dictionary is shown only where an item of the drop-down stands for its file.
+    const int entrada = EntradaDoNome(nome);
+    if (entrada >= 0 && armazem_.BufferDic[entrada].Legivel())
+        Carrega(entrada);
+}
+
+} // namespace kvr::sessao

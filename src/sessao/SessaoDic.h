@@ -1,0 +1,200 @@
+#pragma once
+// The main window's state and commands, without a widget: the catalogue and the loaded dictionary, the
+// feature editor, the row the user selected, and every command the window offers on them. The window
+// only shows the session and forwards the user's acts; the handheld's link reports its downloads here.
+//
+// Every command leaves the views tied to the files, whatever fails: the drop-down stands on the dictionary
+// whose table is loaded (or on nothing), the list shows that table, and the row marked selected is the
+// feature in the editor. A command that asks the user something comes in two calls (the question, then
+// the act on the answer); the act works on what was asked about, found again after whatever happened
+// while the question was open, or says why it cannot.
+//
+// Texts for the user are UTF-8. Names, feature texts and the editor's texts are Windows-1252, as the
+// store keeps them. Store errors (ErroStore) pass to the caller, for the general error report, once the
+// state is tied again.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "link/AnfitriaoLink.h"
+#include "store/Registros.h"
+
+namespace kvr::sessao {
+
+// A control the window moves the focus to after a refusal.
+enum class Campo { Nenhum, Dicionarios, Lista, Nome, Hora, Minuto, Segundo };
+
+// The feature editor: the name as shown, the time editors' digits, the type group's item (0 PM, 1 LC,
+// 2 AC). The session keeps it; the window pushes every change the user makes.
+struct Editor {
+    std::string Nome, Hora, Minuto, Segundo;
+    int Tipo = 0;
+    bool operator==(const Editor& outro) const
+    {
+        return Nome == outro.Nome && Hora == outro.Hora && Minuto == outro.Minuto && Segundo == outro.Segundo
+               && Tipo == outro.Tipo;
+    }
+};
+
+// A message for the user.
+struct Aviso {
+    enum class Tipo {
+        Informacao, // the "Informação" box
+        Simples,    // the plain dialog captioned "KVR - Desktop"
+        Erro,       // the general error report
+    };
+    Tipo Caixa = Tipo::Informacao;
+    std::string Texto; // UTF-8
+};
+
+// What a command came to: a refusal to tell, the control to focus. Nothing told: it was done.
+struct Desfecho {
+    std::optional<Aviso> Recusa;
+    Campo Foco = Campo::Nenhum;
+};
+
+// A question before a command acts (UTF-8); its default answer is No.
+struct Pergunta {
+    std::string Titulo, Texto;
+};
+
+// The feature a delete question is about.
+struct AlvoFeicao {
+    std::string Dicionario;
+    RegistroFei Feicao;
+    int Registro = -1;
+};
+struct PedidoFeicao {
+    Desfecho Recusa;                 // told instead of a question
+    std::optional<Pergunta> Questao; // asked; on Yes, ExcluiFeicao(Alvo)
+    AlvoFeicao Alvo;
+};
+
+// The dictionary a delete question is about (none: nothing was shown, and nothing is deleted).
+struct AlvoDicionario {
+    std::optional<std::string> Nome;
+};
+struct PedidoDicionario {
+    Pergunta Questao;
+    AlvoDicionario Alvo;
+};
+
+// The name dialog's "Salvar": a refusal for the plain dialog, the name the dialog's editor shows now,
+// and whether the dictionary was created (the dialog then closes).
+struct Criacao {
+    Desfecho Resultado;
+    std::string NomeNoEditor;
+    bool Criado = false;
+};
+
+struct ItemDicionario {
+    std::string Nome;     // as listed
+    int Entrada = -1;     // its catalogue entry
+    std::string Problema; // why it cannot be opened; empty when it can
+};
+
+struct LinhaFeicao {
+    std::string Texto;
+    std::string Nome; // the feature's name, by which typing finds the row too
+    int Registro = -1;
+    bool operator==(const LinhaFeicao& outra) const
+    {
+        return Texto == outra.Texto && Nome == outra.Nome && Registro == outra.Registro;
+    }
+};
+
+// The session is also what the handheld's link talks to: the folder, the dictionary an upload sends, and
+// what a download changed.
+class SessaoDic : public link::AnfitriaoLink {
+public:
+    explicit SessaoDic(std::filesystem::path pastaDic);
+
+    // Called after every change of what the views show, also in the middle of a command when a download
+    // refreshed the tables while a question was open.
+    void AoMudar(std::function<void()> aoMudar) { aoMudar_ = std::move(aoMudar); }
+    const std::filesystem::path& Pasta() const { return armazem_.Pasta; }
+
+    // --- start ---
+    // Clears the temporary files a killed program left (all of them when `dono`: this copy holds the
+    // folder's lock), fills the catalogue and loads the first dictionary that can be opened.
+    void Inicia(bool dono);
+
+    // --- what the views show ---
+    const std::vector<ItemDicionario>& Dicionarios() const { return dicionarios_; }
+    int EntradaCarregada() const;               // the drop-down's item: the loaded dictionary's entry, or -1
+    const std::optional<std::string>& NomeCarregado() const { return nomeCarregado_; }
+    const std::vector<LinhaFeicao>& Feicoes() const { return feicoes_; }
+    std::string Total() const;                  // "Total de feições...: N" (Windows-1252)
+    int Destaque() const { return destaque_; }  // the record highlighted in the list, or -1
+    bool FeicaoSelecionada() const { return selecionada_; } // the highlighted row was chosen by the user
+    bool Editavel() const { return armazem_.TabelaFeiCompleta; }
+    const Editor& EditorAtual() const { return editor_; }
+    const ArmazemDic& Armazem() const { return armazem_; }
+    // How the last communication with the handheld ended (UTF-8, with its time); empty before the first.
+    const std::string& Situacao() const { return situacao_; }
+    // An upload runs: the window's commands wait until it has ended.
+    bool EnvioEmCurso() const { return envioEmCurso_; }
+    // The messages refills left for the user (unreadable dictionaries), once each.
+    bool HaAvisos() const { return !avisos_.empty(); }
+    std::vector<Aviso> TomaAvisos();
+
+    // --- the user's acts ---
+    void Escolhe(int entrada);             // chose a dictionary in the drop-down
+    void Clica(int registro);              // selected a row (-1: none): the editor shows its feature
+    void MudaEditor(const Editor& editor); // typed or chose a type: no row is the editor's any more
+    Desfecho Inclui();
+    PedidoFeicao PedeExclusaoFeicao();
+    Desfecho ExcluiFeicao(const AlvoFeicao& alvo);
+    Criacao CriaDicionario(const std::string& digitado);
+    PedidoDicionario PedeExclusaoDicionario();
+    // Deletes what was asked about. Nothing when it is gone and nothing else is shown; a new question
+    // when it is gone and another dictionary is shown now.
+    std::optional<PedidoDicionario> ExcluiDicionario(const AlvoDicionario& alvo);
+    // The first check of "Incluir" and of "Salvar no Palm": a loaded dictionary.
+    Desfecho ExigeDicionario() const;
+
+    // --- what the handheld's link asks and tells ---
+    std::filesystem::path PastaDic() override { return armazem_.Pasta; }
+    std::optional<std::string> NomeSelecionado() override; // the catalogue name of the loaded dictionary
+    void ArquivoRecebido(const std::string& nome) override; // a download replaced or created this file
+    void AtualizaAposRecepcao(const std::string& nome) override; // the end of an exchange that stored `nome`
+    void MostraSituacao(const std::string& textoUtf8) override;
+    void EnvioEmCurso(bool emCurso) override;
+
+private:
+    class Notifica;
+    // The catalogue refilled from the folder; the loaded dictionary stays loaded when `manter` names it
+    // and it is still listed and readable, else nothing is loaded. The views are tied again before a
+    // failed fill's error goes on.
+    void RecarregaCatalogo(const std::optional<std::string>& manter);
+    void Carrega(int entrada); // reads the entry's file; a failed read leaves what was read, not editable
+    void Descarrega();
+    void Lista();              // the list shows the table; nothing highlighted
+    int EntradaDoNome(const std::string& nome) const; // exact, else equal but for letter case; -1
+    void AvisaIlegiveis();
+    std::optional<Desfecho> RecusaIncompleta() const;
+    void RelePosMudanca(); // the loaded table's file changed under it: read again
+    int LocalizaFeicao(const RegistroFei& feicao, int provavel) const;
+    void LimpaEditor();
+    int QuantidadeFeicoes() const { return static_cast<int>(feicoes_.size()); }
+
+    ArmazemDic armazem_;
+    std::vector<ItemDicionario> dicionarios_;
+    std::vector<LinhaFeicao> feicoes_;
+    std::optional<std::string> nomeCarregado_;
+    int entradaCarregada_ = -1;
+    int destaque_ = -1;
+    bool selecionada_ = false;
+    Editor editor_;
+    std::vector<std::string> ilegiveisAvisados_;
+    std::vector<Aviso> avisos_;
+    std::string situacao_;
+    bool envioEmCurso_ = false;
+    std::function<void()> aoMudar_;
+    int notificacoesAdiadas_ = 0;
+    bool mudou_ = false;
+};
+
+} // namespace kvr::sessao
