@@ -197,6 +197,9 @@ void LigacaoPalm::NovaTroca()
     estado_.Recepcao = FaseRecepcao::Nenhuma;
     estado_.NomeRecebido.fill(0);
     estado_.Destino = {};
+    // A new exchange in the same communication: the status line tells how this one ends.
+    estado_.Recebido.clear();
+    desfecho_.clear();
 }
 
 void LigacaoPalm::IniciaNome()

@@ -492,7 +492,8 @@ std::optional<PedidoDicionario> SessaoDic::ExcluiDicionario(const AlvoDicionario
     // The question's event loop may have let a download change the selection: the answer deletes the
     // dictionary asked about. If that one is gone meanwhile, the question is asked again about the one
     // shown now (when one is).
-    if (alvo.Nome && !LocalizaArqDicionarioSemCaixa(armazem_.Pasta, *alvo.Nome)) {
+    std::error_code ec;
+    if (alvo.Nome && !std::filesystem::is_regular_file(CaminhoArqDicionario(armazem_.Pasta, *alvo.Nome), ec)) {
         RecarregaCatalogo(nomeCarregado_);
         if (entradaCarregada_ >= 0)
             return PedeExclusaoDicionario();

@@ -83,7 +83,7 @@ std::string ConteudoDeDicionario(const fs::path& arquivo)
     std::FILE* aberto = AbreParaLer(arquivo);
     std::string conteudo;
     try {
-        std::array<char, 64 * 1024> bloco{};
+        std::array<char, 64 * 1024> bloco; // only what a read put there is used
         for (std::size_t lidos; (lidos = LeBloco(aberto, bloco.data(), bloco.size(), arquivo)) > 0;) {
             conteudo.append(bloco.data(), lidos);
             if (conteudo.size() > MaiorArquivoDic)

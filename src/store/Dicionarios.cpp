@@ -57,6 +57,15 @@ DestinoDicionario DestinoParaGravar(const fs::path& pasta, const std::string& no
                               existente ? existente->Nome : nome, false};
     if (const std::optional<std::string> problema = ProblemaDoDestino(destino.Caminho))
         throw ErroDestino(ErroDestino::NaoDicionario, *problema);
+    // Nor a twin, in other letters, of something of that name that is no dictionary.
+    if (!existente) {
+        std::error_code ec;
+        const std::string procurado = nome + ".TXT";
+        for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec))
+            if (IguaisSemCaixa(Utf8ParaCp1252(it->path().filename().u8string()), procurado))
+                if (const std::optional<std::string> problema = ProblemaDoDestino(it->path()))
+                    throw ErroDestino(ErroDestino::NaoDicionario, *problema);
+    }
     std::error_code ec;
     destino.Existe = fs::exists(destino.Caminho, ec);
     if (!destino.Existe && SemLugarParaNovo(pasta))

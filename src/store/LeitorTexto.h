@@ -45,7 +45,7 @@ private:
 
     std::FILE* arquivo_ = nullptr;
     std::filesystem::path caminho_;
-    std::array<char, 64 * 1024> bloco_{};
+    std::array<char, 64 * 1024> bloco_; // only its first tamanho_ bytes are ever read: no need to clear it
     std::size_t posicao_ = 0;
     std::size_t tamanho_ = 0;
     int linha_ = 1;

@@ -52,20 +52,21 @@ inline std::set<std::string> NomesNaPasta(const fs::path& pasta)
 // A new empty folder under the system's temporary folder, removed with everything in it.
 class PastaTemporaria {
 public:
-    explicit PastaTemporaria(const std::string& prefixo = "kvr-teste")
+    // Under `base`: by default the system's temporary folder.
+    explicit PastaTemporaria(const std::string& prefixo = "kvr-teste", const fs::path& base = fs::temp_directory_path())
     {
 #ifdef _WIN32
         std::random_device semente;
         std::mt19937_64 aleatorio(semente());
         for (int tentativa = 0; tentativa < 100 && caminho_.empty(); ++tentativa) {
-            const fs::path pasta = fs::temp_directory_path() / (prefixo + "-" + std::to_string(aleatorio()));
+            const fs::path pasta = base / (prefixo + "-" + std::to_string(aleatorio()));
             if (fs::create_directory(pasta))
                 caminho_ = pasta;
         }
         if (caminho_.empty())
             throw std::runtime_error("no new temporary folder");
 #else
-        std::string modelo = (fs::temp_directory_path() / (prefixo + "-XXXXXX")).string();
+        std::string modelo = (base / (prefixo + "-XXXXXX")).string();
         if (!::mkdtemp(modelo.data()))
             throw std::runtime_error("mkdtemp failed: " + modelo);
         caminho_ = modelo;

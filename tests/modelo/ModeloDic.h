@@ -1,0 +1,269 @@
+#pragma once
+// A model of the Dic folder and of what the window must show of it, written from the file format, the
+// catalogue's and the list's rules and the commands' descriptions, not from the program's code. The
+// model decides by itself which dictionary is loaded, whether it may be changed, which row a click
+// selects and what a command or a download does to the files: a walk that asked the program instead
+// would pass a broken program.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kvr::teste::modelo {
+
+struct Feicao {
+    std::uint8_t tipo; // 5 PM, 9 LC, 17 AC, 129 MA
+    std::string nome;
+    std::uint16_t tempo;
+    bool operator==(const Feicao& outra) const
+    {
+        return tipo == outra.tipo && nome == outra.nome && tempo == outra.tempo;
+    }
+};
+
+inline const char* Letras(std::uint8_t tipo)
+{
+    switch (tipo) {
+    case 5: return "PM";
+    case 9: return "LC";
+    case 17: return "AC";
+    default: return "MA";
+    }
+}
+
+// The file's lines, as the program writes them.
+inline std::string Serializa(const std::vector<Feicao>& feicoes, const char* fim = "\r\n")
+{
+    std::string texto;
+    for (const Feicao& f : feicoes)
+        texto += std::string(Letras(f.tipo)) + "," + f.nome + "," + std::to_string(f.tempo) + "," + fim;
+    return texto;
+}
+
+// A row of the list: the type in small letters, the name, the time when there is one.
+inline std::string Linha(const Feicao& f)
+{
+    std::string tipo = Letras(f.tipo);
+    for (char& c : tipo)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string hora;
+    if (f.tempo) {
+        char texto[16];
+        std::snprintf(texto, sizeof texto, "%02d:%02d:%02d", f.tempo / 3600, f.tempo % 3600 / 60, f.tempo % 60);
+        hora = texto;
+    }
+    return tipo + " " + f.nome + " " + hora + " ";
+}
+
+// What reading a file gives, for the contents the walks make: lines of a known type are features; a
+// line of another type is passed over, and then the file is not read whole.
+struct Leitura {
+    std::vector<Feicao> feicoes;
+    bool inteira = true;
+};
+
+inline Leitura Le(const std::string& bytes)
+{
+    Leitura leitura;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        std::size_t fim = bytes.find_first_of("\r\n", i);
+        if (fim == std::string::npos)
+            fim = bytes.size();
+        const std::string linha = bytes.substr(i, fim - i);
+        i = fim + (fim < bytes.size() && bytes[fim] == '\r' && fim + 1 < bytes.size() && bytes[fim + 1] == '\n' ? 2 : 1);
+        if (linha.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        std::vector<std::string> campos;
+        std::size_t inicio = 0;
+        for (std::size_t v; campos.size() < 3 && (v = linha.find(',', inicio)) != std::string::npos; inicio = v + 1)
+            campos.push_back(linha.substr(inicio, v - inicio));
+        const std::string tipo = campos.empty() ? std::string() : campos[0].substr(0, 2);
+        const std::uint8_t codigo = tipo == "PM" ? 5 : tipo == "LC" ? 9 : tipo == "AC" ? 17 : tipo == "MA" ? 129 : 0;
+        if (!codigo || campos.size() < 3) {
+            leitura.inteira = false;
+            continue;
+        }
+        leitura.feicoes.push_back({codigo, campos[1], static_cast<std::uint16_t>(std::stoi(campos[2]))});
+    }
+    return leitura;
+}
+
+inline std::string Maiusculas(std::string texto)
+{
+    for (char& c : texto)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return texto;
+}
+
+// A file in Dic.
+struct Arquivo {
+    enum class Tipo { Comum, Fifo, Grande } tipo = Tipo::Comum; // Grande: over 1 MiB, never read
+    std::string bytes;
+};
+
+// The folder and the window's state, as they must be.
+class Pasta {
+public:
+    std::map<std::string, Arquivo> arquivos; // by file name in Dic
+
+    // The catalogue: regular *.TXT files (any letter case) by name without letter case, at most 31.
+    struct Entrada {
+        std::string arquivo;
+        std::string nome; // the file name less ".TXT", cut to 16
+        bool legivel;     // it can be opened: not over 1 MiB, a name of at most 16
+    };
+    std::vector<Entrada> Catalogo() const
+    {
+        std::vector<std::string> nomes;
+        for (const auto& [nome, arquivo] : arquivos)
+            if (arquivo.tipo != Arquivo::Tipo::Fifo && nome.size() >= 4 && Maiusculas(nome.substr(nome.size() - 4)) == ".TXT")
+                nomes.push_back(nome);
+        std::sort(nomes.begin(), nomes.end(), [](const std::string& a, const std::string& b) {
+            return Maiusculas(a) != Maiusculas(b) ? Maiusculas(a) < Maiusculas(b) : a < b;
+        });
+        std::vector<Entrada> catalogo;
+        for (const std::string& nome : nomes) {
+            if (catalogo.size() == 31)
+                break;
+            const std::string base = nome.substr(0, nome.size() - 4);
+            catalogo.push_back({nome, base.substr(0, 16),
+                                arquivos.at(nome).tipo == Arquivo::Tipo::Comum && base.size() <= 16});
+        }
+        return catalogo;
+    }
+    // Regular *.TXT files: a new dictionary would be the 32nd when there are 31.
+    int DicionariosNaPasta() const
+    {
+        int n = 0;
+        for (const auto& [nome, arquivo] : arquivos)
+            n += arquivo.tipo != Arquivo::Tipo::Fifo && nome.size() >= 4 && Maiusculas(nome.substr(nome.size() - 4)) == ".TXT";
+        return n;
+    }
+    // The catalogue as the window last read it: it sees another program's changes at its next refill.
+    std::vector<Entrada> visto;
+    // The drop-down's items: the catalogue less names beginning with '*'.
+    std::vector<Entrada> Itens() const
+    {
+        std::vector<Entrada> itens;
+        for (const Entrada& e : visto)
+            if (e.nome.empty() || e.nome[0] != '*')
+                itens.push_back(e);
+        return itens;
+    }
+    std::optional<Entrada> ItemDe(const std::string& nome) const
+    {
+        for (const Entrada& e : Itens())
+            if (e.nome == nome)
+                return e;
+        return std::nullopt;
+    }
+    // The regular file of dictionary `nome` in any letter case: the exact name first, then name order.
+    std::optional<std::string> ArquivoComum(const std::string& nome) const
+    {
+        const auto exato = arquivos.find(nome + ".TXT");
+        if (exato != arquivos.end() && exato->second.tipo != Arquivo::Tipo::Fifo)
+            return exato->first;
+        for (const auto& [arquivo, conteudo] : arquivos)
+            if (conteudo.tipo != Arquivo::Tipo::Fifo && Maiusculas(arquivo) == Maiusculas(nome + ".TXT"))
+                return arquivo;
+        return std::nullopt;
+    }
+    // The file a command on dictionary `nome` reads or writes: its exact name, with ".TXT" in any case.
+    std::optional<std::string> ArquivoExato(const std::string& nome) const
+    {
+        const auto exato = arquivos.find(nome + ".TXT");
+        if (exato != arquivos.end() && exato->second.tipo != Arquivo::Tipo::Fifo)
+            return exato->first;
+        for (const auto& [arquivo, conteudo] : arquivos)
+            if (conteudo.tipo != Arquivo::Tipo::Fifo && arquivo.size() == nome.size() + 4
+                && arquivo.compare(0, nome.size(), nome) == 0 && Maiusculas(arquivo.substr(nome.size())) == ".TXT")
+                return arquivo;
+        return std::nullopt;
+    }
+    // Anything of that name, whatever it is and in any letter case.
+    bool Existe(const std::string& nome) const
+    {
+        for (const auto& par : arquivos)
+            if (Maiusculas(par.first) == Maiusculas(nome + ".TXT"))
+                return true;
+        return false;
+    }
+
+    // --- the window ---
+    std::optional<std::string> carregado; // the loaded dictionary's name
+    std::string lido;                     // its file as it was read or last written
+    Leitura tabela;                       // what was read of it
+    int destaque = -1;                    // the highlighted row
+    bool selecionada = false;             // chosen by the user (a delete acts on it)
+
+    // Its file is read; one that is gone, or no regular file any more, gives an empty table that may
+    // not be changed.
+    void Carrega(const std::string& nome)
+    {
+        carregado = nome;
+        const std::optional<std::string> arquivo = ArquivoExato(nome);
+        if (arquivo && arquivos.at(*arquivo).tipo == Arquivo::Tipo::Comum) {
+            lido = arquivos.at(*arquivo).bytes;
+            tabela = Le(lido);
+        } else {
+            lido.clear();
+            tabela = {{}, false};
+        }
+        destaque = -1;
+        selecionada = false;
+    }
+    bool LeituraFalha(const std::string& nome) const
+    {
+        const std::optional<std::string> arquivo = ArquivoExato(nome);
+        return !arquivo || arquivos.at(*arquivo).tipo != Arquivo::Tipo::Comum;
+    }
+    void Descarrega()
+    {
+        carregado.reset();
+        lido.clear();
+        tabela = {};
+        destaque = -1;
+        selecionada = false;
+    }
+    // The catalogue refilled: the loaded dictionary stays (and keeps its list) while it is still an
+    // item that can be opened, under the same name; else nothing is loaded.
+    void Recarrega(bool manter)
+    {
+        visto = Catalogo();
+        if (!manter || !carregado) {
+            Descarrega();
+            return;
+        }
+        const std::optional<Entrada> item = ItemDe(*carregado);
+        if (!item || !item->legivel)
+            Descarrega();
+    }
+    // The loaded table no longer stands for its file (another program changed it).
+    bool Desatualizado() const
+    {
+        if (!carregado)
+            return false;
+        const std::optional<std::string> arquivo = ArquivoExato(*carregado);
+        return !arquivo || arquivos.at(*arquivo).tipo != Arquivo::Tipo::Comum || arquivos.at(*arquivo).bytes != lido;
+    }
+    // After a refused change of a table whose file changed: the catalogue again, then the file again.
+    void RelePosMudanca()
+    {
+        Recarrega(true);
+        if (carregado)
+            Carrega(*carregado);
+    }
+    std::vector<std::string> Linhas() const
+    {
+        std::vector<std::string> linhas;
+        for (const Feicao& f : tabela.feicoes)
+            linhas.push_back(Linha(f));
+        return linhas;
+    }
+};
+
+} // namespace kvr::teste::modelo

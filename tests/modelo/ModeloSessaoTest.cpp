@@ -1,0 +1,704 @@
+// A seeded random walk of what a user, another program and the handheld do, run against the window's
+// session and the link engine (no widget), checked after every step against the model of ModeloDic.h:
+// - a dictionary changes only by a whole transfer, a command the user confirmed, or another program;
+// - the drop-down lists the folder's dictionaries and stands on the one the model says is loaded; the
+//   list shows that dictionary as it was read; the row marked selected is the one the user chose;
+// - a command refused leaves the files as they were; a damaged or cut transfer stores nothing;
+// - no temporary file outlives its communication, and "recebido" is said only of a stored dictionary.
+// Its steps: add, click, type, delete a feature (answering Yes, sometimes after a download arrived
+// while the question was open), choose, create and delete dictionaries, uploads, downloads whole, cut
+// or with a damaged frame, time-outs, Cancelar, another program rewriting or deleting a dictionary or
+// putting a FIFO or a file far too large in its place, and a hidden "*" file beside them.
+//
+// KVR_MODELO_SEMENTE replays one seed; KVR_MODELO_PASSOS and KVR_MODELO_SEMENTES size the walk
+// (scripts/modelo-longo.sh runs long walks).
+#include <QCoreApplication>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "ModeloDic.h"
+#include "PalmSimulado.h"
+#include "link/LigacaoPalm.h"
+#include "sessao/SessaoDic.h"
+#include "store/ArquivoDic.h"
+#include "store/Erros.h"
+#include "store/GravacaoAtomica.h"
+#include "support/Arquivos.h"
+#include "support/Falsos.h"
+#include "support/Progresso.h"
+
+namespace kvr::teste {
+namespace {
+
+using namespace modelo;
+using protocolo::Quadro;
+
+class PasseioSessao {
+public:
+    PasseioSessao(unsigned semente, const fs::path& raiz) : aleatorio_(semente), semente_(semente), pasta_(raiz / "Dic")
+    {
+        fs::create_directories(pasta_);
+        for (int i = 0; i < 4; ++i) {
+            const std::string nome = NomeDicionario();
+            if (!m_.Existe(nome))
+                Grava(nome + ".TXT", Conteudo());
+        }
+        if (Moeda(50))
+            Grava("*OCULTO.TXT", Serializa(Feicoes(2))); // listed in the catalogue, never in the drop-down
+        sessao_ = std::make_unique<sessao::SessaoDic>(pasta_);
+        ligacao_ = std::make_unique<link::LigacaoPalm>(porta_, relogio_, *sessao_);
+        // One message at most per communication (with the pause after it, where its stragglers arrive).
+        ligacao_->DefineFabricaProgresso([this](link::LigacaoPalm& ligacao) -> link::VistaProgresso* {
+            relatos_ = 0;
+            return new VistaFalsa(ligacao);
+        });
+        ligacao_->DefineProcessaMensagens([] {});
+        ligacao_->DefineRelator([this](const link::Relato&) {
+            if (++relatos_ > 1)
+                Falha("more than one message in one communication");
+        });
+        sessao_->Inicia(true);
+        m_.Recarrega(false);
+        for (const Pasta::Entrada& item : m_.Itens())
+            if (item.legivel) {
+                m_.Carrega(item.nome);
+                break;
+            }
+        Confere("start");
+    }
+    ~PasseioSessao()
+    {
+        ligacao_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    bool Passo(int numero)
+    {
+        passo_ = numero;
+        const int escolha = Sorteia(100);
+        try {
+            if (escolha < 16)
+                Inclui();
+            else if (escolha < 28)
+                Clica();
+            else if (escolha < 32)
+                Digita();
+            else if (escolha < 42)
+                ExcluiFeicao();
+            else if (escolha < 50)
+                Escolhe();
+            else if (escolha < 55)
+                Novo();
+            else if (escolha < 59)
+                ExcluiDicionario();
+            else if (escolha < 76)
+                Download();
+            else if (escolha < 80)
+                Envia();
+            else if (escolha < 86)
+                PassaTempo();
+            else if (escolha < 88)
+                Cancela();
+            else
+                OutroPrograma();
+        } catch (const std::exception& erro) {
+            Falha(std::string("unexpected error: ") + erro.what());
+        }
+        Confere(acao_);
+        return falhas_ == 0;
+    }
+
+    std::string Historico() const
+    {
+        std::ostringstream texto;
+        texto << "seed " << semente_ << " (replay: KVR_MODELO_SEMENTE=" << semente_ << "), last steps:\n";
+        for (const std::string& linha : historico_)
+            texto << "  " << linha << '\n';
+        return texto.str();
+    }
+
+private:
+    // ----------------------------------------------------------------- randomness
+    int Sorteia(int n) { return static_cast<int>(aleatorio_() % static_cast<unsigned>(n)); }
+    bool Moeda(int porCento) { return Sorteia(100) < porCento; }
+    std::string NomeDicionario()
+    {
+        static const char* const nomes[] = {"AGUA", "RIOS", "POSTE", "CERCA", "MATA", "VIA_1", "LAGO", "PONTE"};
+        return nomes[Sorteia(8)];
+    }
+    std::string NomeFeicao()
+    {
+        static const char* const nomes[] = {"POSTE", "CERCA", "LAGO", "RIO", "FONTE", "ARVORE", "PEDRA", "MURO",
+                                            "TORRE", "POCO", "CASA", "ABC_12"};
+        return nomes[Sorteia(12)];
+    }
+    std::vector<Feicao> Feicoes(int maximo)
+    {
+        static const std::uint8_t tipos[] = {5, 9, 17, 129};
+        std::vector<Feicao> feicoes;
+        for (int i = Sorteia(maximo + 1); i > 0; --i) {
+            Feicao f{tipos[Sorteia(4)], NomeFeicao(), static_cast<std::uint16_t>(Moeda(50) ? Sorteia(65536) : 0)};
+            if (std::none_of(feicoes.begin(), feicoes.end(), [&](const Feicao& g) { return g.nome == f.nome; }))
+                feicoes.push_back(f);
+        }
+        return feicoes;
+    }
+    // A dictionary's content: mostly well formed, sometimes from an editor (LF), sometimes with a line
+    // of no known type (the program shows it as far as it reads and lets nobody change it).
+    std::string Conteudo()
+    {
+        const std::vector<Feicao> feicoes = Feicoes(5);
+        switch (Sorteia(8)) {
+        case 0: return Serializa(feicoes, "\n");
+        case 1: return Serializa(feicoes) + "XX,ESTRANHA,0,\r\n";
+        default: return Serializa(feicoes);
+        }
+    }
+
+    // ----------------------------------------------------------------- the folder
+    void Grava(const std::string& arquivo, const std::string& bytes)
+    {
+        EscreveArquivo(pasta_ / arquivo, bytes);
+        m_.arquivos[arquivo] = {Arquivo::Tipo::Comum, bytes};
+    }
+    std::map<std::string, std::string> Disco(int* temporarios)
+    {
+        std::map<std::string, std::string> disco;
+        *temporarios = 0;
+        for (const auto& entrada : fs::directory_iterator(pasta_)) {
+            const std::string nome = entrada.path().filename().u8string();
+            if (nome.rfind(std::string(PrefixoTemporario), 0) == 0) {
+                ++*temporarios;
+                continue;
+            }
+            if (entrada.is_directory())
+                continue;
+            const auto noModelo = m_.arquivos.find(nome);
+            if (noModelo != m_.arquivos.end() && noModelo->second.tipo != Arquivo::Tipo::Comum) {
+                disco[nome] = "<especial>";
+                continue;
+            }
+            // A file is read again only when its size or time changed since it was last read.
+            struct stat info {};
+            ::stat(entrada.path().c_str(), &info);
+            const auto marca = std::make_pair(static_cast<long long>(info.st_size),
+                                              static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec);
+            auto& lido = lidos_[nome];
+            if (lido.first != marca) {
+                lido.first = marca;
+                lido.second = LeArquivo(entrada.path());
+            }
+            disco[nome] = lido.second;
+        }
+        return disco;
+    }
+
+    // ----------------------------------------------------------------- the user
+    void Inclui()
+    {
+        const std::string nome = NomeFeicao();
+        const int tipo = Sorteia(3);
+        const int h = Sorteia(19), m = Moeda(5) ? 60 + Sorteia(40) : Sorteia(60), s = Sorteia(60);
+        Anota("Incluir " + nome + " type " + std::to_string(tipo) + " " + std::to_string(h) + ":" + std::to_string(m)
+              + ":" + std::to_string(s));
+        char texto[3][4];
+        std::snprintf(texto[0], 4, "%02d", h);
+        std::snprintf(texto[1], 4, "%02d", m);
+        std::snprintf(texto[2], 4, "%02d", s);
+        sessao_->MudaEditor({nome, texto[0], texto[1], texto[2], tipo});
+        m_.selecionada = false;
+
+        // What must come of it, decided before the program runs.
+        const int segundos = h * 3600 + m * 60 + s;
+        static const std::uint8_t tipos[] = {5, 9, 17};
+        bool grava = m_.carregado && m_.tabela.inteira && m < 60 && segundos <= 65535
+                     && std::none_of(m_.tabela.feicoes.begin(), m_.tabela.feicoes.end(),
+                                     [&](const Feicao& f) { return f.nome == nome; });
+        const bool desatualizado = grava && m_.Desatualizado();
+        bool erro = false;
+        try {
+            sessao_->Inclui();
+        } catch (const ErroTabelaDesatualizada&) {
+            erro = true;
+        }
+        if (desatualizado) {
+            if (!erro)
+                Falha("a table read before another program's change was written over it");
+            m_.RelePosMudanca();
+        } else if (grava) {
+            m_.tabela.feicoes.push_back({tipos[tipo], nome, static_cast<std::uint16_t>(segundos)});
+            m_.lido = Serializa(m_.tabela.feicoes);
+            m_.arquivos[*m_.ArquivoExato(*m_.carregado)].bytes = m_.lido;
+            m_.destaque = static_cast<int>(m_.tabela.feicoes.size()) - 1;
+            m_.selecionada = false;
+        } else if (erro) {
+            Falha("a refused add reported a stale table");
+        }
+    }
+
+    void Clica()
+    {
+        const int n = static_cast<int>(m_.tabela.feicoes.size());
+        if (n == 0 || n != static_cast<int>(sessao_->Feicoes().size()))
+            return;
+        const int linha = Sorteia(n);
+        Anota("click row " + std::to_string(linha));
+        sessao_->Clica(sessao_->Feicoes()[static_cast<std::size_t>(linha)].Registro);
+        m_.destaque = linha;
+        m_.selecionada = true;
+    }
+
+    void Digita()
+    {
+        Anota("type in the editor");
+        sessao::Editor editor = sessao_->EditorAtual();
+        editor.Nome += "X";
+        sessao_->MudaEditor(editor);
+        m_.selecionada = false;
+    }
+
+    void ExcluiFeicao()
+    {
+        const bool duranteADownload = Moeda(20);
+        Anota(std::string("Excluir feature") + (duranteADownload ? " (a download arrives during the question)" : ""));
+        const bool pergunta = m_.selecionada && m_.tabela.inteira;
+        const std::optional<std::string> dicionario = m_.carregado;
+        const std::optional<Feicao> alvo =
+            pergunta ? std::optional<Feicao>(m_.tabela.feicoes.at(static_cast<std::size_t>(m_.destaque))) : std::nullopt;
+        const sessao::PedidoFeicao pedido = sessao_->PedeExclusaoFeicao();
+        if (pedido.Questao.has_value() != pergunta) {
+            Falha(pergunta ? "no question about the selected feature" : "a question with no feature selected");
+            return;
+        }
+        if (!pergunta) {
+            if (!m_.tabela.feicoes.empty() && !m_.selecionada) {
+                m_.destaque = 0; // the refusal highlights row 0, and selects nothing
+            }
+            return;
+        }
+        if (duranteADownload)
+            Download();
+        // The answer acts on the feature asked about, in the dictionary asked about, or on nothing.
+        const bool mesmo = m_.carregado == dicionario && m_.tabela.inteira;
+        const auto achada = std::find(m_.tabela.feicoes.begin(), m_.tabela.feicoes.end(), *alvo);
+        const bool apaga = mesmo && achada != m_.tabela.feicoes.end();
+        const bool desatualizado = apaga && m_.Desatualizado();
+        bool erro = false;
+        try {
+            sessao_->ExcluiFeicao(pedido.Alvo);
+        } catch (const ErroTabelaDesatualizada&) {
+            erro = true;
+        }
+        if (desatualizado) {
+            if (!erro)
+                Falha("a delete wrote over another program's change");
+            m_.RelePosMudanca();
+        } else if (apaga) {
+            m_.tabela.feicoes.erase(achada);
+            m_.arquivos[*m_.ArquivoExato(*m_.carregado)].bytes = Serializa(m_.tabela.feicoes);
+            m_.Carrega(*m_.carregado); // read back, then the catalogue again
+            m_.Recarrega(true);
+        }
+    }
+
+    void Escolhe()
+    {
+        std::vector<Pasta::Entrada> itens;
+        for (const Pasta::Entrada& e : m_.Itens())
+            if (e.legivel)
+                itens.push_back(e);
+        if (itens.empty())
+            return;
+        const Pasta::Entrada item = itens[static_cast<std::size_t>(Sorteia(static_cast<int>(itens.size())))];
+        Anota("choose " + item.nome);
+        // The user picks the item showing that name; its entry is the program's business. A file gone
+        // since the list was read fails to read, and is then shown empty and unchangeable.
+        const bool falha = m_.LeituraFalha(item.nome);
+        bool falhou = false;
+        for (const sessao::ItemDicionario& i : sessao_->Dicionarios()) {
+            if (i.Nome != item.nome)
+                continue;
+            try {
+                sessao_->Escolhe(i.Entrada);
+            } catch (const ErroStore&) {
+                falhou = true;
+            }
+        }
+        if (falhou != falha)
+            Falha(falha ? "a dictionary that cannot be read was read" : "a readable dictionary failed to read");
+        m_.Carrega(item.nome);
+    }
+
+    void Novo()
+    {
+        std::string nome = Moeda(80) ? NomeDicionario() : "NOVO" + std::to_string(Sorteia(3));
+        Anota("Novo " + nome);
+        const bool listado = std::any_of(m_.visto.begin(), m_.visto.end(), [&](const Pasta::Entrada& e) { return e.nome == nome; });
+        const bool cria = !m_.Existe(nome) && !listado && m_.DicionariosNaPasta() < 31;
+        const sessao::Criacao criacao = sessao_->CriaDicionario(nome);
+        if (criacao.Criado != cria)
+            Falha(cria ? "a new dictionary was refused" : "a dictionary was made over an existing name");
+        if (cria) {
+            m_.arquivos[nome + ".TXT"] = {Arquivo::Tipo::Comum, ""};
+            m_.Recarrega(false);
+            m_.Carrega(nome);
+        }
+    }
+
+    void ExcluiDicionario()
+    {
+        const bool duranteADownload = Moeda(20);
+        Anota(std::string("Excluir dictionary") + (duranteADownload ? " (a download arrives during the question)" : ""));
+        const std::optional<std::string> perguntado = m_.carregado;
+        const sessao::PedidoDicionario pedido = sessao_->PedeExclusaoDicionario();
+        if (duranteADownload)
+            Download();
+        const std::optional<sessao::PedidoDicionario> denovo = sessao_->ExcluiDicionario(pedido.Alvo);
+        if (perguntado && !m_.LeituraFalha(*perguntado)) {
+            if (denovo)
+                Falha("asked again although the dictionary asked about is still there");
+            m_.arquivos.erase(*m_.ArquivoExato(*perguntado));
+        } else if (perguntado) {
+            // Gone meanwhile: asked again about the one shown now, if one is (answered No here).
+            m_.Recarrega(true);
+            if (denovo.has_value() != m_.carregado.has_value())
+                Falha("the question is asked again only about a dictionary shown now");
+            if (denovo)
+                return;
+        }
+        m_.Recarrega(false);
+    }
+
+    // ----------------------------------------------------------------- the handheld
+    void Entrega(const std::string& bytes)
+    {
+        porta_.Chega(bytes);
+        for (int volta = 0; volta < 10000 && ligacao_->BytesPorTratar(); ++volta)
+            ligacao_->AoReceberBytes();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A download whole, cut off, or with one flipped or lost byte in one of its frames.
+    void Download()
+    {
+        std::string nome = Moeda(85) ? NomeDicionario() : "NOVO" + std::to_string(Sorteia(3));
+        const int ruido = Sorteia(20);
+        bool utilizavel = true;
+        if (ruido == 0) {
+            for (char& c : nome) // another letter case: the same dictionary, if there is one
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else if (ruido == 1) {
+            static const char* const inuteis[] = {"..", " ", "*X"};
+            nome = inuteis[Sorteia(3)];
+            utilizavel = false;
+        }
+        const std::string conteudo = Conteudo();
+        // Frames 1, 3, 4, 5, 6 and 255; the stream stops after `ate` of them (6: whole).
+        const int ate = Moeda(70) ? 6 : Sorteia(6);
+        const int danificado = Moeda(25) ? 1 + Sorteia(4) : -1; // in frame 3, 4, 5 or 6
+        const bool perdido = Moeda(50);
+        static const std::uint8_t codigos[] = {1, 3, 4, 5, 6, 255};
+        std::string bytes;
+        for (int i = 0; i < ate; ++i) {
+            std::string quadro = Quadro(codigos[i]);
+            if (i == danificado) {
+                const int onde = Sorteia(5);
+                if (perdido)
+                    quadro.erase(static_cast<std::size_t>(onde), 1);
+                else
+                    quadro[static_cast<std::size_t>(onde)] ^= static_cast<char>(1 << Sorteia(8));
+            }
+            bytes += quadro;
+            if (codigos[i] == 3)
+                bytes += nome;
+            if (codigos[i] == 5)
+                bytes += conteudo;
+        }
+        // A lost byte can leave the line in the middle of a frame's prefix; the steps stay independent
+        // when a byte that is no 0xFF ends it (the next frame of a handheld that goes on does the same).
+        int prefixo = 0;
+        for (const char c : bytes)
+            prefixo = prefixo == 4 ? 0 : c == '\xFF' ? prefixo + 1 : 0;
+        if (prefixo > 0)
+            bytes += '\0';
+        Anota("download " + nome + " up to frame " + std::to_string(ate ? codigos[ate - 1] : 0)
+              + (danificado >= 0 && danificado < ate ? " damaged in frame " + std::to_string(codigos[danificado]) : ""));
+
+        // What must come of it. Frames 3 to 6 whole and in order, a name that can be a dictionary's, a
+        // place that is a dictionary's (or none yet), content that reads whole: stored. Anything else:
+        // nothing.
+        const bool quadrosInteiros = ate >= 5 && (danificado < 0 || danificado >= ate);
+        const std::optional<std::string> existente = utilizavel ? m_.ArquivoComum(nome) : std::nullopt;
+        const bool especial = utilizavel && !existente && m_.Existe(nome);
+        const bool lugar = existente ? m_.arquivos.at(*existente).tipo == Arquivo::Tipo::Comum
+                                     : !especial && m_.DicionariosNaPasta() < 31;
+        const bool guarda = quadrosInteiros && utilizavel && lugar && Le(conteudo).inteira;
+        const bool fim = ate == 6; // the end of exchange, never damaged here
+        const std::string alvo = existente ? *existente : nome + ".TXT";
+        const std::string recebido = alvo.substr(0, alvo.size() - 4);
+
+        Entrega(bytes);
+        if (guarda) {
+            m_.arquivos[alvo] = {Arquivo::Tipo::Comum, conteudo};
+            // The window hears of the file at its close: a loaded table of that file is read again.
+            if (m_.carregado && Maiusculas(*m_.carregado) == Maiusculas(recebido))
+                m_.RelePosMudanca();
+            else
+                m_.Recarrega(true);
+        }
+        if (fim) {
+            // The end of exchange shows what was stored; after a refusal or a damaged transfer, nothing.
+            if (guarda) {
+                m_.Recarrega(false);
+                const std::optional<Pasta::Entrada> item = m_.ItemDe(recebido);
+                if (item && item->legivel)
+                    m_.Carrega(recebido);
+            }
+            // Every end of exchange tells how it ended: "recebido" only of a stored dictionary.
+            const bool disseRecebido = sessao_->Situacao().find("recebido do Palm") != std::string::npos;
+            if (disseRecebido != guarda)
+                Falha(guarda ? "a stored dictionary was not told" : "\"recebido\" said of nothing stored");
+        }
+    }
+
+    // "Salvar no Palm" with the simulated handheld taking the dictionary.
+    void Envia()
+    {
+        if (ligacao_->Estado().ProgressoAtivo() || !m_.carregado)
+            return;
+        Anota("Salvar no Palm");
+        sim::PalmSimulado palm(pasta_.parent_path() / "palm", [this](std::string_view b) { porta_.Chega(std::string(b)); });
+        porta_.aoEscrever = [&palm](const Escrita& e) { palm.Recebe(e.Bytes); };
+        ligacao_->PedeEnvio();
+        for (int i = 0; i < 4; ++i) {
+            Entrega({});
+            relogio_.Avanca(200);
+        }
+        Entrega({});
+        porta_.aoEscrever = nullptr;
+        // What the handheld got is the selected dictionary's file, line by line with CR LF.
+        if (m_.LeituraFalha(*m_.carregado)) {
+            if (!palm.Recebidos().empty())
+                Falha("a dictionary whose file is gone was sent");
+            return;
+        }
+        std::string linhas;
+        const std::string& bytes = m_.arquivos.at(*m_.ArquivoExato(*m_.carregado)).bytes;
+        for (std::size_t i = 0; i < bytes.size();) {
+            const std::size_t fim = std::min(bytes.find_first_of("\r\n", i), bytes.size());
+            linhas += bytes.substr(i, fim - i) + "\r\n";
+            i = fim + (fim + 1 < bytes.size() && bytes[fim] == '\r' && bytes[fim + 1] == '\n' ? 2 : 1);
+        }
+        if (palm.Recebidos().size() != 1)
+            Falha("the upload did not reach the handheld");
+        else if (palm.Recebidos()[0].Conteudo != linhas)
+            Falha("the upload sent other lines than the file holds");
+    }
+
+    void PassaTempo()
+    {
+        static const int tempos[] = {200, 1000, 6200};
+        const int ms = tempos[Sorteia(3)];
+        Anota("time passes: " + std::to_string(ms) + " ms");
+        relogio_.Avanca(ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void Cancela()
+    {
+        auto* vista = dynamic_cast<VistaFalsa*>(ligacao_->fMSGProgress());
+        if (!vista)
+            return;
+        Anota("Cancelar");
+        vista->Cancela();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Another program rewrites or removes a dictionary, or puts in its place something that is none.
+    void OutroPrograma()
+    {
+        std::vector<std::string> comuns;
+        for (const auto& [nome, arquivo] : m_.arquivos)
+            if (arquivo.tipo == Arquivo::Tipo::Comum)
+                comuns.push_back(nome);
+        const int tipo = Sorteia(10);
+        if (tipo < 6 && !comuns.empty()) {
+            const std::string alvo = comuns[static_cast<std::size_t>(Sorteia(static_cast<int>(comuns.size())))];
+            Anota("another program rewrites " + alvo);
+            Grava(alvo, Conteudo());
+        } else if (tipo < 7 && !comuns.empty()) {
+            const std::string alvo = comuns[static_cast<std::size_t>(Sorteia(static_cast<int>(comuns.size())))];
+            Anota("another program removes " + alvo);
+            fs::remove(pasta_ / alvo);
+            m_.arquivos.erase(alvo);
+        } else if (tipo < 8) {
+            const std::string nome = NomeDicionario() + ".TXT";
+            if (m_.arquivos.count(nome))
+                return;
+            Anota("a FIFO appears as " + nome);
+            ::mkfifo((pasta_ / nome).c_str(), 0600);
+            m_.arquivos[nome] = {Arquivo::Tipo::Fifo, {}};
+        } else if (tipo < 9) {
+            const std::string nome = NomeDicionario() + ".TXT";
+            if (m_.arquivos.count(nome))
+                return;
+            Anota("a file far too large appears as " + nome);
+            {
+                std::ofstream grande(pasta_ / nome, std::ios::binary);
+                grande.seekp(1024 * 1024 + 10);
+                grande.put('x');
+            }
+            m_.arquivos[nome] = {Arquivo::Tipo::Grande, {}};
+        } else {
+            Anota("another program writes a new dictionary");
+            const std::string nome = "NOVO" + std::to_string(Sorteia(3)) + ".TXT";
+            if (!m_.Existe(nome.substr(0, nome.size() - 4)))
+                Grava(nome, Conteudo());
+        }
+    }
+
+    // ----------------------------------------------------------------- the invariants
+    void Confere(const std::string& depoisDe)
+    {
+        int temporarios = 0;
+        std::map<std::string, std::string> esperado;
+        for (const auto& [nome, arquivo] : m_.arquivos)
+            esperado[nome] = arquivo.tipo == Arquivo::Tipo::Comum ? arquivo.bytes : "<especial>";
+        const std::map<std::string, std::string> disco = Disco(&temporarios);
+        if (disco != esperado) {
+            std::string diferencas;
+            for (const auto& [nome, bytes] : esperado)
+                if (!disco.count(nome) || disco.at(nome) != bytes)
+                    diferencas += " " + nome + (disco.count(nome) ? " changed" : " missing");
+            for (const auto& [nome, bytes] : disco)
+                if (!esperado.count(nome))
+                    diferencas += " " + nome + " appeared";
+            Falha("the folder is not what it must be after " + depoisDe + ":" + diferencas);
+            for (const auto& [nome, bytes] : disco) // go on from the folder as it is
+                m_.arquivos[nome] = {esperado.count(nome) && esperado.at(nome) == "<especial>" ? m_.arquivos[nome].tipo
+                                                                                               : Arquivo::Tipo::Comum,
+                                     bytes};
+        }
+        if (temporarios > (ligacao_->fMSGProgress() ? 1 : 0))
+            Falha(std::to_string(temporarios) + " temporary files in Dic");
+
+        std::vector<std::string> itens, itensModelo;
+        for (const sessao::ItemDicionario& i : sessao_->Dicionarios())
+            itens.push_back(i.Nome + (i.Problema.empty() ? "" : "(x)"));
+        for (const Pasta::Entrada& e : m_.Itens())
+            itensModelo.push_back(e.nome + (e.legivel ? "" : "(x)"));
+        if (itens != itensModelo)
+            Falha("the drop-down lists " + Junta(itens) + ", the folder holds " + Junta(itensModelo));
+
+        const int entrada = sessao_->EntradaCarregada();
+        std::optional<std::string> carregado;
+        for (const sessao::ItemDicionario& i : sessao_->Dicionarios())
+            if (i.Entrada == entrada)
+                carregado = i.Nome;
+        if (carregado != m_.carregado)
+            Falha("the drop-down stands on " + carregado.value_or("nothing") + ", not on "
+                  + m_.carregado.value_or("nothing"));
+        std::vector<std::string> linhas;
+        for (const sessao::LinhaFeicao& l : sessao_->Feicoes())
+            linhas.push_back(l.Texto);
+        if (linhas != m_.Linhas())
+            Falha("the list shows " + Junta(linhas) + ", not " + Junta(m_.Linhas()));
+        if (m_.carregado && sessao_->Editavel() != m_.tabela.inteira)
+            Falha(m_.tabela.inteira ? "a dictionary read whole cannot be changed" : "a dictionary not read whole can be changed");
+        if (sessao_->FeicaoSelecionada() != m_.selecionada)
+            Falha(m_.selecionada ? "the row the user chose is not selected" : "a row is selected that the user did not choose");
+        const int destaque = sessao_->Destaque();
+        int linha = -1;
+        for (std::size_t i = 0; i < sessao_->Feicoes().size(); ++i)
+            if (sessao_->Feicoes()[i].Registro == destaque)
+                linha = static_cast<int>(i);
+        if (linha != m_.destaque && (m_.selecionada || m_.destaque >= 0))
+            Falha("row " + std::to_string(linha) + " is highlighted, not row " + std::to_string(m_.destaque));
+        if (!ligacao_->fMSGProgress() && (ligacao_->Estado().ProgressoAtivo() || ligacao_->Estado().ArqDicionario.Aberta()))
+            Falha("a communication's state outlived it");
+    }
+
+    static std::string Junta(const std::vector<std::string>& partes)
+    {
+        std::string texto = "[";
+        for (const std::string& p : partes)
+            texto += (texto.size() > 1 ? "|" : "") + p;
+        return texto + "]";
+    }
+
+    void Anota(const std::string& texto)
+    {
+        acao_ = texto;
+        historico_.push_back("step " + std::to_string(passo_) + ": " + texto);
+        if (historico_.size() > 25)
+            historico_.erase(historico_.begin());
+    }
+    void Falha(const std::string& texto)
+    {
+        ++falhas_;
+        ADD_FAILURE() << "step " << passo_ << ": " << texto;
+    }
+
+    std::mt19937 aleatorio_;
+    unsigned semente_;
+    fs::path pasta_;
+    Pasta m_;
+    RelogioFalso relogio_;
+    PortaFalsa porta_{relogio_};
+    std::unique_ptr<sessao::SessaoDic> sessao_;
+    std::unique_ptr<link::LigacaoPalm> ligacao_;
+    int passo_ = 0;
+    int falhas_ = 0;
+    int relatos_ = 0;
+    std::map<std::string, std::pair<std::pair<long long, long long>, std::string>> lidos_; // what Disco read
+    std::string acao_;
+    std::vector<std::string> historico_;
+};
+
+int Ambiente(const char* nome, int padrao)
+{
+    const char* valor = std::getenv(nome);
+    return valor && *valor ? std::atoi(valor) : padrao;
+}
+
+// A folder in memory when the machine has one: the walk measures the program's logic, not the disk.
+fs::path RaizRapida()
+{
+    std::error_code ec;
+    return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
+
+TEST(SessionWalk, RandomStepsAgainstAModelOfTheFolder)
+{
+    const int passos = Ambiente("KVR_MODELO_PASSOS", 2000);
+    const int umaSemente = Ambiente("KVR_MODELO_SEMENTE", -1);
+    const int sementes = umaSemente >= 0 ? 1 : Ambiente("KVR_MODELO_SEMENTES", 16);
+    const int primeira = umaSemente >= 0 ? umaSemente : Ambiente("KVR_MODELO_PRIMEIRA", 1);
+    long total = 0;
+    const auto inicio = std::chrono::steady_clock::now();
+    for (int s = 0; s < sementes; ++s) {
+        const unsigned semente = static_cast<unsigned>(primeira + s);
+        const PastaTemporaria raiz("kvr-passeio", RaizRapida());
+        PasseioSessao passeio(semente, raiz.Caminho());
+        // A seed that fails ends its own walk only: the next seeds still run.
+        for (int passo = 1; passo <= passos; ++passo, ++total) {
+            if (!passeio.Passo(passo)) {
+                ADD_FAILURE() << passeio.Historico();
+                break;
+            }
+        }
+    }
+    const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    LinhaDeProgresso("session walk", std::to_string(sementes) + " seeds from " + std::to_string(primeira) + ", "
+                                         + std::to_string(total) + " steps, "
+                                         + std::to_string(static_cast<long>(total / std::max(segundos, 1e-9)))
+                                         + " steps a second");
+}
+
+} // namespace
+} // namespace kvr::teste
