@@ -248,6 +248,30 @@ TEST_F(Dictionaries, AFileThatCannotBeDeletedIsReported)
     EXPECT_EQ(Linhas().size(), 1);
 }
 
+// A file whose name begins with "*" is in the catalogue but never in the drop-down: the drop-down's rows
+// are then not the catalogue's entries, and every command still acts on the dictionary shown.
+TEST_F(Dictionaries, AHiddenStarFileNeverShiftsWhatTheCommandsActOn)
+{
+    Dicionario("*OCULTO", "PM,X,1,\r\n");
+    Dicionario("AGUA", "PM,POSTE,1,\r\n");
+    Dicionario("RIOS", "LC,RIO,0,\r\n");
+    Abre();
+    ASSERT_EQ(Itens(), (QStringList{"AGUA", "RIOS"}));
+    Combo()->setCurrentIndex(1);
+    emit Combo()->activated(1);
+    EXPECT_EQ(Combo()->currentText(), "RIOS");
+    EXPECT_EQ(Linhas(), QStringList{"lc RIO  "});
+    Inclui("NOVA");
+    EXPECT_EQ(Conteudo("RIOS"), "LC,RIO,0,\r\nPM,NOVA,0,\r\n");
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,1,\r\n");
+    ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
+    QTest::keyClick(Lista(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_FALSE(fs::exists(Arquivo("RIOS")));
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,1,\r\n");
+    EXPECT_EQ(Conteudo("*OCULTO"), "PM,X,1,\r\n");
+    EXPECT_EQ(Itens(), QStringList{"AGUA"});
+}
+
 TEST_F(Dictionaries, ChoosingAnotherDictionaryKeepsTheEditor)
 {
     Dicionario("AGUA", "PM,POSTE,90,\r\n");
