@@ -1,7 +1,15 @@
 # Each library sees only the layers below it: store sees store; ui sees store and ui; link adds link;
 # app sees everything. A library's include folder is a view of src/ holding links to just those
 # subfolders, so an upward include ("store" including "link/...") does not even compile.
+# The views alone would let "../link/..." through: every build first checks that no include has "..".
+if(NOT TARGET kvr_cerca_camadas)
+  add_custom_target(kvr_cerca_camadas
+    COMMAND ${CMAKE_COMMAND} -DRAIZ=${PROJECT_SOURCE_DIR}/src -P ${CMAKE_CURRENT_LIST_DIR}/VerificaInclusoes.cmake
+    COMMENT "Checking that no include leaves its layer")
+endif()
+
 function(kvr_camadas alvo)
+  add_dependencies(${alvo} kvr_cerca_camadas)
   set(vista ${PROJECT_BINARY_DIR}/camadas/${alvo})
   file(MAKE_DIRECTORY ${vista})
   foreach(camada ${ARGN})

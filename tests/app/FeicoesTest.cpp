@@ -1,6 +1,7 @@
 // Feature editing: adding, deleting, clicking rows, the type choice, and every refusal.
 #include <QGroupBox>
 
+#include "support/FalhasArquivo.h"
 #include "support/JanelaTeste.h"
 
 namespace kvr::teste {
@@ -24,6 +25,7 @@ struct CasoRecusa {
     std::function<void(Features&)> age;     // what the user does
     const char* mensagem;
     const char* foco; // the control with the focus afterwards ("" = where the user left it)
+    std::function<void(Features&)> ajusta = {}; // steps in the window before the one refused
 };
 
 void PrintTo(const CasoRecusa& caso, std::ostream* saida)
@@ -39,6 +41,7 @@ const std::vector<CasoRecusa> CasosRecusa = {
          t.Dicionario("AGUA", DoisPontos);
          t.Dicionario("LUZ");
      },
+     [](Features& t) { t.Inclui("POSTE2"); }, "Primeiro selecione um dicionário", "ComboBox2",
      [](Features& t) {
          // Deleting LUZ leaves AGUA listed but not chosen.
          t.Combo()->setFocus();
@@ -46,9 +49,7 @@ const std::vector<CasoRecusa> CasosRecusa = {
          ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
          QTest::keyClick(t.Combo(), Qt::Key_E, Qt::ControlModifier);
          t.EsqueceCaixas();
-         t.Inclui("POSTE2");
-     },
-     "Primeiro selecione um dicionário", "ComboBox2"},
+     }},
     {"BlankName", [](Features& t) { t.Dicionario("AGUA", DoisPontos); },
      [](Features& t) { t.Inclui("   "); }, "Digite um nome para feição", "Edit1"},
     {"NameTheRuleEmpties", [](Features& t) { t.Dicionario("AGUA", DoisPontos); },
@@ -123,8 +124,10 @@ TEST_P(FeatureRefusals, ShowOneInformationBoxAndChangeNothing)
     caso.prepara(*this);
     const std::string antes = fs::exists(Arquivo("AGUA")) ? Conteudo("AGUA") : "";
     Abre();
-    caso.age(*this);
+    if (caso.ajusta)
+        caso.ajusta(*this);
     const QStringList linhas = Linhas();
+    caso.age(*this);
 
     ASSERT_EQ(Caixas().size(), 1u) << Textos().join('|').toStdString();
     EXPECT_EQ(Caixas()[0].Tipo, ui::TipoCaixa::Informacao);
@@ -353,19 +356,22 @@ TEST_F(Features, AFailedWriteIsReportedAndNothingStaysOnlyInMemory)
 {
     Dicionario("AGUA", "PM,POSTE,90,\r\n");
     Abre();
-    // Something else now stands where the file was: a folder the rename cannot replace.
-    fs::remove(Arquivo("AGUA"));
-    fs::create_directories(Arquivo("AGUA") / "ocupado");
-    Inclui("CERCA");
+    {
+        // The new file is written whole, but cannot take the old one's place (a full disk, say).
+        FalhasArquivo falhas;
+        falhas.Falha(OperacaoArquivo::Renomear, "AGUA.TXT", ENOSPC);
+        Inclui("CERCA");
+        EXPECT_EQ(falhas.Falhas(), 1) << "the write was never tried";
+    }
     ASSERT_EQ(Caixas().size(), 1u);
     EXPECT_EQ(Caixas()[0].Tipo, ui::TipoCaixa::Erro);
     EXPECT_EQ(Caixas()[0].Titulo, "KVR - Desktop");
     EXPECT_EQ(Caixas()[0].Icone, QMessageBox::Critical);
-    EXPECT_TRUE(Caixas()[0].Texto.endsWith('.')) << Caixas()[0].Texto.toStdString();
+    EXPECT_EQ(Caixas()[0].Texto, "Disk full.");
     EXPECT_EQ(Linhas(), QStringList{"pm POSTE 00:01:30 "});
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,90,\r\n");
 
-    fs::remove_all(Arquivo("AGUA"));
-    EscreveArquivo(Arquivo("AGUA"), "PM,POSTE,90,\r\n");
+    // The next add writes what the file holds and the new feature: the failed one stayed nowhere.
     EsqueceCaixas();
     Inclui("LAGO");
     EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
@@ -378,15 +384,18 @@ TEST_F(Features, AFailedWriteOnDeleteKeepsTheFeature)
     Dicionario("AGUA", "PM,POSTE,90,\r\nLC,CERCA,0,\r\n");
     Abre();
     ClicaLinha(0);
-    fs::remove(Arquivo("AGUA"));
-    fs::create_directories(Arquivo("AGUA") / "ocupado");
-    ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
-    ClicaBotao("Button3");
+    {
+        FalhasArquivo falhas;
+        falhas.Falha(OperacaoArquivo::Renomear, "AGUA.TXT", ENOSPC);
+        ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
+        ClicaBotao("Button3");
+        EXPECT_EQ(falhas.Falhas(), 1) << "the write was never tried";
+    }
     ASSERT_EQ(Caixas().size(), 2u);
     EXPECT_EQ(Caixas()[1].Tipo, ui::TipoCaixa::Erro);
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,90,\r\nLC,CERCA,0,\r\n");
+    EXPECT_EQ(Linhas(), (QStringList{"pm POSTE 00:01:30 ", "lc CERCA  "}));
 
-    fs::remove_all(Arquivo("AGUA"));
-    EscreveArquivo(Arquivo("AGUA"), "PM,POSTE,90,\r\nLC,CERCA,0,\r\n");
     EsqueceCaixas();
     Inclui("LAGO");
     EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,90,\r\nLC,CERCA,0,\r\nPM,LAGO,0,\r\n");

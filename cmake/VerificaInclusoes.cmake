@@ -1,0 +1,15 @@
+# Run by the build (cmake -P): no source under src/ includes a path with "..". Each library sees only
+# the layers below it through its own include folder; a "../" (or "store/../link/") would step out of it.
+file(GLOB_RECURSE fontes "${RAIZ}/*.h" "${RAIZ}/*.cpp")
+set(erradas)
+foreach(fonte ${fontes})
+  file(STRINGS "${fonte}" linhas REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*\\.\\.[^\">]*[\">]")
+  foreach(linha ${linhas})
+    file(RELATIVE_PATH relativo "${RAIZ}" "${fonte}")
+    list(APPEND erradas "  src/${relativo}: ${linha}")
+  endforeach()
+endforeach()
+if(erradas)
+  list(JOIN erradas "\n" texto)
+  message(FATAL_ERROR "An include may not step out of its layer with \"..\":\n${texto}")
+endif()
