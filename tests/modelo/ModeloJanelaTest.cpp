@@ -10,6 +10,10 @@
 // - no temporary file outlives its transfer, nothing appears outside Dic, no message box opens over
 //   another.
 //
+// Whether a feature command may write (a table read whole, a row chosen by a click rather than only
+// highlighted) is taken from the session here: this walk judges the widgets and the files. The walk
+// in ModeloSessaoTest.cpp predicts those from a model of its own, reading nothing of the program's.
+//
 // KVR_MODELO_SEMENTE replays one seed, KVR_MODELO_PASSOS sets the steps per seed and
 // KVR_MODELO_SEMENTES the number of seeds (scripts/modelo-longo.sh runs long walks).
 #include <QCoreApplication>
