@@ -205,9 +205,6 @@ void TfCadDicPalm::CriaControles()
     Button1 = CriaBotao(Panel1, "Button1", QStringLiteral("&Incluir"), 229);
     Button2 = CriaBotao(Panel1, "Button2", QStringLiteral("&Alterar"), 312);
     Button3 = CriaBotao(Panel1, "Button3", QStringLiteral("&Excluir"), 396);
-    // Never shown; a hidden button's accelerator does not fire and Tab passes it by.
-    Button2->hide();
-    Button2->setFocusPolicy(Qt::NoFocus);
 
     for (QLineEdit* editor : {static_cast<QLineEdit*>(Edit1), MskHor, MskMin, MskSeg})
         editor->installEventFilter(this);
@@ -257,8 +254,9 @@ void TfCadDicPalm::AncoraControles(QWidget* fundo, QSize tamanhoDoForm)
 
 void TfCadDicPalm::DefineOrdemTab()
 {
-    QWidget* ordem[] = {ListBox1, Button3, Button1, Edit1, RadioGroup1->Item(0), RadioGroup1->Item(1),
-                        RadioGroup1->Item(2), MskHor, Button2, MskMin, MskSeg, ComboBox2};
+    // "Alterar" follows "Incluir": the form had it between the hours and the minutes while it was hidden.
+    QWidget* ordem[] = {ListBox1, Button3, Button1, Button2, Edit1, RadioGroup1->Item(0), RadioGroup1->Item(1),
+                        RadioGroup1->Item(2), MskHor, MskMin, MskSeg, ComboBox2};
     for (std::size_t i = 1; i < std::size(ordem); ++i)
         setTabOrder(ordem[i - 1], ordem[i]);
 }
@@ -267,7 +265,7 @@ void TfCadDicPalm::LigaEventos()
 {
     connect(ListBox1, &CaixaLista::Clique, this, [this] { Executa(&TfCadDicPalm::ListBox1Click); });
     connect(Button1, &QPushButton::clicked, this, [this] { Executa(&TfCadDicPalm::Button1Click); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Executa(&TfCadDicPalm::Button1Click); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Executa(&TfCadDicPalm::Button2Click); });
     connect(Button3, &QPushButton::clicked, this, [this] { Executa(&TfCadDicPalm::Button3Click); });
     connect(RadioGroup1, &GrupoRadio::Clique, this, [this] { RadioGroup1Click(); });
     // What the user types or chooses goes to the session's editor, which then shows no clicked row: a
@@ -559,6 +557,12 @@ void TfCadDicPalm::Button1Click()
 {
     sessao_.MudaEditor(EditorNaTela());
     Aplica(sessao_.Inclui());
+}
+
+void TfCadDicPalm::Button2Click()
+{
+    sessao_.MudaEditor(EditorNaTela());
+    Aplica(sessao_.Altera());
 }
 
 void TfCadDicPalm::ListBox1Click()

@@ -67,6 +67,7 @@ public:
     void Sair1Click();
     void ListBox1Click();
     void Button1Click();
+    void Button2Click(); // "Alterar": changes the clicked feature where it stands
     void Button3Click();
     void RadioGroup1Click();
     void ComboBox2Change();

@@ -124,6 +124,7 @@ void SessaoDic::Lista()
         feicoes_.push_back({linha.Texto, armazem_.BufferFei[static_cast<std::size_t>(linha.Indice)].Nome, linha.Indice});
     destaque_ = -1;
     selecionada_ = false;
+    clicada_ = false;
 }
 
 void SessaoDic::Carrega(int entrada)
@@ -249,11 +250,13 @@ void SessaoDic::Clica(int registro)
     if (registro < 0 || registro >= MaxFei || armazem_.BufferFei[registro].Tipo == TipoNenhum) {
         destaque_ = -1;
         selecionada_ = false;
+        clicada_ = false;
         return;
     }
     const RegistroFei& feicao = armazem_.BufferFei[registro];
     destaque_ = registro;
     selecionada_ = true;
+    clicada_ = true;
     const int item = ItemDoTipo(feicao.Tipo);
     if (item >= 0)
         editor_.Tipo = item;
@@ -292,18 +295,12 @@ std::optional<Desfecho> SessaoDic::RecusaIncompleta() const
     return Desfecho{Aviso{Aviso::Tipo::Informacao, texto}, Campo::Nenhum};
 }
 
-Desfecho SessaoDic::Inclui()
+std::variant<Desfecho, RegistroFei> SessaoDic::FeicaoDoEditor(int propria)
 {
-    const Notifica notifica(*this);
-    if (Desfecho recusa = ExigeDicionario(); recusa.Recusa)
-        return recusa;
-    if (std::optional<Desfecho> recusa = RecusaIncompleta())
-        return *recusa;
-
     mudou_ = true;
     const std::string aparado = Apara(editor_.Nome);
     const std::string nome = TiraChrEspecial(TiraChrEspecial(aparado));
-    editor_.Nome = nome; // the editor keeps the name as the rule made it, even when the add is refused
+    editor_.Nome = nome; // the editor keeps the name as the rule made it, even when the command is refused
     // A name the rule empties (only punctuation, say) is no name either.
     if (nome.empty())
         return Informa("Digite um nome para feição", Campo::Nome);
@@ -318,44 +315,102 @@ Desfecho SessaoDic::Inclui()
             return Informa("Valor maior que 59.", Campo::Segundo);
         horas = ValorTempo(editor_.Hora);
     } catch (const ErroConversao& erro) {
-        return {Aviso{Aviso::Tipo::Erro, TextoDoErro(erro)}, Campo::Nenhum};
+        return Desfecho{Aviso{Aviso::Tipo::Erro, TextoDoErro(erro)}, Campo::Nenhum};
     }
     // A feature's time holds at most 18:12:15; more would wrap round to a wrong time.
     if (horas * 3600 + minutos * 60 + segundos > MaiorTempo)
         return Informa("Tempo maior que 18:12:15.", Campo::Hora);
 
-    if (LocalizarNoBufferFei(armazem_, nome) < NaoEncontrado)
-        return Informa("Esta feição já foi cadastrada", Campo::Nome);
-    const int livre = PrimeiroLivreFei(armazem_);
-    if (livre >= MaxFei)
-        return Informa("Este dicionário já tem 100 feições, o máximo permitido");
+    for (int i = 0; i < MaxFei && armazem_.BufferFei[i].Tipo != TipoNenhum; ++i)
+        if (i != propria && armazem_.BufferFei[i].Nome == nome)
+            return Informa("Esta feição já foi cadastrada", Campo::Nome);
 
+    RegistroFei feicao;
+    feicao.Tipo = TipoDoItem(editor_.Tipo);
+    DefineCampo(feicao.Nome, nome, LarguraNomeFei);
+    feicao.Tempo = static_cast<std::uint16_t>(horas * 3600 + minutos * 60 + segundos);
+    return feicao;
+}
+
+void SessaoDic::CompletaTempo()
+{
     for (std::string* campo : {&editor_.Hora, &editor_.Minuto, &editor_.Segundo})
         if (Apara(*campo).empty())
             *campo = "00";
+}
 
-    RegistroFei& registro = armazem_.BufferFei[livre];
-    registro.Tipo = TipoDoItem(editor_.Tipo);
-    DefineCampo(registro.Nome, nome, LarguraNomeFei);
-    registro.Tempo = static_cast<std::uint16_t>(horas * 3600 + minutos * 60 + segundos);
-
+void SessaoDic::GravaRegistro(int indice, const RegistroFei& novo)
+{
+    RegistroFei& registro = armazem_.BufferFei[static_cast<std::size_t>(indice)];
+    const RegistroFei antes = registro;
+    registro = novo;
     RegistroDic& dicionario = armazem_.BufferDic[entradaCarregada_];
     try {
         GravaArqDicionario(armazem_, dicionario.Nome);
     } catch (const ErroTabelaDesatualizada&) {
-        registro = RegistroFei{};
+        registro = antes;
         RelePosMudanca();
         throw;
     } catch (...) {
         // The table goes back to what the file holds; the error report tells the user.
-        registro = RegistroFei{};
+        registro = antes;
         throw;
     }
+    DefineCampo(dicionario.Tamanho, std::to_string(TamanhoArq(CaminhoArqDicionario(armazem_.Pasta, dicionario.Nome))),
+                LarguraTamanho);
+}
+
+Desfecho SessaoDic::Inclui()
+{
+    const Notifica notifica(*this);
+    if (Desfecho recusa = ExigeDicionario(); recusa.Recusa)
+        return recusa;
+    if (std::optional<Desfecho> recusa = RecusaIncompleta())
+        return *recusa;
+
+    std::variant<Desfecho, RegistroFei> feicao = FeicaoDoEditor(-1);
+    if (const Desfecho* recusa = std::get_if<Desfecho>(&feicao))
+        return *recusa;
+    const int livre = PrimeiroLivreFei(armazem_);
+    if (livre >= MaxFei)
+        return Informa("Este dicionário já tem 100 feições, o máximo permitido");
+    CompletaTempo();
+
+    GravaRegistro(livre, std::get<RegistroFei>(feicao));
+    RegistroDic& dicionario = armazem_.BufferDic[entradaCarregada_];
     DefineCampo(dicionario.NumFeicoes, std::to_string(StrToInt(dicionario.NumFeicoes) + 1), LarguraNumFeicoes);
     Lista();
     destaque_ = livre; // highlighted, not selected: a delete needs a click on it
-    DefineCampo(dicionario.Tamanho, std::to_string(TamanhoArq(CaminhoArqDicionario(armazem_.Pasta, dicionario.Nome))),
-                LarguraTamanho);
+    return {};
+}
+
+Desfecho SessaoDic::Altera()
+{
+    const Notifica notifica(*this);
+    if (Desfecho recusa = ExigeDicionario(); recusa.Recusa)
+        return recusa;
+    if (std::optional<Desfecho> recusa = RecusaIncompleta())
+        return *recusa;
+    // The row the user clicked, though the editor has changed since: that is the point of it.
+    if (!clicada_ || destaque_ < 0) {
+        mudou_ = true;
+        if (QuantidadeFeicoes() == 0)
+            return Informa("Não existe feição cadastrada");
+        return Informa("Primeiro selecione uma feição");
+    }
+
+    const int alvo = destaque_;
+    std::variant<Desfecho, RegistroFei> feicao = FeicaoDoEditor(alvo);
+    if (const Desfecho* recusa = std::get_if<Desfecho>(&feicao))
+        return *recusa;
+    CompletaTempo();
+
+    GravaRegistro(alvo, std::get<RegistroFei>(feicao));
+    Lista();
+    // Still the editor's row: it can be changed again at once.
+    destaque_ = alvo;
+    selecionada_ = true;
+    clicada_ = true;
     return {};
 }
 
@@ -383,6 +438,7 @@ PedidoFeicao SessaoDic::PedeExclusaoFeicao()
             mudou_ = true;
             destaque_ = feicoes_.front().Registro; // highlighted only
             selecionada_ = false;
+            clicada_ = false;
         } else {
             pedido.Recusa = Informa("Não existe feição cadastrada");
         }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "link/AnfitriaoLink.h"
@@ -145,6 +146,9 @@ public:
     void Clica(int registro);              // selected a row (-1: none): the editor shows its feature
     void MudaEditor(const Editor& editor); // typed or chose a type: no row is the editor's any more
     Desfecho Inclui();
+    // Changes the clicked row's feature to the editor's, where it stands (same line of its file), with
+    // Incluir's checks; the row stays the editor's.
+    Desfecho Altera();
     PedidoFeicao PedeExclusaoFeicao();
     Desfecho ExcluiFeicao(const AlvoFeicao& alvo);
     Criacao CriaDicionario(const std::string& digitado);
@@ -177,6 +181,12 @@ private:
     std::optional<Desfecho> RecusaIncompleta() const;
     void RelePosMudanca(); // the loaded table's file changed under it: read again
     int LocalizaFeicao(const RegistroFei& feicao, int provavel) const;
+    // The editor's feature, checked as Incluir and Alterar check it (`propria`: the record being
+    // changed, whose own name is no repeat), or why not.
+    std::variant<Desfecho, RegistroFei> FeicaoDoEditor(int propria);
+    void CompletaTempo(); // blank time fields read 00 once a feature is stored
+    // Puts `novo` in record `indice` and writes the file; on failure the record is as it was.
+    void GravaRegistro(int indice, const RegistroFei& novo);
     void LimpaEditor();
     int QuantidadeFeicoes() const { return static_cast<int>(feicoes_.size()); }
 
@@ -187,6 +197,7 @@ private:
     int entradaCarregada_ = -1;
     int destaque_ = -1;
     bool selecionada_ = false;
+    bool clicada_ = false; // the highlighted row came from the user's click (editing it since keeps it)
     Editor editor_;
     std::vector<std::string> ilegiveisAvisados_;
     std::vector<Aviso> avisos_;

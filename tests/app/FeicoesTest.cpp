@@ -105,6 +105,34 @@ const std::vector<CasoRecusa> CasosRecusa = {
      [](Features& t) { t.ClicaBotao("Button3"); }, "Não existe feição cadastrada", "Button3"},
     {"DeleteWithNoDictionary", [](Features&) {}, [](Features& t) { t.ClicaBotao("Button3"); },
      "Não existe feição cadastrada", "Button3"},
+    {"AlterWithNoDictionary", [](Features&) {}, [](Features& t) { t.ClicaBotao("Button2"); },
+     "Primeiro cadastre um dicionário", "Button2"},
+    {"AlterWithNoFeatures", [](Features& t) { t.Dicionario("AGUA"); },
+     [](Features& t) { t.ClicaBotao("Button2"); }, "Não existe feição cadastrada", "Button2"},
+    {"AlterWithNoRowClicked", [](Features& t) { t.Dicionario("AGUA", DoisPontos); },
+     [](Features& t) { t.ClicaBotao("Button2"); }, "Primeiro selecione uma feição", "Button2"},
+    {"AlterTheRowAnAddHighlighted", [](Features& t) { t.Dicionario("AGUA", DoisPontos); },
+     [](Features& t) { t.ClicaBotao("Button2"); }, "Primeiro selecione uma feição", "Button2",
+     [](Features& t) { t.Inclui("NOVO"); }},
+    {"AlterToAnotherFeaturesName", [](Features& t) { t.Dicionario("AGUA", DoisPontos); },
+     [](Features& t) {
+         t.Digita(t.Nome(), "cerca");
+         t.ClicaBotao("Button2");
+     },
+     "Esta feição já foi cadastrada", "Edit1", [](Features& t) { t.ClicaLinha(0); }},
+    {"AlterWithMinutes60", [](Features& t) { t.Dicionario("AGUA", DoisPontos); },
+     [](Features& t) {
+         t.Tempo("00", "60", "00");
+         t.ClicaBotao("Button2");
+     },
+     "Valor maior que 59.", "MskMin", [](Features& t) { t.ClicaLinha(0); }},
+    {"AlterInIncompleteTable", [](Features& t) { t.Dicionario("AGUA", CemLinhas() + "LC,SOBRA,0,\r\n"); },
+     [](Features& t) {
+         t.ClicaLinha(3);
+         t.ClicaBotao("Button2");
+     },
+     "Este dicionário não foi lido por inteiro e não pode ser alterado\n(linha 101: mais de 100 feições)",
+     "Button2"},
     {"DeleteInIncompleteTable",
      [](Features& t) { t.Dicionario("AGUA", CemLinhas() + "LC,SOBRA,0,\r\n"); },
      [](Features& t) {
@@ -122,10 +150,10 @@ TEST_P(FeatureRefusals, ShowOneInformationBoxAndChangeNothing)
 {
     const CasoRecusa& caso = GetParam();
     caso.prepara(*this);
-    const std::string antes = fs::exists(Arquivo("AGUA")) ? Conteudo("AGUA") : "";
     Abre();
     if (caso.ajusta)
         caso.ajusta(*this);
+    const std::string antes = fs::exists(Arquivo("AGUA")) ? Conteudo("AGUA") : "";
     const QStringList linhas = Linhas();
     caso.age(*this);
 
@@ -211,20 +239,100 @@ TEST_F(Features, TimeAndTypeGoToTheFile)
                                      "lc L1  "}));
 }
 
-TEST_F(Features, AltIAddsAndTheHiddenButtonsAltADoesNothing)
+TEST_F(Features, AltIAddsAndAltAChangesTheClickedRow)
 {
     Dicionario("AGUA");
     Abre();
     Digita(Nome(), "POSTE");
     // A button's accelerator clicks it a moment later, as a visible press.
-    QTest::keyClick(Nome(), Qt::Key_A, Qt::AltModifier);
-    Espera(300ms);
-    EXPECT_EQ(Conteudo("AGUA"), "");
-    EXPECT_EQ(Nome()->text(), "POSTE");
-    EXPECT_TRUE(Caixas().empty());
-
     QTest::keyClick(Nome(), Qt::Key_I, Qt::AltModifier);
     EXPECT_TRUE(EsperaAte([this] { return Conteudo("AGUA") == "PM,POSTE,0,\r\n"; }, 2s));
+
+    ClicaLinha(0);
+    Digita(Nome(), "POSTE_1");
+    QTest::keyClick(Nome(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(EsperaAte([this] { return Conteudo("AGUA") == "PM,POSTE_1,0,\r\n"; }, 2s));
+    EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
+}
+
+// A typo or a time is put right where the feature stands: the same line of the file and the same row,
+// which is the order the field worker sees on the handheld.
+TEST_F(Features, AlterarChangesTheClickedFeatureWhereItStands)
+{
+    Dicionario("AGUA", "PM,POSTE_86,90,\r\nLC,CERCA,0,\r\nAC,LAGO,0,\r\n");
+    Abre();
+    ClicaLinha(0);
+    Tempo("00", "01", "45");
+    ClicaBotao("Button2");
+    EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE_86,105,\r\nLC,CERCA,0,\r\nAC,LAGO,0,\r\n");
+    EXPECT_EQ(Linhas(), (QStringList{"pm POSTE_86 00:01:45 ", "lc CERCA  ", "ac LAGO  "}));
+    EXPECT_EQ(LinhaSelecionada(), 0);
+    EXPECT_EQ(Total(), QString::fromUtf8("Total de feições...: 3"));
+
+    // Name and type of a row in the middle; the row stays the editor's, so it can be changed again.
+    ClicaLinha(1);
+    Digita(Nome(), " cerca viva! ");
+    EscolheTipo(2);
+    ClicaBotao("Button2");
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE_86,105,\r\nAC,CERCA_VIVA,0,\r\nAC,LAGO,0,\r\n");
+    EXPECT_EQ(Nome()->text(), "CERCA_VIVA");
+    EXPECT_EQ(LinhaSelecionada(), 1);
+    EscolheTipo(1);
+    ClicaBotao("Button2");
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE_86,105,\r\nLC,CERCA_VIVA,0,\r\nAC,LAGO,0,\r\n");
+
+    // Excluir acts on the row just changed.
+    ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
+    ClicaBotao("Button3");
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE_86,105,\r\nAC,LAGO,0,\r\n");
+    EXPECT_EQ(Textos(), QStringList{"Deseja excluir a feição"});
+
+    // Incluir is as it was: a name already there is refused, even the clicked row's own.
+    EsqueceCaixas();
+    ClicaLinha(0);
+    ClicaBotao("Button1");
+    EXPECT_EQ(Textos(), QStringList{QString::fromUtf8("Esta feição já foi cadastrada")});
+}
+
+// A file another program changed since it was read is not overwritten by a change either; the
+// window then shows the file as it is.
+TEST_F(Features, AlterarRefusesAFileChangedSinceItWasRead)
+{
+    Dicionario("AGUA", "PM,POSTE,90,\r\n");
+    Abre();
+    ClicaLinha(0);
+    EscreveArquivo(Arquivo("AGUA"), "PM,POSTE,90,\r\nLC,DE_FORA,0,\r\n");
+    Tempo("00", "00", "10");
+    ClicaBotao("Button2");
+    ASSERT_EQ(Caixas().size(), 1u);
+    EXPECT_TRUE(Caixas()[0].Texto.contains(QString::fromUtf8("mudou depois de lido"))) << Caixas()[0].Texto.toStdString();
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,90,\r\nLC,DE_FORA,0,\r\n");
+    EXPECT_EQ(Linhas(), (QStringList{"pm POSTE 00:01:30 ", "lc DE_FORA  "}));
+}
+
+TEST_F(Features, AFailedChangeKeepsTheFeatureAsTheFileHasIt)
+{
+    Dicionario("AGUA", "PM,POSTE,90,\r\nLC,CERCA,0,\r\n");
+    Abre();
+    ClicaLinha(1);
+    Digita(Nome(), "MURO");
+    {
+        FalhasArquivo falhas;
+        falhas.Falha(OperacaoArquivo::Renomear, "AGUA.TXT", ENOSPC);
+        ClicaBotao("Button2");
+        EXPECT_EQ(falhas.Falhas(), 1) << "the write was never tried";
+    }
+    ASSERT_EQ(Caixas().size(), 1u);
+    EXPECT_EQ(Caixas()[0].Texto, "Disk full.");
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,90,\r\nLC,CERCA,0,\r\n");
+    EXPECT_EQ(Linhas(), (QStringList{"pm POSTE 00:01:30 ", "lc CERCA  "}));
+
+    // The next write holds what the file held and the new feature: the failed change stayed nowhere.
+    EsqueceCaixas();
+    Inclui("LAGO");
+    EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,90,\r\nLC,CERCA,0,\r\nLC,LAGO,0,\r\n");
 }
 
 TEST_F(Features, ClickingARowLoadsTheEditor)

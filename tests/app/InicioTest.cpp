@@ -160,7 +160,7 @@ TEST_F(StartUp, TitleFontFrameAndPlaces)
     EXPECT_EQ(Controle<QPushButton>("Button1")->text(), "&Incluir");
     EXPECT_EQ(Controle<QPushButton>("Button2")->text(), "&Alterar");
     EXPECT_EQ(Controle<QPushButton>("Button3")->text(), "&Excluir");
-    EXPECT_FALSE(Controle<QPushButton>("Button2")->isVisible());
+    EXPECT_TRUE(Controle<QPushButton>("Button2")->isVisible()); // shown now: it changes a feature in place
 }
 
 // A larger window gives the list (and the drop-down's width) the room; the editor keeps to the right and
@@ -251,14 +251,14 @@ TEST_F(StartUp, TabWalksTheControlsInTheFormsOrder)
     Dicionario("AGUA", "PM,POSTE,90,\r\n");
     Abre();
     QStringList visitados{Foco()};
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 11; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* foco = QApplication::focusWidget();
         // The radio group is one stop; its item stands for it.
         visitados << (qobject_cast<QRadioButton*>(foco) ? foco->parentWidget()->objectName() : foco->objectName());
     }
-    EXPECT_EQ(visitados, (QStringList{"ListBox1", "Button3", "Button1", "Edit1", "RadioGroup1", "MskHor", "MskMin",
-                                      "MskSeg", "ComboBox2", "BotaoPorta", "ListBox1"}));
+    EXPECT_EQ(visitados, (QStringList{"ListBox1", "Button3", "Button1", "Button2", "Edit1", "RadioGroup1", "MskHor",
+                                      "MskMin", "MskSeg", "ComboBox2", "BotaoPorta", "ListBox1"}));
 }
 
 TEST_F(StartUp, Edit1TakesTwelveTypedCharactersButShowsALongerNameFromTheFile)

@@ -199,6 +199,7 @@ public:
     Leitura tabela;                       // what was read of it
     int destaque = -1;                    // the highlighted row
     bool selecionada = false;             // chosen by the user (a delete acts on it)
+    bool clicada = false;                 // the highlight came from a click (a change acts on it)
 
     // Its file is read; one that is gone, or no regular file any more, gives an empty table that may
     // not be changed.
@@ -215,6 +216,7 @@ public:
         }
         destaque = -1;
         selecionada = false;
+        clicada = false;
     }
     bool LeituraFalha(const std::string& nome) const
     {
@@ -228,6 +230,7 @@ public:
         tabela = {};
         destaque = -1;
         selecionada = false;
+        clicada = false;
     }
     // The catalogue refilled: the loaded dictionary stays (and keeps its list) while it is still an
     // item that can be opened, under the same name; else nothing is loaded.

@@ -84,8 +84,10 @@ public:
         try {
             if (escolha < 16)
                 Inclui();
-            else if (escolha < 28)
+            else if (escolha < 24)
                 Clica();
+            else if (escolha < 28)
+                Altera();
             else if (escolha < 32)
                 Digita();
             else if (escolha < 42)
@@ -236,6 +238,7 @@ private:
             m_.arquivos[*m_.ArquivoExato(*m_.carregado)].bytes = m_.lido;
             m_.destaque = static_cast<int>(m_.tabela.feicoes.size()) - 1;
             m_.selecionada = false;
+            m_.clicada = false;
         } else if (erro) {
             Falha("a refused add reported a stale table");
         }
@@ -251,6 +254,53 @@ private:
         sessao_->Clica(sessao_->Feicoes()[static_cast<std::size_t>(linha)].Registro);
         m_.destaque = linha;
         m_.selecionada = true;
+        m_.clicada = true;
+    }
+
+    // Changes the clicked row: its own name again, another row's, or a new one.
+    void Altera()
+    {
+        const bool temAlvo = m_.clicada && m_.destaque >= 0 && m_.destaque < static_cast<int>(m_.tabela.feicoes.size());
+        const std::string nome = temAlvo && Moeda(40) ? m_.tabela.feicoes[static_cast<std::size_t>(m_.destaque)].nome
+                                                      : NomeFeicao();
+        const int tipo = Sorteia(3);
+        const int h = Sorteia(19), m = Moeda(5) ? 60 + Sorteia(40) : Sorteia(60), s = Sorteia(60);
+        Anota("Alterar to " + nome + " type " + std::to_string(tipo) + " " + std::to_string(h) + ":"
+              + std::to_string(m) + ":" + std::to_string(s));
+        char texto[3][4];
+        std::snprintf(texto[0], 4, "%02d", h);
+        std::snprintf(texto[1], 4, "%02d", m);
+        std::snprintf(texto[2], 4, "%02d", s);
+        sessao_->MudaEditor({nome, texto[0], texto[1], texto[2], tipo});
+        m_.selecionada = false;
+
+        const int segundos = h * 3600 + m * 60 + s;
+        static const std::uint8_t tipos[] = {5, 9, 17};
+        bool repetido = false;
+        for (std::size_t i = 0; i < m_.tabela.feicoes.size(); ++i)
+            repetido = repetido || (static_cast<int>(i) != m_.destaque && m_.tabela.feicoes[i].nome == nome);
+        const bool grava =
+            m_.carregado && m_.tabela.inteira && temAlvo && m < 60 && segundos <= 65535 && !repetido;
+        const bool desatualizado = grava && m_.Desatualizado();
+        bool erro = false;
+        try {
+            sessao_->Altera();
+        } catch (const ErroTabelaDesatualizada&) {
+            erro = true;
+        }
+        if (desatualizado) {
+            if (!erro)
+                Falha("a change was written over another program's change");
+            m_.RelePosMudanca();
+        } else if (grava) {
+            m_.tabela.feicoes[static_cast<std::size_t>(m_.destaque)] = {tipos[tipo], nome,
+                                                                       static_cast<std::uint16_t>(segundos)};
+            m_.lido = Serializa(m_.tabela.feicoes);
+            m_.arquivos[*m_.ArquivoExato(*m_.carregado)].bytes = m_.lido;
+            m_.selecionada = true; // still the editor's row
+        } else if (erro) {
+            Falha("a refused change reported a stale table");
+        }
     }
 
     void Digita()
@@ -278,6 +328,7 @@ private:
         if (!pergunta) {
             if (!m_.tabela.feicoes.empty() && !m_.selecionada) {
                 m_.destaque = 0; // the refusal highlights row 0, and selects nothing
+                m_.clicada = false;
             }
             return;
         }
