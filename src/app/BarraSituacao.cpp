@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace kvr {
@@ -116,9 +117,25 @@ BarraSituacao::BarraSituacao(QWidget* pai) : QStatusBar(pai)
     // A long text is cut, never widens the window; its line is there before the first transfer.
     LbSituacao->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     LbSituacao->setMinimumHeight(LbSituacao->fontMetrics().height() + 2);
-    layout->addWidget(LbSituacao);
+
+    // The copies' button shares the outcome's line: the port's words need the whole first one.
+    auto* segunda = new QHBoxLayout;
+    segunda->setContentsMargins(0, 0, 0, 0);
+    segunda->addWidget(LbSituacao, 1);
+    layout->addLayout(segunda);
 
     addWidget(linhas, 1);
+
+    BotaoCopias = new BotaoPlano(QString::fromUtf8("Cópias guardadas"), linhas);
+    BotaoCopias->setObjectName(QStringLiteral("BotaoCopias"));
+    BotaoCopias->setFlat(true);
+    BotaoCopias->setAutoDefault(false);
+    BotaoCopias->setFocusPolicy(Qt::StrongFocus);
+    BotaoCopias->setToolTip(QString::fromUtf8("As cópias que o programa guardou do dicionário selecionado, "
+                                              "para ver ou restaurar uma."));
+    segunda->addWidget(BotaoCopias);
+    connect(BotaoCopias, &QPushButton::clicked, this, &BarraSituacao::CopiasPedidas);
+
     MostraPorta(SituacaoPorta{});
 }
 

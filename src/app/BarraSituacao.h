@@ -1,6 +1,7 @@
 #pragma once
 // The main window's status bar: the serial port in use, as a flat button that opens the port chooser
-// (a click, or Tab to it and Space), and below it how the last transfer ended.
+// (a click, or Tab to it and Space), and below it how the last transfer ended, beside the button that
+// opens the selected dictionary's kept copies.
 #include <QStatusBar>
 #include <QString>
 
@@ -21,9 +22,11 @@ public:
 
     QLabel* LbSituacao;
     QPushButton* BotaoPorta;
+    QPushButton* BotaoCopias;
 
 signals:
     void EscolhaPedida();
+    void CopiasPedidas();
 
 protected:
     void changeEvent(QEvent* evento) override;

@@ -111,6 +111,7 @@ TfCadDicPalm::TfCadDicPalm(std::filesystem::path pastaDic, DependenciasJanela de
     DefineOrdemTab();
     LigaEventos();
     CriaBarraSituacao();
+    LigaCopias();
     // The status bar adds its height; the panels keep their places.
     resize(Panel1->width() + 8, menuBar()->sizeHint().height() + 309 + statusBar()->sizeHint().height());
     // The form's place, unless part of the window would then be off the available screen (a small
@@ -481,6 +482,7 @@ void TfCadDicPalm::DisponibilizaComandos(bool disponiveis)
         acao->setEnabled(disponiveis);
     centralWidget()->setEnabled(disponiveis);
     StatusBar1->BotaoPorta->setEnabled(disponiveis);
+    StatusBar1->BotaoCopias->setEnabled(disponiveis);
     if (disponiveis) {
         caixasAdiadas_.reset();
         if (focoAntesDoEnvio_)

@@ -95,6 +95,10 @@ public:
     // For "Salvar no Palm": true when the serial port is open; otherwise tells why not.
     bool ExigePortaAberta();
 
+    // --- the kept copies in the status bar (uCadDicPalmCopias.cpp) ---
+    // The selected dictionary's copies, to look at or restore one; refused while a communication runs.
+    void MostraCopias();
+
     // --- what the window shows, for start-up reports and tests (UTF-8 as on screen) ---
     QStringList TextosDicionarios() const; // ComboBox2's items
     QString DicionarioMostrado() const;    // ComboBox2's current item, or empty
@@ -139,6 +143,7 @@ private:
     void AncoraControles(QWidget* fundo, QSize tamanhoDoForm);
     void CriaMenu();
     void CriaBarraSituacao();
+    void LigaCopias();
     void DefineOrdemTab();
     void LigaEventos();
     void LigaLink();

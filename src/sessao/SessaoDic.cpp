@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <exception>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "store/Dicionarios.h"
 #include "store/Erros.h"
 #include "store/GravacaoAtomica.h"
+#include "store/HoraLocal.h"
 #include "store/RegrasTexto.h"
 
 namespace kvr::sessao {
@@ -573,6 +575,43 @@ std::optional<PedidoDicionario> SessaoDic::ExcluiDicionario(const AlvoDicionario
 std::optional<std::string> SessaoDic::NomeSelecionado()
 {
     return nomeCarregado_;
+}
+
+Copias SessaoDic::CopiasGuardadas() const
+{
+    Copias copias;
+    copias.Recusa = ExigeDicionario();
+    if (copias.Recusa.Recusa)
+        return copias;
+    copias.Dicionario = *nomeCarregado_;
+    for (const CopiaGuardada& guardada : kvr::CopiasGuardadas(armazem_.Pasta, copias.Dicionario)) {
+        CopiaMostrada copia{guardada.Caminho, guardada.Data, guardada.Hora, {}, {}};
+        const LeituraAvulsa leitura = LeArquivoAvulso(guardada.Caminho);
+        for (const RegistroFei& feicao : leitura.Feicoes)
+            copia.Linhas.push_back(TextoLinhaFeicao(feicao));
+        copia.Problema = Cp1252ParaUtf8(leitura.Problema);
+        copias.Lista.push_back(std::move(copia));
+    }
+    return copias;
+}
+
+void SessaoDic::RestauraCopia(const std::string& dicionario, const CopiaMostrada& copia)
+{
+    const Notifica notifica(*this);
+    const auto agora = std::chrono::system_clock::now();
+    kvr::RestauraCopia(armazem_.Pasta, dicionario, copia.Caminho, agora);
+    // The restored dictionary is the one shown, read from its file as it is now.
+    RecarregaCatalogo(nomeCarregado_);
+    const int entrada = EntradaDoNome(dicionario);
+    if (entrada >= 0)
+        Carrega(entrada);
+    // Told where a transfer's outcome is told, with the time it happened.
+    const std::tm tm = HoraLocal(std::chrono::system_clock::to_time_t(agora));
+    char hora[16];
+    std::strftime(hora, sizeof hora, "%H:%M:%S", &tm);
+    situacao_ = "Dicionário " + Cp1252ParaUtf8(dicionario) + " restaurado da cópia de " + copia.Data + " "
+                + copia.Hora + " (" + hora + ")";
+    mudou_ = true;
 }
 
 void SessaoDic::MostraSituacao(const std::string& textoUtf8)

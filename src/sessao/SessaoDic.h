@@ -106,6 +106,19 @@ struct LinhaFeicao {
     }
 };
 
+// A kept copy of the loaded dictionary, as the copies dialog shows it.
+struct CopiaMostrada {
+    std::filesystem::path Caminho;
+    std::string Data, Hora;          // when it was kept
+    std::vector<std::string> Linhas; // its features as the list shows them (Windows-1252)
+    std::string Problema;            // why it cannot be restored (UTF-8); empty when it can
+};
+struct Copias {
+    Desfecho Recusa;        // told instead of the dialog
+    std::string Dicionario; // whose copies (Windows-1252)
+    std::vector<CopiaMostrada> Lista; // newest first
+};
+
 // The session is also what the handheld's link talks to: the folder, the dictionary an upload sends, and
 // what a download changed.
 class SessaoDic : public link::AnfitriaoLink {
@@ -156,6 +169,11 @@ public:
     // Deletes what was asked about. Nothing when it is gone and nothing else is shown; a new question
     // when it is gone and another dictionary is shown now.
     std::optional<PedidoDicionario> ExcluiDicionario(const AlvoDicionario& alvo);
+    // The copies kept of the loaded dictionary (Dic/anteriores).
+    Copias CopiasGuardadas() const;
+    // Puts a kept copy back as `dicionario`'s file, keeping the file there now as a copy first, and
+    // shows that dictionary. Store errors pass to the caller, and then the file is as it was.
+    void RestauraCopia(const std::string& dicionario, const CopiaMostrada& copia);
     // The first check of "Incluir" and of "Salvar no Palm": a loaded dictionary.
     Desfecho ExigeDicionario() const;
 

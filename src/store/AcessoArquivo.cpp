@@ -1,5 +1,6 @@
 #include "store/AcessoArquivo.h"
 
+#include <array>
 #include <cerrno>
 #include <string_view>
 #include <system_error>
@@ -139,6 +140,25 @@ std::size_t LeBloco(std::FILE* arquivo, char* destino, std::size_t n, const fs::
     if (lidos < n && std::ferror(arquivo))
         throw ErroES::DeErrno(errno ? errno : EIO);
     return lidos;
+}
+
+std::string LeInteiro(const fs::path& caminho, std::uintmax_t maximo)
+{
+    std::FILE* aberto = AbreParaLer(caminho);
+    std::string conteudo;
+    try {
+        std::array<char, 64 * 1024> bloco; // only what a read put there is used
+        for (std::size_t lidos; (lidos = LeBloco(aberto, bloco.data(), bloco.size(), caminho)) > 0;) {
+            conteudo.append(bloco.data(), lidos);
+            if (conteudo.size() > maximo)
+                throw ErroES::GrandeDemais(caminho.filename().u8string());
+        }
+    } catch (...) {
+        std::fclose(aberto);
+        throw;
+    }
+    std::fclose(aberto);
+    return conteudo;
 }
 
 void Renomeia(const fs::path& de, const fs::path& para)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace kvr {
 
@@ -29,6 +30,9 @@ std::FILE* AbreParaLer(const std::filesystem::path& caminho);
 void CriaPasta(const std::filesystem::path& pasta);
 // Up to `n` bytes; fewer only at the end of the file. Throws ErroES on a read error.
 std::size_t LeBloco(std::FILE* arquivo, char* destino, std::size_t n, const std::filesystem::path& caminho);
+// The whole of a regular file of at most `maximo` bytes; a larger one is never read whole
+// (ErroES::GrandeDemais). Throws ErroES.
+std::string LeInteiro(const std::filesystem::path& caminho, std::uintmax_t maximo);
 // Moves `de` over `para`, replacing it in one step. Throws ErroES.
 void Renomeia(const std::filesystem::path& de, const std::filesystem::path& para);
 // Removes a file (or a link, never what it points to). Throws ErroES.

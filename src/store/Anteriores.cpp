@@ -1,7 +1,6 @@
 #include "store/Anteriores.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cerrno>
 #include <ctime>
@@ -77,26 +76,6 @@ std::vector<Copia> Copias(const fs::path& pastaDic, const std::string& nome)
     return copias;
 }
 
-// The whole content of a file that could be a dictionary: a regular file of at most 1 MiB.
-std::string ConteudoDeDicionario(const fs::path& arquivo)
-{
-    std::FILE* aberto = AbreParaLer(arquivo);
-    std::string conteudo;
-    try {
-        std::array<char, 64 * 1024> bloco; // only what a read put there is used
-        for (std::size_t lidos; (lidos = LeBloco(aberto, bloco.data(), bloco.size(), arquivo)) > 0;) {
-            conteudo.append(bloco.data(), lidos);
-            if (conteudo.size() > MaiorArquivoDic)
-                throw ErroES::GrandeDemais(arquivo.filename().u8string());
-        }
-    } catch (...) {
-        std::fclose(aberto);
-        throw;
-    }
-    std::fclose(aberto);
-    return conteudo;
-}
-
 // Whether the file at `caminho` holds exactly `conteudo`; false when it cannot be read.
 bool Igual(const fs::path& caminho, const std::string& conteudo)
 {
@@ -104,7 +83,7 @@ bool Igual(const fs::path& caminho, const std::string& conteudo)
     if (fs::file_size(caminho, ec) != conteudo.size() || ec)
         return false;
     try {
-        return ConteudoDeDicionario(caminho) == conteudo;
+        return LeInteiro(caminho, MaiorArquivoDic) == conteudo;
     } catch (const ErroStore&) {
         return false;
     }
@@ -119,7 +98,7 @@ fs::path PastaAnteriores(const fs::path& pastaDic)
 fs::path GuardaAnterior(const fs::path& pastaDic, const std::string& nome, const fs::path& arquivo,
                         std::chrono::system_clock::time_point agora)
 {
-    const std::string conteudo = ConteudoDeDicionario(arquivo);
+    const std::string conteudo = LeInteiro(arquivo, MaiorArquivoDic);
     const std::vector<Copia> copias = Copias(pastaDic, nome);
     // Failed operations that keep the same file again must not push the older versions out.
     if (!copias.empty() && Igual(copias.back().caminho, conteudo))
@@ -148,6 +127,18 @@ void PodaAnteriores(const fs::path& pastaDic, const std::string& nome)
         } catch (const ErroES&) {
         }
     }
+}
+
+std::vector<CopiaGuardada> CopiasGuardadas(const fs::path& pastaDic, const std::string& nome)
+{
+    std::vector<CopiaGuardada> guardadas;
+    const std::vector<Copia> copias = Copias(pastaDic, nome);
+    for (auto copia = copias.rbegin(); copia != copias.rend(); ++copia) {
+        const std::string& c = copia->carimbo; // AAAAMMDD-HHMMSS
+        guardadas.push_back({copia->caminho, c.substr(6, 2) + "/" + c.substr(4, 2) + "/" + c.substr(0, 4),
+                             c.substr(9, 2) + ":" + c.substr(11, 2) + ":" + c.substr(13, 2)});
+    }
+    return guardadas;
 }
 
 std::vector<fs::path> Anteriores(const fs::path& pastaDic, const std::string& nome)

@@ -28,4 +28,12 @@ void PodaAnteriores(const std::filesystem::path& pastaDic, const std::string& no
 // The copies kept of dictionary `nome`, oldest first.
 std::vector<std::filesystem::path> Anteriores(const std::filesystem::path& pastaDic, const std::string& nome);
 
+// A kept copy as a user picks one: when it was kept, as its name says ("14/12/2026", "17:03:22").
+struct CopiaGuardada {
+    std::filesystem::path Caminho;
+    std::string Data, Hora;
+};
+// The copies kept of dictionary `nome`, newest first.
+std::vector<CopiaGuardada> CopiasGuardadas(const std::filesystem::path& pastaDic, const std::string& nome);
+
 } // namespace kvr

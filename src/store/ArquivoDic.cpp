@@ -271,6 +271,24 @@ std::optional<std::string> ProblemaDeLeitura(const fs::path& arquivo)
     return rascunho.MotivoIncompleta;
 }
 
+LeituraAvulsa LeArquivoAvulso(const fs::path& arquivo)
+{
+    ArmazemDic rascunho;
+    LeituraAvulsa leitura;
+    try {
+        LeArquivoDic(rascunho, arquivo);
+    } catch (const ErroStore& erro) {
+        leitura.Problema = erro.what();
+    }
+    for (const RegistroFei& registro : rascunho.BufferFei)
+        if (registro.Tipo != TipoNenhum && !registro.Oculto())
+            leitura.Feicoes.push_back(registro);
+    if (leitura.Problema.empty() && !rascunho.TabelaFeiCompleta)
+        leitura.Problema = rascunho.MotivoIncompleta.empty() ? std::string("n\xE3o foi lido por inteiro")
+                                                             : rascunho.MotivoIncompleta;
+    return leitura;
+}
+
 std::int32_t NumFeicoesArq(const fs::path& caminho)
 {
     LeitorTexto leitor(caminho);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/GravacaoAtomica.h"
 #include "store/Registros.h"
@@ -43,6 +44,15 @@ void LerRegistroLinha(ArmazemDic& armazem, const std::string& nome);
 // Why the dictionary file `arquivo` cannot be read whole into a feature table (the first reason, as an
 // edit refused on it would say), or nothing when it can. Never throws.
 std::optional<std::string> ProblemaDeLeitura(const std::filesystem::path& arquivo);
+
+// A dictionary file outside the catalogue (a kept copy): the features it holds, as a read shows them,
+// and why it does not read whole (Windows-1252; empty when it does). Never throws: a file that cannot
+// be read holds no features, and says why.
+struct LeituraAvulsa {
+    std::vector<RegistroFei> Feicoes;
+    std::string Problema;
+};
+LeituraAvulsa LeArquivoAvulso(const std::filesystem::path& arquivo);
 
 std::int32_t NumFeicoesArq(const std::filesystem::path& caminho);
 std::int32_t TamanhoArq(const std::filesystem::path& caminho); // "Cannot open file %s" on failure

@@ -91,6 +91,22 @@ void InstalaDicionario(const fs::path& pasta, const DestinoDicionario& destino, 
         PodaAnteriores(pasta, destino.Nome);
 }
 
+void RestauraCopia(const fs::path& pasta, const std::string& nome, const fs::path& copia,
+                   std::chrono::system_clock::time_point agora)
+{
+    const std::string conteudo = LeInteiro(copia, MaiorArquivoDic);
+    const DestinoDicionario destino = DestinoParaGravar(pasta, nome);
+    GravacaoAtomica gravacao(destino.Caminho);
+    gravacao.Grava(conteudo);
+    gravacao.Fixa();
+    // What goes back into Dic must be a whole dictionary (a copy of a damaged download is kept to be
+    // looked at, not to be edited or sent); checked in the file that would be installed.
+    if (const std::optional<std::string> problema = ProblemaDeLeitura(gravacao.Temporario()))
+        throw ErroStore("A c\xF3pia " + Utf8ParaCp1252(copia.filename().u8string())
+                        + " n\xE3o \xE9 um dicion\xE1rio inteiro (" + *problema + ") e n\xE3o foi restaurada.");
+    InstalaDicionario(pasta, destino, gravacao, agora);
+}
+
 void ExcluiDicionario(const fs::path& pasta, const std::string& nome, std::chrono::system_clock::time_point agora)
 {
     const fs::path arquivo = CaminhoArqDicionario(pasta, nome);

@@ -48,6 +48,12 @@ DestinoDicionario DestinoParaGravar(const std::filesystem::path& pasta, const st
 void InstalaDicionario(const std::filesystem::path& pasta, const DestinoDicionario& destino,
                        GravacaoAtomica& gravacao, std::chrono::system_clock::time_point agora);
 
+// Puts the kept copy `copia` back as dictionary `nome`'s file (made again when it was deleted): the file
+// there now is kept among the copies first, so a restore loses nothing. Only a copy that reads whole as
+// a dictionary is restored (ErroStore says why not). Throws ErroES or ErroDestino as a download would.
+void RestauraCopia(const std::filesystem::path& pasta, const std::string& nome, const std::filesystem::path& copia,
+                   std::chrono::system_clock::time_point agora);
+
 // Deletes dictionary `nome` from Dic, keeping its copy first. When the copy cannot be kept, the
 // dictionary stays as it was and ErroES says why.
 void ExcluiDicionario(const std::filesystem::path& pasta, const std::string& nome,

@@ -251,14 +251,14 @@ TEST_F(StartUp, TabWalksTheControlsInTheFormsOrder)
     Dicionario("AGUA", "PM,POSTE,90,\r\n");
     Abre();
     QStringList visitados{Foco()};
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < 12; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* foco = QApplication::focusWidget();
         // The radio group is one stop; its item stands for it.
         visitados << (qobject_cast<QRadioButton*>(foco) ? foco->parentWidget()->objectName() : foco->objectName());
     }
     EXPECT_EQ(visitados, (QStringList{"ListBox1", "Button3", "Button1", "Button2", "Edit1", "RadioGroup1", "MskHor",
-                                      "MskMin", "MskSeg", "ComboBox2", "BotaoPorta", "ListBox1"}));
+                                      "MskMin", "MskSeg", "ComboBox2", "BotaoPorta", "BotaoCopias", "ListBox1"}));
 }
 
 TEST_F(StartUp, Edit1TakesTwelveTypedCharactersButShowsALongerNameFromTheFile)

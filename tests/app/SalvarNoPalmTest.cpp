@@ -141,7 +141,8 @@ TEST_F(SalvarNoPalm, DuringTheUploadTheWindowAnswersButNothingElseBegins)
                 visto.comandos = Controle<QWidget>("Button1")->isEnabled()
                                  || Janela().findChild<QAction*>("Excluir1")->isEnabled()
                                  || Janela().findChild<QAction*>("Alterar1")->isEnabled()
-                                 || Controle<QWidget>("BotaoPorta")->isEnabled();
+                                 || Controle<QWidget>("BotaoPorta")->isEnabled()
+                                 || Controle<QWidget>("BotaoCopias")->isEnabled();
                 visto.cancelar = Cancelar() && Cancelar()->isEnabled();
                 ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
                 Janela().findChild<QAction*>("Excluir1")->trigger(); // delete the dictionary being sent

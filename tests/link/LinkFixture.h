@@ -36,7 +36,7 @@ protected:
     // The test's hooks on a link: its process-messages call and its messages for the user.
     void Prepara(link::LigacaoPalm& l)
     {
-        l.DefineFabricaProgresso([this](link::LigacaoPalm& ligacao) { return new TfMSGProgress(ligacao, &janela); });
+        l.DefineFabricaProgresso([this](link::LigacaoPalm& dona) { return new TfMSGProgress(dona, &janela); });
         l.DefineProcessaMensagens([this] {
             if (aoProcessarMensagens)
                 aoProcessarMensagens();

@@ -204,5 +204,84 @@ TEST_F(KeptCopies, DeletingASymbolicLinkKeepsItsContentAndRemovesOnlyTheLink)
 }
 #endif
 
+// The copies a user picks from: newest first, with the date and time of their names.
+TEST_F(KeptCopies, CopiesAreListedNewestFirstWithTheirDateAndTime)
+{
+    Arquivo("AGUA", "PM,V1,0,\r\n");
+    GuardaAnterior(pasta_, "AGUA", pasta_ / "AGUA.TXT", Instante());
+    Arquivo("AGUA", "PM,V2,0,\r\n");
+    GuardaAnterior(pasta_, "AGUA", pasta_ / "AGUA.TXT", Instante());
+    Arquivo("AGUA", "PM,V3,0,\r\n");
+    GuardaAnterior(pasta_, "AGUA", pasta_ / "AGUA.TXT", Instante(3600 + 61));
+    Arquivo("AGUAS", "PM,OUTRO,0,\r\n"); // a name that begins the same is another dictionary
+    GuardaAnterior(pasta_, "AGUAS", pasta_ / "AGUAS.TXT", Instante(7200));
+
+    const std::vector<CopiaGuardada> copias = CopiasGuardadas(pasta_, "AGUA");
+    ASSERT_EQ(copias.size(), 3u);
+    EXPECT_EQ(LeArquivo(copias[0].Caminho), "PM,V3,0,\r\n");
+    EXPECT_EQ(copias[0].Data, "14/12/2026");
+    EXPECT_EQ(copias[0].Hora, "11:21:31");
+    EXPECT_EQ(LeArquivo(copias[1].Caminho), "PM,V2,0,\r\n"); // the second of the same second
+    EXPECT_EQ(copias[2].Hora, "10:20:30");
+    EXPECT_TRUE(CopiasGuardadas(pasta_, "RIOS").empty());
+}
+
+// A restore puts the copy back whole and keeps the file it replaces as a copy, so it loses nothing; a
+// dictionary deleted since is made again.
+TEST_F(KeptCopies, ARestoreKeepsTheCurrentFileAsACopyFirst)
+{
+    Arquivo("AGUA", "PM,ANTIGO,0,\r\n");
+    const fs::path antiga = GuardaAnterior(pasta_, "AGUA", pasta_ / "AGUA.TXT", Instante());
+    Arquivo("AGUA", "PM,ATUAL,0,\r\n");
+
+    RestauraCopia(pasta_, "AGUA", antiga, Instante(60));
+    EXPECT_EQ(Conteudo("AGUA"), "PM,ANTIGO,0,\r\n");
+    const std::vector<CopiaGuardada> copias = CopiasGuardadas(pasta_, "AGUA");
+    ASSERT_EQ(copias.size(), 2u);
+    EXPECT_EQ(LeArquivo(copias[0].Caminho), "PM,ATUAL,0,\r\n");
+    EXPECT_EQ(LeArquivo(copias[1].Caminho), "PM,ANTIGO,0,\r\n");
+
+    ExcluiDicionario(pasta_, "AGUA", Instante(120));
+    RestauraCopia(pasta_, "AGUA", copias[0].Caminho, Instante(180));
+    EXPECT_EQ(Conteudo("AGUA"), "PM,ATUAL,0,\r\n");
+    EXPECT_EQ(NomesNaPasta(pasta_).count("AGUA.TXT"), 1u);
+}
+
+// What does not go back: a copy that is no whole dictionary (a damaged download kept to be looked at),
+// and any restore whose file cannot take the dictionary's place. The dictionary stays as it was.
+TEST_F(KeptCopies, ARestoreThatCannotBeDoneLeavesTheDictionaryAsItWas)
+{
+    Arquivo("AGUA", "PM,ATUAL,0,\r\n");
+    fs::create_directories(pasta_ / "anteriores");
+    const fs::path danificada = pasta_ / "anteriores" / "AGUA-20261214-090000.TXT";
+    EscreveArquivo(danificada, "PM," + std::string(61, 'X') + ",0,\r\n");
+    const fs::path boa = pasta_ / "anteriores" / "AGUA-20261214-080000.TXT";
+    EscreveArquivo(boa, "PM,BOA,0,\r\n");
+
+    try {
+        RestauraCopia(pasta_, "AGUA", danificada, Instante());
+        ADD_FAILURE() << "a copy that is no whole dictionary was restored";
+    } catch (const ErroStore& erro) {
+        EXPECT_EQ(std::string(erro.what()),
+                  "A c\xF3pia AGUA-20261214-090000.TXT n\xE3o \xE9 um dicion\xE1rio inteiro (linha 1: nome com mais "
+                  "de 60 caracteres) e n\xE3o foi restaurada.");
+    }
+    {
+        struct Falha {
+            Falha()
+            {
+                DefineInjetorFalhas([](OperacaoArquivo op, const fs::path& caminho) {
+                    return op == OperacaoArquivo::Renomear && caminho.filename() == "AGUA.TXT" ? ENOSPC : 0;
+                });
+            }
+            ~Falha() { DefineInjetorFalhas({}); }
+        } falha;
+        EXPECT_THROW(RestauraCopia(pasta_, "AGUA", boa, Instante()), ErroES);
+    }
+    EXPECT_EQ(Conteudo("AGUA"), "PM,ATUAL,0,\r\n");
+    for (const std::string& nome : NomesNaPasta(pasta_))
+        EXPECT_EQ(nome.find(".kvr-tmp-"), std::string::npos) << nome;
+}
+
 } // namespace
 } // namespace kvr::teste
