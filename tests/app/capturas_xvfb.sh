@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The README's screenshots, taken in a real X server: the main window at scale factors 1 and 2, the main
 # window after the handheld simulator sent it a dictionary (the status bar shows the port and the
-# download), the port chooser over made-up ports, and the window enlarged on a long dictionary. Run by hand after changing any of them; the images
-# go to <folder>.
+# download), the port chooser over made-up ports, the window enlarged on a long dictionary, and the kept
+# copies of a dictionary. Run by hand after changing any of them; the images go to <folder>.
 # Usage: capturas_xvfb.sh <build folder> <folder>     e.g. tests/app/capturas_xvfb.sh build docs
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -82,7 +82,19 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   sleep 1
   import -window "$janela" "$DESTINO/janela-aumentada.png"
   kill $desktop; wait $desktop 2>/dev/null
+
+  mkdir -p "$TRABALHO/copias/Dic/anteriores"
+  printf "PM,POSTE,90,\r\nLC,CERCA,0,\r\nAC,LAGO_AZUL,0,\r\nPM,PONTE,3723,\r\n" >"$TRABALHO/copias/Dic/AGUA.TXT"
+  printf "PM,POSTE,90,\r\nLC,CERCA,0,\r\nAC,LAGO_AZUL,0,\r\n" >"$TRABALHO/copias/Dic/anteriores/AGUA-20261213-170322.TXT"
+  printf "PM,POSTE,60,\r\nLC,CERCA,0,\r\n" >"$TRABALHO/copias/Dic/anteriores/AGUA-20261210-081500.TXT"
+  printf "PM,POSTE,60,\r\nLC,CER" >"$TRABALHO/copias/Dic/anteriores/AGUA-20261202-153045.TXT"
+  QT_QPA_PLATFORM=xcb "$BUILD/tests/app/mostra_copias_guardadas" "$TRABALHO/copias/Dic" >"$TRABALHO/copias.txt" 2>&1 &
+  copias=$!
+  janela=$(janela_de "Cópias guardadas de AGUA") || { cat "$TRABALHO/copias.txt" >&2; kill $copias; exit 1; }
+  sleep 0.5
+  import -window "$janela" "$DESTINO/copias-guardadas.png"
+  kill $copias; wait $copias 2>/dev/null
   exit 0
 '
 ls -l "$destino/janela-escala1.png" "$destino/janela-escala2.png" "$destino/barra-de-status.png" \
-  "$destino/escolha-da-porta.png" "$destino/janela-aumentada.png"
+  "$destino/escolha-da-porta.png" "$destino/janela-aumentada.png" "$destino/copias-guardadas.png"
