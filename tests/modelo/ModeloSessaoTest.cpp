@@ -201,12 +201,23 @@ private:
     }
 
     // ----------------------------------------------------------------- the user
-    void Inclui()
+    // The user fills the editor: a name, a type and a time whose minutes are now and then out of range.
+    struct Preenchido {
+        std::string nome;
+        int tipo, h, m, s;
+        int Segundos() const { return h * 3600 + m * 60 + s; }
+        bool TempoValido() const { return m < 60 && Segundos() <= 65535; }
+        Feicao ComoFeicao() const
+        {
+            static const std::uint8_t tipos[] = {5, 9, 17};
+            return {tipos[tipo], nome, static_cast<std::uint16_t>(Segundos())};
+        }
+    };
+    Preenchido PreencheEditor(const std::string& comando, const std::string& nome)
     {
-        const std::string nome = NomeFeicao();
         const int tipo = Sorteia(3);
         const int h = Sorteia(19), m = Moeda(5) ? 60 + Sorteia(40) : Sorteia(60), s = Sorteia(60);
-        Anota("Incluir " + nome + " type " + std::to_string(tipo) + " " + std::to_string(h) + ":" + std::to_string(m)
+        Anota(comando + " " + nome + " type " + std::to_string(tipo) + " " + std::to_string(h) + ":" + std::to_string(m)
               + ":" + std::to_string(s));
         char texto[3][4];
         std::snprintf(texto[0], 4, "%02d", h);
@@ -214,33 +225,50 @@ private:
         std::snprintf(texto[2], 4, "%02d", s);
         sessao_->MudaEditor({nome, texto[0], texto[1], texto[2], tipo});
         m_.selecionada = false;
+        return {nome, tipo, h, m, s};
+    }
 
-        // What must come of it, decided before the program runs.
-        const int segundos = h * 3600 + m * 60 + s;
-        static const std::uint8_t tipos[] = {5, 9, 17};
-        bool grava = m_.carregado && m_.tabela.inteira && m < 60 && segundos <= 65535
-                     && std::none_of(m_.tabela.feicoes.begin(), m_.tabela.feicoes.end(),
-                                     [&](const Feicao& f) { return f.nome == nome; });
+    // Runs a command that must write the loaded table when `grava`, unless another program changed its
+    // file since it was read: then it must refuse, and the table is read again. True when it wrote.
+    template <class Comando>
+    bool Escreve(bool grava, const std::string& qual, Comando comando)
+    {
         const bool desatualizado = grava && m_.Desatualizado();
         bool erro = false;
         try {
-            sessao_->Inclui();
+            comando();
         } catch (const ErroTabelaDesatualizada&) {
             erro = true;
         }
         if (desatualizado) {
             if (!erro)
-                Falha("a table read before another program's change was written over it");
+                Falha(qual + " wrote over another program's change");
             m_.RelePosMudanca();
-        } else if (grava) {
-            m_.tabela.feicoes.push_back({tipos[tipo], nome, static_cast<std::uint16_t>(segundos)});
-            m_.lido = Serializa(m_.tabela.feicoes);
-            m_.arquivos[*m_.ArquivoExato(*m_.carregado)].bytes = m_.lido;
+            return false;
+        }
+        if (erro && !grava)
+            Falha("a refused " + qual + " reported a stale table");
+        return grava;
+    }
+    void GravouTabela()
+    {
+        m_.lido = Serializa(m_.tabela.feicoes);
+        m_.arquivos[*m_.ArquivoExato(*m_.carregado)].bytes = m_.lido;
+    }
+
+    void Inclui()
+    {
+        const Preenchido p = PreencheEditor("Incluir", NomeFeicao());
+        // What must come of it, decided before the program runs.
+        const bool grava = m_.carregado && m_.tabela.inteira && p.TempoValido()
+                           && std::none_of(m_.tabela.feicoes.begin(), m_.tabela.feicoes.end(),
+                                           [&](const Feicao& f) { return f.nome == p.nome; });
+        if (Escreve(grava, "an add", [&] { sessao_->Inclui(); })) {
+            m_.tabela.feicoes.push_back(p.ComoFeicao());
+            GravouTabela();
             m_.destaque = static_cast<int>(m_.tabela.feicoes.size()) - 1;
             m_.selecionada = false;
             m_.clicada = false;
-        } else if (erro) {
-            Falha("a refused add reported a stale table");
         }
     }
 
@@ -261,45 +289,16 @@ private:
     void Altera()
     {
         const bool temAlvo = m_.clicada && m_.destaque >= 0 && m_.destaque < static_cast<int>(m_.tabela.feicoes.size());
-        const std::string nome = temAlvo && Moeda(40) ? m_.tabela.feicoes[static_cast<std::size_t>(m_.destaque)].nome
-                                                      : NomeFeicao();
-        const int tipo = Sorteia(3);
-        const int h = Sorteia(19), m = Moeda(5) ? 60 + Sorteia(40) : Sorteia(60), s = Sorteia(60);
-        Anota("Alterar to " + nome + " type " + std::to_string(tipo) + " " + std::to_string(h) + ":"
-              + std::to_string(m) + ":" + std::to_string(s));
-        char texto[3][4];
-        std::snprintf(texto[0], 4, "%02d", h);
-        std::snprintf(texto[1], 4, "%02d", m);
-        std::snprintf(texto[2], 4, "%02d", s);
-        sessao_->MudaEditor({nome, texto[0], texto[1], texto[2], tipo});
-        m_.selecionada = false;
-
-        const int segundos = h * 3600 + m * 60 + s;
-        static const std::uint8_t tipos[] = {5, 9, 17};
+        const Preenchido p = PreencheEditor(
+            "Alterar to", temAlvo && Moeda(40) ? m_.tabela.feicoes[static_cast<std::size_t>(m_.destaque)].nome : NomeFeicao());
         bool repetido = false;
         for (std::size_t i = 0; i < m_.tabela.feicoes.size(); ++i)
-            repetido = repetido || (static_cast<int>(i) != m_.destaque && m_.tabela.feicoes[i].nome == nome);
-        const bool grava =
-            m_.carregado && m_.tabela.inteira && temAlvo && m < 60 && segundos <= 65535 && !repetido;
-        const bool desatualizado = grava && m_.Desatualizado();
-        bool erro = false;
-        try {
-            sessao_->Altera();
-        } catch (const ErroTabelaDesatualizada&) {
-            erro = true;
-        }
-        if (desatualizado) {
-            if (!erro)
-                Falha("a change was written over another program's change");
-            m_.RelePosMudanca();
-        } else if (grava) {
-            m_.tabela.feicoes[static_cast<std::size_t>(m_.destaque)] = {tipos[tipo], nome,
-                                                                       static_cast<std::uint16_t>(segundos)};
-            m_.lido = Serializa(m_.tabela.feicoes);
-            m_.arquivos[*m_.ArquivoExato(*m_.carregado)].bytes = m_.lido;
+            repetido = repetido || (static_cast<int>(i) != m_.destaque && m_.tabela.feicoes[i].nome == p.nome);
+        const bool grava = m_.carregado && m_.tabela.inteira && temAlvo && p.TempoValido() && !repetido;
+        if (Escreve(grava, "a change", [&] { sessao_->Altera(); })) {
+            m_.tabela.feicoes[static_cast<std::size_t>(m_.destaque)] = p.ComoFeicao();
+            GravouTabela();
             m_.selecionada = true; // still the editor's row
-        } else if (erro) {
-            Falha("a refused change reported a stale table");
         }
     }
 
@@ -338,20 +337,9 @@ private:
         const bool mesmo = m_.carregado == dicionario && m_.tabela.inteira;
         const auto achada = std::find(m_.tabela.feicoes.begin(), m_.tabela.feicoes.end(), *alvo);
         const bool apaga = mesmo && achada != m_.tabela.feicoes.end();
-        const bool desatualizado = apaga && m_.Desatualizado();
-        bool erro = false;
-        try {
-            sessao_->ExcluiFeicao(pedido.Alvo);
-        } catch (const ErroTabelaDesatualizada&) {
-            erro = true;
-        }
-        if (desatualizado) {
-            if (!erro)
-                Falha("a delete wrote over another program's change");
-            m_.RelePosMudanca();
-        } else if (apaga) {
+        if (Escreve(apaga, "a delete", [&] { sessao_->ExcluiFeicao(pedido.Alvo); })) {
             m_.tabela.feicoes.erase(achada);
-            m_.arquivos[*m_.ArquivoExato(*m_.carregado)].bytes = Serializa(m_.tabela.feicoes);
+            GravouTabela();
             m_.Carrega(*m_.carregado); // read back, then the catalogue again
             m_.Recarrega(true);
         }
