@@ -358,8 +358,9 @@ void SessaoDic::GravaRegistro(int indice, const RegistroFei& novo)
         registro = antes;
         throw;
     }
-    DefineCampo(dicionario.Tamanho, std::to_string(TamanhoArq(CaminhoArqDicionario(armazem_.Pasta, dicionario.Nome))),
-                LarguraTamanho);
+    // The size is what was just written: no second open that could fail once the file has changed.
+    if (armazem_.OrigemFei)
+        DefineCampo(dicionario.Tamanho, std::to_string(armazem_.OrigemFei->Tamanho), LarguraTamanho);
 }
 
 Desfecho SessaoDic::Inclui()
