@@ -27,7 +27,9 @@
 #include <set>
 #include <sstream>
 
+#include "ModeloDic.h"
 #include "PalmSimulado.h"
+#include "Sorteio.h"
 #include "support/JanelaTeste.h"
 #include "store/Anteriores.h"
 #include "store/GravacaoAtomica.h"
@@ -39,25 +41,9 @@
 namespace kvr::teste {
 namespace {
 
-struct Feicao {
-    std::uint8_t tipo;
-    std::string nome;
-    std::uint16_t tempo;
-    bool operator==(const Feicao& outra) const
-    {
-        return tipo == outra.tipo && nome == outra.nome && tempo == outra.tempo;
-    }
-};
-
-// The model's own writing and listing of a dictionary, from the file format and the list's row
-// format, not from the program's code.
-std::string Serializa(const std::vector<Feicao>& feicoes, const char* fimDeLinha = "\r\n")
-{
-    std::string texto;
-    for (const Feicao& f : feicoes)
-        texto += std::string(TextoTipo(f.tipo)) + "," + f.nome + "," + std::to_string(f.tempo) + "," + fimDeLinha;
-    return texto;
-}
+using modelo::Feicao;
+using modelo::Maiusculas;
+using modelo::Serializa;
 
 QString Hora(int segundos)
 {
@@ -67,18 +53,9 @@ QString Hora(int segundos)
 QStringList Linhas(const std::vector<Feicao>& feicoes)
 {
     QStringList linhas;
-    for (const Feicao& f : feicoes) {
-        QString prefixo = QString::fromLatin1(TextoTipo(f.tipo)).toLower() + " ";
-        linhas << prefixo + QString::fromStdString(f.nome) + " " + (f.tempo ? Hora(f.tempo) : QString()) + " ";
-    }
+    for (const Feicao& f : feicoes)
+        linhas << QString::fromStdString(modelo::Linha(f));
     return linhas;
-}
-
-std::string Maiusculas(std::string texto)
-{
-    for (char& c : texto)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return texto;
 }
 
 // A dictionary file as the model knows it.
@@ -87,9 +64,10 @@ struct ArquivoModelo {
     std::optional<std::vector<Feicao>> feicoes; // known when the content is a well-formed dictionary
 };
 
-class ModeloJanela : public JanelaTeste {
+class ModeloJanela : public JanelaTeste, private modelo::Sorteio {
 public:
-    explicit ModeloJanela(unsigned semente) : aleatorio_(semente), semente_(semente) {}
+    explicit ModeloJanela(unsigned semente) : Sorteio(semente) {}
+    using Sorteio::Historico;
     void TestBody() override {}
 
     // --- set-up ---
@@ -104,7 +82,7 @@ public:
             const std::string nome = NomeDicionario();
             if (modelo_.count(nome + ".TXT"))
                 continue;
-            const std::vector<Feicao> feicoes = FeicoesAleatorias(4);
+            const std::vector<Feicao> feicoes = Feicoes(4);
             Grava(nome + ".TXT", Serializa(feicoes), feicoes);
         }
         porta_ = std::make_unique<PortaFalsa>(relogio_);
@@ -187,48 +165,7 @@ public:
         return !::testing::Test::HasFailure();
     }
 
-    std::string Historico() const
-    {
-        std::ostringstream texto;
-        texto << "seed " << semente_ << " (replay: KVR_MODELO_SEMENTE=" << semente_ << "), last steps:\n";
-        for (const std::string& linha : historico_)
-            texto << "  " << linha << '\n';
-        return texto.str();
-    }
-
 private:
-    // ----------------------------------------------------------------- randomness
-    int Sorteia(int n) { return static_cast<int>(aleatorio_() % static_cast<unsigned>(n)); }
-    bool Moeda(int porCento) { return Sorteia(100) < porCento; }
-
-    std::string NomeDicionario()
-    {
-        static const char* const nomes[] = {"AGUA", "RIOS", "POSTE", "CERCA", "MATA", "VIA_1", "LAGO", "PONTE"};
-        return nomes[Sorteia(8)];
-    }
-    std::string NomeFeicao()
-    {
-        static const char* const nomes[] = {"POSTE", "CERCA", "LAGO", "RIO", "FONTE", "ARVORE", "PEDRA", "MURO",
-                                            "TORRE", "POCO", "CASA", "ABC_12"};
-        return nomes[Sorteia(12)];
-    }
-    std::vector<Feicao> FeicoesAleatorias(int maximo)
-    {
-        std::vector<Feicao> feicoes;
-        std::set<std::string> usados;
-        for (int i = Sorteia(maximo + 1); i > 0; --i) {
-            Feicao f{Tipos()[Sorteia(4)], NomeFeicao(), static_cast<std::uint16_t>(Moeda(50) ? Sorteia(65536) : 0)};
-            if (usados.insert(f.nome).second)
-                feicoes.push_back(f);
-        }
-        return feicoes;
-    }
-    static const std::uint8_t* Tipos()
-    {
-        static const std::uint8_t tipos[] = {TipoPM, TipoLC, TipoAC, TipoMA};
-        return tipos;
-    }
-
     // ----------------------------------------------------------------- file failures
     void ArmaFalhas()
     {
@@ -416,7 +353,7 @@ private:
             nome = inuteis[Sorteia(4)];
             efetivo.reset();
         }
-        std::vector<Feicao> feicoes = FeicoesAleatorias(5);
+        std::vector<Feicao> feicoes = Feicoes(5);
         std::string conteudo;
         std::optional<std::vector<Feicao>> conhecidas = feicoes;
         switch (Sorteia(6)) {
@@ -510,7 +447,7 @@ private:
             return;
         auto it = modelo_.begin();
         std::advance(it, Sorteia(static_cast<int>(modelo_.size())));
-        std::vector<Feicao> feicoes = FeicoesAleatorias(4);
+        std::vector<Feicao> feicoes = Feicoes(4);
         Anota("another program rewrites " + it->first);
         if (Serializa(feicoes) == it->second.bytes)
             return;
@@ -749,9 +686,7 @@ private:
     void Anota(const std::string& texto)
     {
         acao_ += (acao_.empty() ? "" : "; ") + texto;
-        historico_.push_back("step " + std::to_string(passo_) + ": " + texto);
-        if (historico_.size() > 25)
-            historico_.erase(historico_.begin());
+        Lembra(passo_, texto);
     }
     void Falha(const std::string& texto)
     {
@@ -761,11 +696,8 @@ private:
         ADD_FAILURE() << "step " << passo_ << ": " << texto << caixas;
     }
 
-    std::mt19937 aleatorio_;
-    unsigned semente_;
     int passo_ = 0;
     std::string acao_;
-    std::vector<std::string> historico_;
     RelogioFalso relogio_;
     std::unique_ptr<PortaFalsa> porta_;
     std::unique_ptr<FalhasArquivo> falhas_;

@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 #include "ModeloDic.h"
+#include "Sorteio.h"
 #include "PalmSimulado.h"
 #include "link/LigacaoPalm.h"
 #include "sessao/SessaoDic.h"
@@ -38,9 +39,10 @@ namespace {
 using namespace modelo;
 using protocolo::Quadro;
 
-class PasseioSessao {
+class PasseioSessao : private Sorteio {
 public:
-    PasseioSessao(unsigned semente, const fs::path& raiz) : aleatorio_(semente), semente_(semente), pasta_(raiz / "Dic")
+    using Sorteio::Historico;
+    PasseioSessao(unsigned semente, const fs::path& raiz) : Sorteio(semente), pasta_(raiz / "Dic")
     {
         fs::create_directories(pasta_);
         for (int i = 0; i < 4; ++i) {
@@ -115,41 +117,7 @@ public:
         return falhas_ == 0;
     }
 
-    std::string Historico() const
-    {
-        std::ostringstream texto;
-        texto << "seed " << semente_ << " (replay: KVR_MODELO_SEMENTE=" << semente_ << "), last steps:\n";
-        for (const std::string& linha : historico_)
-            texto << "  " << linha << '\n';
-        return texto.str();
-    }
-
 private:
-    // ----------------------------------------------------------------- randomness
-    int Sorteia(int n) { return static_cast<int>(aleatorio_() % static_cast<unsigned>(n)); }
-    bool Moeda(int porCento) { return Sorteia(100) < porCento; }
-    std::string NomeDicionario()
-    {
-        static const char* const nomes[] = {"AGUA", "RIOS", "POSTE", "CERCA", "MATA", "VIA_1", "LAGO", "PONTE"};
-        return nomes[Sorteia(8)];
-    }
-    std::string NomeFeicao()
-    {
-        static const char* const nomes[] = {"POSTE", "CERCA", "LAGO", "RIO", "FONTE", "ARVORE", "PEDRA", "MURO",
-                                            "TORRE", "POCO", "CASA", "ABC_12"};
-        return nomes[Sorteia(12)];
-    }
-    std::vector<Feicao> Feicoes(int maximo)
-    {
-        static const std::uint8_t tipos[] = {5, 9, 17, 129};
-        std::vector<Feicao> feicoes;
-        for (int i = Sorteia(maximo + 1); i > 0; --i) {
-            Feicao f{tipos[Sorteia(4)], NomeFeicao(), static_cast<std::uint16_t>(Moeda(50) ? Sorteia(65536) : 0)};
-            if (std::none_of(feicoes.begin(), feicoes.end(), [&](const Feicao& g) { return g.nome == f.nome; }))
-                feicoes.push_back(f);
-        }
-        return feicoes;
-    }
     // A dictionary's content: mostly well formed, sometimes from an editor (LF), sometimes with a line
     // of no known type (the program shows it as far as it reads and lets nobody change it).
     std::string Conteudo()
@@ -673,9 +641,7 @@ private:
     void Anota(const std::string& texto)
     {
         acao_ = texto;
-        historico_.push_back("step " + std::to_string(passo_) + ": " + texto);
-        if (historico_.size() > 25)
-            historico_.erase(historico_.begin());
+        Lembra(passo_, texto);
     }
     void Falha(const std::string& texto)
     {
@@ -683,8 +649,6 @@ private:
         ADD_FAILURE() << "step " << passo_ << ": " << texto;
     }
 
-    std::mt19937 aleatorio_;
-    unsigned semente_;
     fs::path pasta_;
     Pasta m_;
     RelogioFalso relogio_;
@@ -696,7 +660,6 @@ private:
     int relatos_ = 0;
     std::map<std::string, std::pair<std::pair<long long, long long>, std::string>> lidos_; // what Disco read
     std::string acao_;
-    std::vector<std::string> historico_;
 };
 
 int Ambiente(const char* nome, int padrao)
