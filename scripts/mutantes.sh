@@ -28,7 +28,9 @@ roda() {
                   tests/modelo/test_modelo; do
     saida=$(cd "$build" && timeout -k 5 600 "./$programa" --gtest_brief=1 2>&1) || true
     grep -o '^\[  FAILED  \] [A-Za-z0-9_/.]*' <<<"$saida" | sed "s|^\[  FAILED  \] |$(basename "$programa"): |" | sort -u || true
-    grep -q 'terminate called\|Segmentation fault\|Aborted' <<<"$saida" && echo "$(basename "$programa"): crashed"
+    if grep -q 'terminate called\|Segmentation fault\|Aborted' <<<"$saida"; then
+      echo "$(basename "$programa"): crashed"
+    fi
   done
 }
 
