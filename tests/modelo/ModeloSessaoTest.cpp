@@ -39,6 +39,10 @@ namespace {
 using namespace modelo;
 using protocolo::Quadro;
 
+// For the summary line: how many downloads the walk sent, and how many of them had a damaged frame.
+int Downloads = 0;
+int DownloadsDanificados = 0;
+
 class PasseioSessao : private Sorteio {
 public:
     using Sorteio::Historico;
@@ -433,6 +437,8 @@ private:
             prefixo = prefixo == 4 ? 0 : c == '\xFF' ? prefixo + 1 : 0;
         if (prefixo > 0)
             bytes += '\0';
+        ++Downloads;
+        DownloadsDanificados += danificado >= 0 && danificado < ate;
         Anota("download " + nome + " up to frame " + std::to_string(ate ? codigos[ate - 1] : 0)
               + (danificado >= 0 && danificado < ate ? " damaged in frame " + std::to_string(codigos[danificado]) : ""));
 
@@ -699,7 +705,8 @@ TEST(SessionWalk, RandomStepsAgainstAModelOfTheFolder)
     LinhaDeProgresso("session walk", std::to_string(sementes) + " seeds from " + std::to_string(primeira) + ", "
                                          + std::to_string(total) + " steps, "
                                          + std::to_string(static_cast<long>(total / std::max(segundos, 1e-9)))
-                                         + " steps a second");
+                                         + " steps a second, " + std::to_string(Downloads) + " downloads ("
+                                         + std::to_string(DownloadsDanificados) + " with a damaged frame)");
 }
 
 } // namespace
