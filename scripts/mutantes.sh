@@ -49,6 +49,11 @@ printf '%-32s %s\n' "mutante" "pego por"
 vivos=0
 for mutante in "${mutantes[@]}"; do
   nome=$(basename "$mutante" .patch)
+  # A patch the code has moved away from says so, and the others still run.
+  if ! (cd "$arvore" && patch -s -p1 --dry-run <"$mutante" >/dev/null 2>&1); then
+    printf '%-32s %s\n' "$nome" "(não se aplica mais: refaça o patch)"
+    continue
+  fi
   (cd "$arvore" && patch -s -p1 <"$mutante")
   if constroi; then
     pegos=$(roda)
@@ -60,7 +65,9 @@ for mutante in "${mutantes[@]}"; do
     vivos=$((vivos + 1))
     printf '%-32s %s\n' "$nome" "NINGUÉM: $(head -n 1 "$mutante")"
   else
-    printf '%-32s %s\n' "$nome" "$(tr '\n' ' ' <<<"$pegos")"
+    # Per suite: how many of its tests failed, and the first of them.
+    printf '%-32s %s\n' "$nome" "$(awk -F': ' '!($1 in n) {ordem[++k] = $1; primeiro[$1] = $2} {n[$1]++}
+      END {for (i = 1; i <= k; i++) printf "%s %d (%s)  ", ordem[i], n[ordem[i]], primeiro[ordem[i]]}' <<<"$pegos")"
   fi
 done
 constroi >/dev/null 2>&1 || true
