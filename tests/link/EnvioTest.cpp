@@ -118,6 +118,27 @@ TEST_F(Upload, EachPauseCountsFromWhenTheBytesLeftNotFromWhenTheWriteReturned)
     }
 }
 
+// However many of the view's ticks come while the lines go out (the window has its turns in the
+// pauses), none counts towards the time-out nor sends a command: an upload, once begun, sends every line.
+TEST_F(Upload, TicksDuringTheUploadNeitherTimeItOutNorSendAnything)
+{
+    GravaArquivo("AB.TXT", "PM,A,0,\r\nLC,B,0,\r\n");
+    PedeEnvio("AB");
+    bool esgotado = false;
+    porta.aoEscrever = [&](const Escrita& e) {
+        if (e.Bytes == Q(Conteudo))
+            for (int i = 0; i < 2 * link::TicksTempoEsgotado; ++i)
+                esgotado = ligacao->Tique() || esgotado;
+    };
+    relogio.agora = {};
+    Chega(Q(Aceita));
+    porta.aoEscrever = {};
+    EXPECT_FALSE(esgotado);
+    ComparaEscritas(porta.escritas, Esperado("AB", {"PM,A,0,", "LC,B,0,"}));
+    ASSERT_FALSE(anfitriao.situacoes.empty());
+    EXPECT_EQ(anfitriao.situacoes.back().rfind("Dicionário AB enviado ao Palm", 0), 0u) << anfitriao.situacoes.back();
+}
+
 TEST_F(Upload, ShowsTheNameAndCountsTheLinesOnTheBar)
 {
     // Three lines, of which NumFeicoesArq counts two: the bar's maximum is 2 and it stops there.
