@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <optional>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #include "app/Ambiente.h"
 #include "app/Controles.h"
 #include "app/TravaPastaDic.h"
@@ -18,6 +22,16 @@
 #include "ui/Mensagens.h"
 
 namespace {
+#ifdef Q_OS_WIN
+// A window program has no console of its own: the answers go to the one it was started from, if any.
+void UsaConsoleDeQuemChamou()
+{
+    if (::GetStdHandle(STD_OUTPUT_HANDLE) == nullptr && ::AttachConsole(ATTACH_PARENT_PROCESS)
+        && std::freopen("CONOUT$", "w", stdout))
+        ::SetConsoleOutputCP(CP_UTF8);
+}
+#endif
+
 // --help and --version are answered on the terminal, before anything needs a display. Every other
 // argument is left to QApplication (-platform, -style ...), as before.
 std::optional<int> RespondeLinhaDeComando(int argc, char** argv)
@@ -32,13 +46,21 @@ std::optional<int> RespondeLinhaDeComando(int argc, char** argv)
     const QCommandLineOption versao = kvr::ui::OpcaoVersao();
     leitor.addOptions({ajuda, versao});
     leitor.parse(argumentos); // an unknown option is Qt's business
+#ifdef Q_OS_WIN
+    if (leitor.isSet(ajuda) || leitor.isSet(versao))
+        UsaConsoleDeQuemChamou();
+    const char* ondeAPorta = "programa; a porta vem do registro, HKEY_CURRENT_USER\\Software\\Lorvane,\n"
+                             "valor Porta Serial (0 para COM1, 1 para COM2...).";
+#else
+    const char* ondeAPorta = "programa; a porta vem de Lorvane.conf em $XDG_CONFIG_HOME (ou ~/.config),\n"
+                             "chaves Porta Serial e Dispositivo Serial.";
+#endif
     if (leitor.isSet(ajuda)) {
         kvr::ui::EscreveNoTerminal(kvr::ui::TextoAjuda(
             QStringLiteral("kvr-desktop [opções]"),
             QStringLiteral("KVR Desktop " KVR_VERSAO ": prepara dicionários de feições para o coletor KVR-3 e os\n"
-                           "troca com ele pela porta serial. Os dicionários ficam na pasta Dic ao lado do\n"
-                           "programa; a porta vem de Lorvane.conf em $XDG_CONFIG_HOME (ou ~/.config),\n"
-                           "chaves Porta Serial e Dispositivo Serial."),
+                           "troca com ele pela porta serial. Os dicionários ficam na pasta Dic ao lado do\n")
+                + QString::fromUtf8(ondeAPorta),
             {ajuda, versao}));
         return 0;
     }

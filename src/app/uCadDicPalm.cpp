@@ -27,7 +27,7 @@
 #include "app/Controles.h"
 #include "app/Versao.h"
 #include "app/uCadastraDicionario.h"
-#include "link/PortaSerialQt.h"
+#include "link/PortaSerialDoSistema.h"
 #include "link/RelogioReal.h"
 #include "store/AcessoArquivo.h"
 #include "store/Anteriores.h"
@@ -123,7 +123,7 @@ TfCadDicPalm::TfCadDicPalm(QWidget* pai) : TfCadDicPalm(PastaDicPadrao(), {}, pa
 
 TfCadDicPalm::TfCadDicPalm(std::filesystem::path pastaDic, DependenciasJanela dependencias, QWidget* pai)
     : QMainWindow(pai), armazem_(std::move(pastaDic)), donoDaPasta_(dependencias.donoDaPasta),
-      portaPropria_(dependencias.porta ? nullptr : std::make_unique<link::PortaSerialQt>()),
+      portaPropria_(dependencias.porta ? nullptr : link::NovaPortaSerialDoSistema()),
       relogioProprio_(dependencias.relogio ? nullptr : std::make_unique<link::RelogioReal>()),
       VaComm1(dependencias.porta ? *dependencias.porta : *portaPropria_),
       relogio_(dependencias.relogio ? *dependencias.relogio : *relogioProprio_),

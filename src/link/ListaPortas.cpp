@@ -4,13 +4,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSerialPortInfo>
 #include <algorithm>
+#ifndef Q_OS_WIN
+#include <QSerialPortInfo>
+#endif
 
 namespace kvr::link {
 
 namespace {
 
+#ifndef Q_OS_WIN
 QString LeLinha(const QString& caminho)
 {
     QFile arquivo(caminho);
@@ -18,6 +21,7 @@ QString LeLinha(const QString& caminho)
         return {};
     return QString::fromUtf8(arquivo.readAll()).trimmed();
 }
+#endif
 
 // Canonical device path -> its first name under `pasta`.
 QHash<QString, QString> NomesPorId(const QString& pasta)
@@ -50,6 +54,8 @@ PortasDoSistema::PortasDoSistema(QString raizSys, QString pastaPorId)
 {
 }
 
+#ifndef Q_OS_WIN
+// (Windows: ListaPortasWin.cpp.)
 std::vector<PortaListada> PortasDoSistema::Portas()
 {
     std::vector<PortaListada> portas;
@@ -65,12 +71,6 @@ PortaListada PortasDoSistema::Descreve(const QString& dispositivo)
 {
     PortaListada porta;
     porta.Dispositivo = dispositivo;
-#ifdef Q_OS_WIN
-    const QSerialPortInfo info(dispositivo);
-    porta.Descricao = info.description();
-    porta.Fabricante = info.manufacturer();
-    porta.NumeroSerie = info.serialNumber();
-#else
     const QString real = QFileInfo(dispositivo).canonicalFilePath();
     if (real.isEmpty())
         return porta;
@@ -89,8 +89,8 @@ PortaListada PortasDoSistema::Descreve(const QString& dispositivo)
         }
         no = QFileInfo(no).path();
     }
-#endif
     return porta;
 }
+#endif
 
 } // namespace kvr::link

@@ -26,9 +26,10 @@ public:
     virtual PortaListada Descreve(const QString& dispositivo) = 0;
 };
 
-// The machine's ports through QSerialPortInfo. On Linux Qt opens each /dev/ttyS* for a moment to see
-// whether a UART sits behind it, so Portas() is called only when the user asks for the list; Descreve
-// reads sysfs alone and never touches a device.
+// The machine's ports. On Linux through QSerialPortInfo, which opens each /dev/ttyS* for a moment to
+// see whether a UART sits behind it, so Portas() is called only when the user asks for the list;
+// Descreve reads sysfs alone and never touches a device. On Windows from the registry's list of
+// serial ports (HARDWARE\DEVICEMAP\SERIALCOMM), described by the device manager's names.
 class PortasDoSistema : public FontePortas {
 public:
     explicit PortasDoSistema(QString raizSys = QStringLiteral("/sys"),

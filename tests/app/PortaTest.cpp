@@ -12,13 +12,15 @@
 
 #include "app/BarraSituacao.h"
 #include "app/uEscolhaPorta.h"
-#include "link/PortaSerialQt.h"
+#include "link/ConfiguracaoSerial.h"
 #include "support/JanelaTeste.h"
 #include "support/PortasFalsas.h"
 #include "support/Pty.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
+
+#include "link/PortaSerialQt.h"
 #endif
 
 namespace kvr::teste {
@@ -83,18 +85,17 @@ protected:
         VoltaAPortaDeTeste();
     }
 
-    // The settings name `dispositivo`, as a user's Lorvane.conf does.
+    // The settings name `dispositivo`, as a user's Lorvane.conf (on Windows, the registry) does.
     void Configura(const QString& dispositivo)
     {
-        QSettings settings(Conf(), QSettings::IniFormat);
-        settings.clear();
-        settings.setValue(QStringLiteral("Dispositivo Serial"), dispositivo);
+        const std::unique_ptr<QSettings> settings = link::SettingsDoUsuario();
+        settings->clear();
+        settings->setValue(QStringLiteral("Dispositivo Serial"), dispositivo);
     }
     QString Configurado() const
     {
-        return QSettings(Conf(), QSettings::IniFormat).value(QStringLiteral("Dispositivo Serial")).toString();
+        return link::SettingsDoUsuario()->value(QStringLiteral("Dispositivo Serial")).toString();
     }
-    QString Conf() const { return config_.filePath(QStringLiteral("Lorvane.conf")); }
 
 public:
     link::EstadoLink& Estado() { return Janela().Ligacao().Estado(); }
@@ -486,6 +487,21 @@ TEST_F(PortInTheWindow, TheBarTellsHowEachTransferEnded)
     EXPECT_TRUE(BotaoPorta()->toolTip().startsWith(
         QString::fromUtf8("A conexão com /dev/ttyUSB0 foi perdida: Input/output error.")));
 }
+
+#ifdef Q_OS_WIN
+// "Porta Serial" stored as a number, not as a text: the start-up's open fails on its type, told by the
+// general error report; no port is opened, the window works on without one.
+TEST_F(PortInTheWindow, APortNumberStoredAsANumberIsReportedAndNoPortOpens)
+{
+    link::SettingsDoUsuario()->setValue(QStringLiteral("Porta Serial"), 2); // QSettings writes a REG_DWORD
+    EsqueceCaixas();
+    Abre(Falsas());
+    EXPECT_EQ(porta.aberturas, 0);
+    EXPECT_FALSE(PortaDaJanela().Aberta());
+    EXPECT_EQ(Textos(), QStringList{QStringLiteral("Invalid data type for 'Porta Serial'.")});
+    EXPECT_EQ(Janela().windowTitle(), QStringLiteral("KVR Desktop 1.01")); // and the window is there
+}
+#endif
 
 } // namespace
 } // namespace kvr::teste

@@ -7,7 +7,7 @@
 
 #include "link/AberturaPorta.h"
 #include "link/ConfiguracaoSerial.h"
-#include "link/PortaSerialQt.h"
+#include "link/PortaSerialDoSistema.h"
 #include "support/Arquivos.h"
 #include "ui/Mensagens.h"
 
@@ -126,7 +126,8 @@ TEST_F(SettingsFile, AnOpenFailureBeepsAndShowsTheProgramsMessage)
     ui::Mensagens::ModoRoteiro(true);
     ui::Mensagens::LimpaRoteiro();
     QSettings settings = Settings("[General]\nDispositivo%20Serial=" + dir.filePath("nenhum").toStdString() + "\n");
-    link::PortaSerialQt porta;
+    const std::unique_ptr<link::PortaSerial> real = link::NovaPortaSerialDoSistema();
+    link::PortaSerial& porta = *real;
     link::AberturaPorta abertura(porta, nullptr, nullptr);
     EXPECT_FALSE(abertura.Abre(settings));
     EXPECT_FALSE(porta.Aberta());
