@@ -23,7 +23,7 @@ nice -n 10 cmake --build "$build/googletest-build" --target install --parallel "
 
 # Qt's tools (moc, rcc, uic) are the host's, of the same version.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DKVR_QT_WINDOWS="$qt" -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr \
+  -DKVR_BUILD_GUI=ON -DKVR_QT_WINDOWS="$qt" -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr \
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DKVR_WERROR="${KVR_WERROR:-OFF}" \
   -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
 [ $# -gt 0 ] || set -- kvr-desktop

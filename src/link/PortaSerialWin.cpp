@@ -350,12 +350,12 @@ void PortaSerialWin::RecolheEscritas(bool esperaPrazo, std::chrono::nanoseconds 
         if (::WaitForSingleObject(escrita.ov.hEvent, espera) != WAIT_OBJECT_0)
             break;
         DWORD feitos = 0;
-        if (!::GetOverlappedResult(Alca(porta_), &escrita.ov, &feitos, FALSE)) {
-            const DWORD codigo = ::GetLastError();
-            escritas_.pop_front();
-            FalhaEscrita(codigo);
-        }
+        const BOOL ok = ::GetOverlappedResult(Alca(porta_), &escrita.ov, &feitos, FALSE);
+        const DWORD codigo = ok ? 0 : ::GetLastError();
+        reserva_ = std::move(escritas_.front()); // its event serves the next write
         escritas_.pop_front();
+        if (!ok)
+            FalhaEscrita(codigo);
     }
     completas = escritas_.empty();
 }
@@ -370,7 +370,11 @@ int PortaSerialWin::EscreveBloco(const std::uint8_t* dados, int n)
     RecolheEscritas(false, prazo, completas);
     bool esperou = !completas;
 
-    auto escrita = std::make_unique<Escrita>();
+    std::unique_ptr<Escrita> escrita = reserva_ ? std::move(reserva_) : std::make_unique<Escrita>();
+    HANDLE evento = escrita->ov.hEvent;
+    ::ResetEvent(evento);
+    escrita->ov = OVERLAPPED{};
+    escrita->ov.hEvent = evento;
     escrita->bytes.assign(reinterpret_cast<const char*>(dados), static_cast<std::size_t>(std::max(0, n)));
     if (!::WriteFile(Alca(porta_), escrita->bytes.data(), static_cast<DWORD>(escrita->bytes.size()), nullptr,
                      &escrita->ov)) {

@@ -78,6 +78,7 @@ private:
     bool perdida_ = false; // lost since the last open: writes fail at once instead of waiting
     std::string entrada_;  // read ahead, not yet taken by Le
     std::deque<std::unique_ptr<Escrita>> escritas_; // handed to the driver, not yet completed
+    std::unique_ptr<Escrita> reserva_;              // a completed one, kept for the next write
     std::unique_ptr<FilaSaidaWin> filaPropria_;
     FilaSaidaWin* fila_;
     std::chrono::nanoseconds saida_{}; // when the last write's bytes left, on the queue's clock
