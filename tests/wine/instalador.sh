@@ -17,20 +17,21 @@ confere "instalado: a pasta Dic" test -d "$pasta/Dic"
 confere "o atalho no menu Iniciar" test -f "$atalho"
 confere "a entrada em Programas e Recursos" "$WINE" reg query "$chave" /v UninstallString
 
-# Started from where it was installed, it reads its Dic and shows the dictionary, then ends.
+# Started from where it was installed, it reads its Dic and shows the dictionary, then ends. Its port
+# (COM1, as the e2e step left the setting) is the peer's pty, so no box holds the start.
+inicia_parceiro
 printf 'PM,POSTE,90,\r\nLC,CERCA,0,\r\n' >"$pasta/Dic/AGUA.TXT"
 relatorio=$trabalho/relatorio-instalado.txt
 rm -f "$relatorio"
 KVR_RELATORIO_INICIO="$(caminho_windows "$relatorio")" timeout -k 10 60 "$WINE" "$pasta/kvr-desktop.exe" >/dev/null 2>&1 || true
 confere "o programa instalado abre com o título \"KVR Desktop $versao\"" grep -qx "titulo=KVR Desktop $versao" "$relatorio"
 confere "e lista o dicionário da sua pasta Dic" grep -qx "dic=AGUA" "$relatorio"
+para_parceiro
 
-# _?= runs the uninstaller where it is, and waits for it.
-confere "o desinstalador termina sem erro (/S)" timeout -k 10 "$limite" "$WINE" "$pasta/Desinstalar.exe" /S "_?=$pasta_win"
-rm -f "$pasta/Desinstalar.exe" # run in place, it cannot remove itself
-for arquivo in kvr-desktop.exe LEIA-ME.txt; do
-  confere "desinstalado: $arquivo" test ! -e "$pasta/$arquivo"
-done
+# As a user runs it: the uninstaller copies itself aside, returns, and the copy does the work.
+confere "o desinstalador termina sem erro (/S)" timeout -k 10 "$limite" "$WINE" "$pasta/Desinstalar.exe" /S
+desinstalado() { [ ! -e "$pasta/kvr-desktop.exe" ] && [ ! -e "$pasta/LEIA-ME.txt" ] && [ ! -e "$pasta/Desinstalar.exe" ]; }
+confere "desinstalados: kvr-desktop.exe, LEIA-ME.txt, Desinstalar.exe" espera 60 desinstalado
 confere "o atalho sai do menu Iniciar" test ! -e "$atalho"
 confere "a entrada sai de Programas e Recursos" bash -c "! '$WINE' reg query '$chave' >/dev/null 2>&1"
 confere "a pasta Dic fica, com o dicionário" cmp -s "$pasta/Dic/AGUA.TXT" <(printf 'PM,POSTE,90,\r\nLC,CERCA,0,\r\n')
