@@ -263,14 +263,32 @@ void PortaSerialWin::AoLer()
             ::CloseHandle(ov.hEvent);
             entrada_.resize(antes + n);
             if (!ok) {
+                Avisa();
                 MarcaPerdida(TextoDoErroWindows(codigo));
-                emit BytesRecebidos();
                 return;
             }
         }
     }
     IniciaLeitura();
-    emit BytesRecebidos();
+    Avisa();
+}
+
+void PortaSerialWin::Avisa()
+{
+    // From the event loop, not from inside this notification: Qt watches the read's event again only
+    // once the notification has returned, and a receive handler may open a message box meanwhile,
+    // whose event loop must go on hearing the port.
+    if (avisoPendente_)
+        return;
+    avisoPendente_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            avisoPendente_ = false;
+            if (BytesEsperando() > 0)
+                emit BytesRecebidos();
+        },
+        Qt::QueuedConnection);
 }
 
 void PortaSerialWin::CancelaLeitura()

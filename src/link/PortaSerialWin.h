@@ -61,6 +61,7 @@ private:
 
     void IniciaLeitura();
     void AoLer();
+    void Avisa();
     bool TomaResultadoLeitura(unsigned long& lidos, unsigned long& erro);
     void CancelaLeitura();
     void RecolheEscritas(bool esperaPrazo, std::chrono::nanoseconds prazo, bool& completas);
@@ -75,6 +76,7 @@ private:
     std::unique_ptr<Leitura> leitura_;
     QWinEventNotifier* aviso_ = nullptr;
     bool lendo_ = false;   // a ReadFile is pending
+    bool avisoPendente_ = false; // BytesRecebidos is on its way
     bool perdida_ = false; // lost since the last open: writes fail at once instead of waiting
     std::string entrada_;  // read ahead, not yet taken by Le
     std::deque<std::unique_ptr<Escrita>> escritas_; // handed to the driver, not yet completed
