@@ -64,6 +64,11 @@ fi
 "$WINESERVER" -w
 # One wine server for every step (its own messages into a log).
 "$WINESERVER" -p 2>>"$trabalho/wineserver.log"
+"$WINE" cmd /c exit >/dev/null 2>&1 # starts wine's services, which map the ports
+if [ "$(readlink "$WINEPREFIX/dosdevices/com1")" != "$com1" ]; then
+  echo "COM1 of the wine prefix is not the test's link ($(readlink "$WINEPREFIX/dosdevices/com1")): stopping" >&2
+  exit 1
+fi
 
 # Locales for wine's code pages and languages, defined inside the build folder.
 for local in ja_JP pt_BR; do
@@ -92,7 +97,7 @@ roda() {
   status=$?
   set -e
   local ms=$((($(date +%s%N) - inicio) / 1000000))
-  grep -v '^\[==========\]\|^\[  PASSED  \]' "$log" | grep '^\[\|Failure\|error' || true
+  grep -av '^\[==========\]\|^\[  PASSED  \]' "$log" | grep -a '^\[\|Failure\|error' || true
   p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log")
   f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log")
   p=${p:-0} f=${f:-0}
@@ -125,10 +130,14 @@ export KVR_TESTE_COM=COM1
 echo "== link"
 roda test_link C.UTF-8 "$build/tests/link/test_link.exe"
 echo "== window"
-roda test_app C.UTF-8 "$build/tests/app/test_app.exe"
+# Measured in the Linux desktop's fonts and style: the window's exact height under its status bar, and
+# the status bar's texts at their full length (Windows' wider fonts elide them, the tooltip keeps them).
+linux_so=PortInTheWindow.TheStatusBarGrowsTheWindowWithoutMovingThePanels:PortInTheWindow.TheBarShowsTheOpenPortOrWhyNoneOpened:PortInTheWindow.TheBarTellsHowEachTransferEnded
+echo "not run on Windows (Linux fonts and style): $linux_so"
+roda test_app C.UTF-8 "$build/tests/app/test_app.exe" --gtest_filter="-$linux_so"
 roda test_idioma-pt_BR pt_BR.UTF-8 "$build/tests/ambiente/test_idioma.exe"
 echo "== model"
-export KVR_MODELO_SEMENTES=2 KVR_MODELO_PASSOS=150
+export KVR_MODELO_SEMENTES=4 KVR_MODELO_PASSOS=400
 roda test_modelo C.UTF-8 "$build/tests/modelo/test_modelo.exe"
 unset KVR_MODELO_SEMENTES KVR_MODELO_PASSOS
 para_parceiro

@@ -498,7 +498,10 @@ TEST_F(PortInTheWindow, APortNumberStoredAsANumberIsReportedAndNoPortOpens)
     Abre(Falsas());
     EXPECT_EQ(porta.aberturas, 0);
     EXPECT_FALSE(PortaDaJanela().Aberta());
-    EXPECT_EQ(Textos(), QStringList{QStringLiteral("Invalid data type for 'Porta Serial'.")});
+    // The general error report ends a text with a full stop only after a letter or digit.
+    ASSERT_EQ(Caixas().size(), 1u);
+    EXPECT_EQ(Caixas()[0].Tipo, ui::TipoCaixa::Erro);
+    EXPECT_EQ(Caixas()[0].Texto, QStringLiteral("Invalid data type for 'Porta Serial'"));
     EXPECT_EQ(Janela().windowTitle(), QStringLiteral("KVR Desktop 1.01")); // and the window is there
 }
 #endif

@@ -89,12 +89,14 @@ TEST_F(PortaCom, CarriesEveryByteValueBothWays)
     Escreve(todos);
     EXPECT_TRUE(porta.EscreveByte(0x0D));
     EXPECT_LT(porta.TempoDesdeASaida(), 200ms);
+    // The port says when bytes wait, from the event loop.
+    ASSERT_TRUE(EsperaAte([&] { return avisos > 0; }, 5s));
+    EXPECT_GT(porta.BytesEsperando(), 0);
     ASSERT_TRUE(EsperaAte([&] {
         Toma();
         return recebido.size() >= todos.size() + 1;
     }, 5s));
     EXPECT_TRUE(recebido == todos + "\r") << recebido.size();
-    EXPECT_GE(avisos, 1);
     std::uint8_t nada[4];
     EXPECT_EQ(porta.Le(nada, 4), 0); // nothing waits: no waiting either
 

@@ -142,6 +142,7 @@ TEST_F(ChaveDeTeste, AValueOfAnotherTypeOpensNoPort)
     ui::Mensagens::LimpaRoteiro();
     RelogioFalso relogio;
     PortaFalsa porta(relogio);
+    porta.aberta = false;
     link::AberturaPorta abertura(porta, nullptr, nullptr);
     EXPECT_THROW(abertura.Abre(*link::SettingsDoUsuario()), link::ErroLink);
     EXPECT_FALSE(porta.Aberta());
