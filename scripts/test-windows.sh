@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds KVR Desktop for 64-bit Windows (scripts/build-windows.sh: mingw-w64 and a static Qt built once
-# from Debian's source) and tests it under wine, headless or in a private Xvfb. Each step ends with its
+# from Debian's source) and tests it under wine, in a private Xvfb (the test programs offscreen). Each step ends with its
 # count line; the last line is "windows: N passed, M failed".
 #   store      test_store.exe with the Western ANSI code page (1252) and the Japanese one (932), where a
 #              file name that goes through a narrow call loses its accents
@@ -15,13 +15,16 @@
 #   packages   the zip and the installer (scripts/pacotes-windows.sh); the installer installed silently,
 #              its program started, then uninstalled with Dic kept
 # The Linux programs come from build/ (or $KVR_BUILD_DIR), built here when missing. Wine maps only COM1,
-# to the test's own pseudo-terminal; the machine's serial ports are never opened.
+# to the test's own pseudo-terminal; the machine's serial ports are never opened. KVR_WINDOWS_PASSOS
+# names the steps to run (default: all of them, in the order above).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KVR_WINDOWS_BUILD_DIR:-$root/build-windows}
 linux=${KVR_BUILD_DIR:-$root/build}
 limite=${KVR_WINE_TIMEOUT:-300} # seconds for one run of a test program under wine
 inicio_total=$SECONDS
+passos=" ${KVR_WINDOWS_PASSOS:-store link window model e2e bench packages} "
+quer() { [[ "$passos" == *" $1 "* ]]; }
 
 "$root/scripts/install-deps.sh" cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine64 locales xvfb xauth \
   x11-utils xdotool imagemagick nsis zip librsvg2-bin icoutils qt6-translations-l10n
@@ -53,6 +56,11 @@ encerra() {
   "$WINESERVER" -k 2>/dev/null || true
 }
 trap encerra EXIT
+
+# One private X server for the whole run: wine's desktop process starts with the first program and
+# keeps the display it found, so the windows of the later steps need it from the start. The test
+# programs themselves run offscreen.
+inicia_xvfb
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   timeout -k 10 "$limite" "$WINE" wineboot --init >/dev/null 2>&1
@@ -92,7 +100,8 @@ roda() {
   local log=$build/$nome.log inicio status p f
   inicio=$(date +%s%N)
   set +e
-  env -u LANG -u LANGUAGE LC_ALL="$local" QT_QPA_PLATFORM=offscreen timeout -k 10 "$limite" \
+  # (Wine hands a Windows program QT_* variables only under the name WINEQT_*.)
+  env -u LANG -u LANGUAGE LC_ALL="$local" WINEQT_QPA_PLATFORM=offscreen timeout -k 10 "$limite" \
     "$WINE" "$programa" --gtest_brief=1 "$@" >"$log" 2>&1
   status=$?
   set -e
@@ -121,47 +130,56 @@ para_parceiro() {
   parceiro_pid=
 }
 
-echo "== store"
-roda test_store-cp1252 C.UTF-8 "$build/tests/store/test_store.exe"
-roda test_store-cp932 ja_JP.UTF-8 "$build/tests/store/test_store.exe"
+if quer store; then
+  echo "== store"
+  roda test_store-cp1252 C.UTF-8 "$build/tests/store/test_store.exe"
+  roda test_store-cp932 ja_JP.UTF-8 "$build/tests/store/test_store.exe"
+fi
 
 inicia_parceiro
 export KVR_TESTE_COM=COM1
-echo "== link"
-roda test_link C.UTF-8 "$build/tests/link/test_link.exe"
-echo "== window"
+if quer link; then
+  echo "== link"
+  roda test_link C.UTF-8 "$build/tests/link/test_link.exe"
+fi
+if quer window; then
+  echo "== window"
 # Measured in the Linux desktop's fonts and style: the window's exact height under its status bar, and
 # the status bar's texts at their full length (Windows' wider fonts elide them, the tooltip keeps them).
-linux_so=PortInTheWindow.TheStatusBarGrowsTheWindowWithoutMovingThePanels:PortInTheWindow.TheBarShowsTheOpenPortOrWhyNoneOpened:PortInTheWindow.TheBarTellsHowEachTransferEnded
-echo "not run on Windows (Linux fonts and style): $linux_so"
-roda test_app C.UTF-8 "$build/tests/app/test_app.exe" --gtest_filter="-$linux_so"
-roda test_idioma-pt_BR pt_BR.UTF-8 "$build/tests/ambiente/test_idioma.exe"
-echo "== model"
-export KVR_MODELO_SEMENTES=4 KVR_MODELO_PASSOS=400
-roda test_modelo C.UTF-8 "$build/tests/modelo/test_modelo.exe"
-unset KVR_MODELO_SEMENTES KVR_MODELO_PASSOS
+  linux_so=PortInTheWindow.TheStatusBarGrowsTheWindowWithoutMovingThePanels:PortInTheWindow.TheBarShowsTheOpenPortOrWhyNoneOpened:PortInTheWindow.TheBarTellsHowEachTransferEnded
+  echo "not run on Windows (Linux fonts and style): $linux_so"
+  roda test_app C.UTF-8 "$build/tests/app/test_app.exe" --gtest_filter="-$linux_so"
+  roda test_idioma-pt_BR pt_BR.UTF-8 "$build/tests/ambiente/test_idioma.exe"
+fi
+if quer model; then
+  echo "== model"
+  export KVR_MODELO_SEMENTES=4 KVR_MODELO_PASSOS=400
+  roda test_modelo C.UTF-8 "$build/tests/modelo/test_modelo.exe"
+  unset KVR_MODELO_SEMENTES KVR_MODELO_PASSOS
+fi
 para_parceiro
 
-echo "== e2e"
-passou=0 falhou=0
-inicia_xvfb
-source "$root/tests/wine/e2e.sh"
-para_xvfb
-echo "e2e under wine: $passou passed, $falhou failed"
-soma "$passou" "$falhou"
+if quer e2e; then
+  echo "== e2e"
+  passou=0 falhou=0 t0=$SECONDS
+  source "$root/tests/wine/e2e.sh"
+  echo "e2e under wine: $passou passed, $falhou failed in $((SECONDS - t0)) s"
+  soma "$passou" "$falhou"
+fi
 
-echo "== bench"
-source "$root/tests/wine/bench.sh"
+if quer bench; then
+  echo "== bench"
+  source "$root/tests/wine/bench.sh"
+fi
 
-echo "== packages"
-passou=0 falhou=0
-t0=$SECONDS
-"$root/scripts/pacotes-windows.sh" | sed 's/^/  /'
-inicia_xvfb
-source "$root/tests/wine/instalador.sh"
-para_xvfb
-echo "packages under wine: $passou passed, $falhou failed in $((SECONDS - t0)) s"
-soma "$passou" "$falhou"
+if quer packages; then
+  echo "== packages"
+  passou=0 falhou=0 t0=$SECONDS
+  "$root/scripts/pacotes-windows.sh" | sed 's/^/  /'
+  source "$root/tests/wine/instalador.sh"
+  echo "packages under wine: $passou passed, $falhou failed in $((SECONDS - t0)) s"
+  soma "$passou" "$falhou"
+fi
 
 echo "windows: $total_passou passed, $total_falhou failed ($((SECONDS - inicio_total)) s)"
 exit $rc

@@ -9,7 +9,7 @@ simulador_pid=$!
 espera 10 grep -q '^Dispositivo Serial: ' "$bench/simulador.log"
 ln -sfn "$(sed -n 's/^Dispositivo Serial: //p' "$bench/simulador.log")" "$com1"
 set +e
-KVR_TESTE_COM=COM1 KVR_BANCADA_RECEBIDOS="$(caminho_windows "$bench/recebidos")" QT_QPA_PLATFORM=offscreen \
+KVR_TESTE_COM=COM1 KVR_BANCADA_RECEBIDOS="$(caminho_windows "$bench/recebidos")" WINEQT_QPA_PLATFORM=offscreen \
   timeout -k 10 "$limite" "$WINE" "$build/bench/envio/bench_envio.exe" "${KVR_BENCH_RODADAS:-5}" 2>&1 |
   tee "$bench/bench_envio.log" | sed 's/^/  /'
 set -e

@@ -28,13 +28,13 @@ espera() {
 
 # The X window titled exactly $1, if there is one (needs DISPLAY).
 janela() {
-  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+  { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; } | head -n 1
 }
 ha_janela() {
   [ -n "$(janela "$1")" ]
 }
 quantas_janelas() {
-  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l
+  { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; } | wc -l
 }
 
 # A private X server for the windows that must be real; its display becomes DISPLAY.

@@ -1,4 +1,4 @@
-# End to end under wine, sourced by scripts/test-windows.sh (with DISPLAY on a private Xvfb): the real
+# End to end under wine, sourced by scripts/test-windows.sh (DISPLAY is its private Xvfb): the real
 # kvr-desktop.exe, its port the COM1 that wine maps to the pseudo-terminal of the Linux
 # kvr-handheld-sim. The user's steps come through xdotool; what the program did is read from the files
 # on both sides and from its link trace (kvr.link), written to its stderr.
@@ -26,8 +26,10 @@ simulador_pid=$!
 espera 10 grep -q '^Dispositivo Serial: ' "$e2e/simulador.log"
 ln -sfn "$(sed -n 's/^Dispositivo Serial: //p' "$e2e/simulador.log")" "$com1"
 
-LC_ALL=pt_BR.UTF-8 QT_FORCE_STDERR_LOGGING=1 QT_LOGGING_RULES="kvr.link.debug=true" \
-  QT_MESSAGE_PATTERN="%{time hh:mm:ss.zzz} %{message}" \
+# Wine hands the program a variable QT_* only when it is named WINEQT_* (a Linux desktop's Qt settings
+# would mislead a Windows Qt). A window program logs to the debugger unless told to use its stderr.
+LC_ALL=pt_BR.UTF-8 WINEQT_FORCE_STDERR_LOGGING=1 WINEQT_LOGGING_RULES="kvr.link.debug=true" \
+  WINEQT_MESSAGE_PATTERN="%{time hh:mm:ss.zzz} %{message}" \
   "$WINE" "$e2e/programa/kvr-desktop.exe" >"$e2e/programa.log" 2>&1 &
 programa_pid=$!
 
@@ -49,10 +51,16 @@ confere "o envio chega ao Palm byte a byte (AGUA.TXT)" espera 30 enviado
 recebido() { [ -f "$e2e/programa/Dic/CAMPO.TXT" ] && cmp -s "$e2e/programa/Dic/CAMPO.TXT" "$e2e/CAMPO.TXT"; }
 confere "o dicionário do Palm chega a Dic byte a byte (CAMPO.TXT)" espera 40 recebido
 
-# 3. The screenshot, once the window has shown the received dictionary.
-sleep 1
+# 3. The screenshot, once the progress dialog has gone and the window shows the received dictionary.
+# Taken from the screen (the root window) where the main window stands: wine draws each window itself.
+sem_dialogo() { ! ha_janela "Comunicação"; }
+espera 10 sem_dialogo || true
+sleep 2
 rm -f "$build/janela-windows.png"
-[ -z "$principal" ] || import -window "$principal" "$build/janela-windows.png" 2>/dev/null || true
+if [ -n "$principal" ]; then
+  eval "$(xdotool getwindowgeometry --shell "$principal")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$build/janela-windows.png" 2>/dev/null || true
+fi
 confere "captura da janela em $build/janela-windows.png" test -s "$build/janela-windows.png"
 
 # 4. The pulled line.

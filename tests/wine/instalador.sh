@@ -1,4 +1,4 @@
-# The installer under wine, sourced by scripts/test-windows.sh (with DISPLAY on a private Xvfb): a silent
+# The installer under wine, sourced by scripts/test-windows.sh (DISPLAY is its private Xvfb): a silent
 # install for the current user, the installed program started (it lists the dictionary put in its Dic),
 # a silent uninstall that removes the program, its shortcut and its entry, and keeps Dic.
 versao=$(sed -n 's/^set(KVR_VERSION_TEXT "\(.*\)")$/\1/p' "$root/CMakeLists.txt")
