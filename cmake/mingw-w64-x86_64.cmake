@@ -8,8 +8,10 @@ set(CMAKE_C_COMPILER ${KVR_MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${KVR_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${KVR_MINGW_TRIPLET}-windres)
 
-# Libraries and headers come from the Windows sysroot only, never from the Linux system.
-set(CMAKE_FIND_ROOT_PATH /usr/${KVR_MINGW_TRIPLET})
+# Libraries and headers come from the Windows sysroot only, never from the Linux system; and from the
+# static Qt for Windows that scripts/qt-windows.sh builds, when KVR_QT_WINDOWS names its prefix.
+set(CMAKE_FIND_ROOT_PATH /usr/${KVR_MINGW_TRIPLET} ${KVR_QT_WINDOWS})
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KVR_QT_WINDOWS)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -14,15 +14,16 @@ jobs=${KVR_JOBS:-2}
   dpkg-dev xz-utils >&2
 
 versao=$(dpkg-query -W -f='${Version}' qt6-base-dev) # the host's tools (moc, rcc) must be the same version
-# Everything that changes the result is in the cache's name.
+# Everything that changes the result is in the cache's name. Without OpenGL, Qt 6.4 still turns on its
+# dynamic OpenGL loading for Windows, and the Windows platform plugin then does not compile.
 opcoes=(
   -DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
   -DQT_BUILD_BENCHMARKS=OFF -DQT_BUILD_MANUAL_TESTS=OFF -DQT_GENERATE_SBOM=OFF
-  -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_printsupport=OFF
-  -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF -DFEATURE_testlib=ON -DFEATURE_tabletevent=OFF
+  -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF
+  -DFEATURE_printsupport=OFF -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF -DFEATURE_testlib=ON -DFEATURE_tabletevent=OFF
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
   -DFEATURE_system_freetype=OFF -DFEATURE_system_libpng=OFF -DFEATURE_system_jpeg=OFF -DFEATURE_jpeg=OFF
-  -DFEATURE_gif=OFF -DFEATURE_sql=OFF -DFEATURE_openssl=OFF -DFEATURE_zstd=OFF
+  -DFEATURE_gif=OFF -DFEATURE_openssl=OFF -DFEATURE_zstd=OFF
 )
 marca=$(printf '%s\n' "$versao" "${opcoes[@]}" | sha256sum | cut -c1-12)
 cache=${KVR_QT_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kvr-desktop}

@@ -1,68 +1,185 @@
 #!/usr/bin/env bash
-# Builds the store and its tests for 64-bit Windows with mingw-w64 and runs them under wine, headless:
-# once with the Western ANSI code page (1252) and once with the Japanese one (932), where a file name
-# that goes through a narrow call loses its accents. Installs what is missing; ends with the counts.
+# Builds KVR Desktop for 64-bit Windows (scripts/build-windows.sh: mingw-w64 and a static Qt built once
+# from Debian's source) and tests it under wine, in a private Xvfb (the test programs offscreen). Each step ends with its
+# count line; the last line is "windows: N passed, M failed".
+#   store      test_store.exe with the Western ANSI code page (1252) and the Japanese one (932), where a
+#              file name that goes through a narrow call loses its accents
+#   link       test_link.exe: the link on fakes, the setting in the registry, and the Win32 port on COM1,
+#              which wine maps to a pseudo-terminal held by the Linux kvr-parceiro-pty (tests/wine)
+#   window     test_app.exe and test_idioma.exe (Sim/Não from the built-in translation), offscreen, the
+#              test windows' port on COM1 as well
+#   model      test_modelo.exe, a short walk
+#   e2e        kvr-desktop.exe in Xvfb against the Linux kvr-handheld-sim on COM1: an upload and a
+#              download compared byte for byte, a pulled line told once, a screenshot
+#   bench      bench_envio.exe: the upload's time against the protocol's minimum (a figure, no check)
+#   packages   the zip and the installer (scripts/pacotes-windows.sh); the installer installed silently,
+#              its program started, then uninstalled with Dic kept
+# The Linux programs come from build/ (or $KVR_BUILD_DIR), built here when missing. Wine maps only COM1,
+# to the test's own pseudo-terminal; the machine's serial ports are never opened. KVR_WINDOWS_PASSOS
+# names the steps to run (default: all of them, in the order above).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KVR_WINDOWS_BUILD_DIR:-$root/build-windows}
-jobs=${KVR_JOBS:-2}
-limite=${KVR_WINE_TIMEOUT:-300} # seconds for one run of the tests under wine
+linux=${KVR_BUILD_DIR:-$root/build}
+limite=${KVR_WINE_TIMEOUT:-300} # seconds for one run of a test program under wine
+inicio_total=$SECONDS
+passos=" ${KVR_WINDOWS_PASSOS:-store link window model e2e bench packages} "
+quer() { [[ "$passos" == *" $1 "* ]]; }
 
-"$root/scripts/install-deps.sh" cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine64 locales
+"$root/scripts/install-deps.sh" cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine64 locales xvfb xauth \
+  x11-utils xdotool imagemagick nsis zip librsvg2-bin icoutils qt6-translations-l10n
 
-wine=$(command -v wine64 || true)
-[ -n "$wine" ] || wine=/usr/lib/wine/wine64
-wineserver=$(command -v wineserver || true)
-[ -n "$wineserver" ] || wineserver=/usr/lib/wine/wineserver64
-toolchain=$root/cmake/mingw-w64-x86_64.cmake
+t0=$SECONDS
+"$root/scripts/build-windows.sh" test_store test_link test_app test_idioma test_modelo bench_envio kvr-desktop
+echo "build for Windows: $((SECONDS - t0)) s"
+# The Linux side: the handheld simulator and the pseudo-terminal peer of the port's tests.
+KVR_BUILD_DIR="$linux" KVR_TARGETS="kvr-handheld-sim kvr-parceiro-pty" "$root/scripts/build.sh" >/dev/null
 
-# GoogleTest from Debian's source package, built with the same compiler into the build folder.
-gtest=$build/googletest
-if [ ! -f "$build/googletest-build/CMakeCache.txt" ]; then
-  cmake -S /usr/src/googletest -B "$build/googletest-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest" -DCMAKE_INSTALL_MESSAGE=NEVER >/dev/null
-fi
-cmake --build "$build/googletest-build" --target install --parallel "$jobs"
-
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DKVR_BUILD_GUI=OFF -DKVR_WERROR="${KVR_WERROR:-OFF}" -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
-cmake --build "$build" --target test_store --parallel "$jobs"
-
-# Wine: its own prefix in the build folder, no display, no Mono or Gecko prompts, no debug chatter.
+WINE=$(command -v wine64 || true)
+[ -n "$WINE" ] || WINE=/usr/lib/wine/wine64
+WINESERVER=$(command -v wineserver || true)
+[ -n "$WINESERVER" ] || WINESERVER=/usr/lib/wine/wineserver64
+export WINE WINESERVER
+# Wine: its own prefix in the build folder, no Mono or Gecko prompts, no debug chatter.
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
-trap '"$wineserver" -k 2>/dev/null || true' EXIT
+# shellcheck source=../tests/wine/comum.sh
+source "$root/tests/wine/comum.sh"
+
+trabalho=$build/wine
+mkdir -p "$trabalho"
+com1=$trabalho/com1 # the link wine's COM1 names; it points at whichever pty the current step uses
+parceiro_pid=
+encerra() {
+  [ -z "$parceiro_pid" ] || kill "$parceiro_pid" 2>/dev/null || true
+  para_xvfb
+  "$WINESERVER" -k 2>/dev/null || true
+}
+trap encerra EXIT
+
+# One private X server for the whole run: wine's desktop process starts with the first program and
+# keeps the display it found, so the windows of the later steps need it from the start. The test
+# programs themselves run offscreen.
+inicia_xvfb
+
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  timeout -k 10 "$limite" "$wine" wineboot --init >/dev/null 2>&1
-  "$wineserver" -w
+  timeout -k 10 "$limite" "$WINE" wineboot --init >/dev/null 2>&1
+  "$WINESERVER" -w
 fi
-# Wine takes its ANSI code page from the locale; the Japanese one is defined inside the build folder.
-if [ ! -d "$build/locale/ja_JP.UTF-8" ]; then
-  mkdir -p "$build/locale"
-  localedef -i ja_JP -f UTF-8 "$build/locale/ja_JP.UTF-8"
+# COM1 is the test's link, and only COM1: wine gives the machine's own serial devices other names.
+"$WINE" reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$com1" /f >/dev/null 2>&1
+"$WINESERVER" -k 2>/dev/null || true
+"$WINESERVER" -w
+# One wine server for every step (its own messages into a log).
+"$WINESERVER" -p 2>>"$trabalho/wineserver.log"
+"$WINE" cmd /c exit >/dev/null 2>&1 # starts wine's services, which map the ports
+if [ "$(readlink "$WINEPREFIX/dosdevices/com1")" != "$com1" ]; then
+  echo "COM1 of the wine prefix is not the test's link ($(readlink "$WINEPREFIX/dosdevices/com1")): stopping" >&2
+  exit 1
 fi
 
-passed=0 failed=0 rc=0
-for locale in C.UTF-8 ja_JP.UTF-8; do
-  log=$build/test_store-$locale.log
+# Locales for wine's code pages and languages, defined inside the build folder.
+for local in ja_JP pt_BR; do
+  if [ ! -d "$build/locale/$local.UTF-8" ]; then
+    mkdir -p "$build/locale"
+    localedef -i "$local" -f UTF-8 "$build/locale/$local.UTF-8"
+  fi
+done
+export LOCPATH=$build/locale
+
+total_passou=0 total_falhou=0 rc=0
+soma() { # soma <passed> <failed>
+  total_passou=$((total_passou + $1)) total_falhou=$((total_falhou + $2))
+  [ "$2" -eq 0 ] || rc=1
+}
+
+# roda <name> <locale> <program> [arguments]: a GoogleTest program under wine; prints its count line.
+roda() {
+  local nome=$1 local=$2 programa=$3
+  shift 3
+  local log=$build/$nome.log inicio status p f
   inicio=$(date +%s%N)
   set +e
-  env -u LANG -u LANGUAGE LOCPATH="$build/locale" LC_ALL="$locale" timeout -k 10 "$limite" \
-    "$wine" "$build/tests/store/test_store.exe" --gtest_brief=1 >"$log" 2>&1
+  # (Wine hands a Windows program QT_* variables only under the name WINEQT_*.)
+  env -u LANG -u LANGUAGE LC_ALL="$local" WINEQT_QPA_PLATFORM=offscreen timeout -k 10 "$limite" \
+    "$WINE" "$programa" --gtest_brief=1 "$@" >"$log" 2>&1
   status=$?
   set -e
-  ms=$((($(date +%s%N) - inicio) / 1000000))
-  grep -v '^\[==========\]\|^\[  PASSED  \]' "$log" || true
+  local ms=$((($(date +%s%N) - inicio) / 1000000))
+  grep -av '^\[==========\]\|^\[  PASSED  \]' "$log" | grep -a '^\[\|Failure\|error' || true
   p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log")
   f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log")
   p=${p:-0} f=${f:-0}
-  [ "$status" -ne 124 ] || echo "test_store.exe ($locale) did not end within $limite s"
+  [ "$status" -ne 124 ] || echo "$nome did not end within $limite s"
   # A run that crashed or was cut off counts as one failure.
   if [ "$status" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; fi
-  printf 'test_store.exe under wine, %s: %d passed, %d failed in %d.%03d s (exit %d; log %s)\n' \
-    "$locale" "$p" "$f" $((ms / 1000)) $((ms % 1000)) "$status" "$log"
-  passed=$((passed + p)) failed=$((failed + f))
-  [ "$status" -eq 0 ] || rc=1
-done
-echo "windows: $passed passed, $failed failed"
+  printf '%s under wine: %d passed, %d failed in %d.%03d s (exit %d; log %s)\n' \
+    "$nome" "$p" "$f" $((ms / 1000)) $((ms % 1000)) "$status" "$log"
+  soma "$p" "$f"
+}
+
+# The peer on COM1's pty, for the port's tests and the test windows.
+inicia_parceiro() {
+  "$linux/kvr-parceiro-pty" "$com1" >"$trabalho/parceiro.log" 2>&1 &
+  parceiro_pid=$!
+  espera 10 grep -q '^pronto' "$trabalho/parceiro.log"
+}
+para_parceiro() {
+  kill "$parceiro_pid" 2>/dev/null || true
+  wait "$parceiro_pid" 2>/dev/null || true
+  parceiro_pid=
+}
+
+if quer store; then
+  echo "== store"
+  roda test_store-cp1252 C.UTF-8 "$build/tests/store/test_store.exe"
+  roda test_store-cp932 ja_JP.UTF-8 "$build/tests/store/test_store.exe"
+fi
+
+inicia_parceiro
+export KVR_TESTE_COM=COM1
+if quer link; then
+  echo "== link"
+  roda test_link C.UTF-8 "$build/tests/link/test_link.exe"
+fi
+if quer window; then
+  echo "== window"
+# Measured in the Linux desktop's fonts and style: the window's exact height under its status bar, and
+# the status bar's texts at their full length (Windows' wider fonts elide them, the tooltip keeps them).
+  linux_so=PortInTheWindow.TheStatusBarGrowsTheWindowWithoutMovingThePanels:PortInTheWindow.TheBarShowsTheOpenPortOrWhyNoneOpened:PortInTheWindow.TheBarTellsHowEachTransferEnded
+  echo "not run on Windows (Linux fonts and style): $linux_so"
+  roda test_app C.UTF-8 "$build/tests/app/test_app.exe" --gtest_filter="-$linux_so"
+  roda test_idioma-pt_BR pt_BR.UTF-8 "$build/tests/ambiente/test_idioma.exe"
+fi
+if quer model; then
+  echo "== model"
+  export KVR_MODELO_SEMENTES=4 KVR_MODELO_PASSOS=400
+  roda test_modelo C.UTF-8 "$build/tests/modelo/test_modelo.exe"
+  unset KVR_MODELO_SEMENTES KVR_MODELO_PASSOS
+fi
+para_parceiro
+
+if quer e2e; then
+  echo "== e2e"
+  passou=0 falhou=0 t0=$SECONDS
+  source "$root/tests/wine/e2e.sh"
+  echo "e2e under wine: $passou passed, $falhou failed in $((SECONDS - t0)) s"
+  soma "$passou" "$falhou"
+fi
+
+if quer bench; then
+  echo "== bench"
+  source "$root/tests/wine/bench.sh"
+fi
+
+if quer packages; then
+  echo "== packages"
+  passou=0 falhou=0 t0=$SECONDS
+  "$root/scripts/pacotes-windows.sh" | sed 's/^/  /'
+  source "$root/tests/wine/instalador.sh"
+  echo "packages under wine: $passou passed, $falhou failed in $((SECONDS - t0)) s"
+  soma "$passou" "$falhou"
+fi
+
+echo "windows: $total_passou passed, $total_falhou failed ($((SECONDS - inicio_total)) s)"
 exit $rc

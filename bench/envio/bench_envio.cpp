@@ -1,6 +1,7 @@
-// Upload pacing: the real main window sends a dictionary of 100 features over its QSerialPort to a
-// simulated handheld on a pseudo-terminal, the way a user does it ("Salvar no Palm", Yes). Prints the
-// upload's wall time against the protocol's minimum, 520 ms + 5 ms per name or line character.
+// Upload pacing: the real main window sends a dictionary of 100 features over its serial port to a
+// simulated handheld, the way a user does it ("Salvar no Palm", Yes): on Linux over a pseudo-terminal,
+// on Windows (under wine) over a COM port mapped to the pseudo-terminal of the Linux simulator. Prints
+// the upload's wall time against the protocol's minimum, 520 ms + 5 ms per name or line character.
 //
 // The upload is timed from the inside: it starts when the dialog's label is repainted with
 // "Dicionário ... sendo transferido..." (its second step) and ends when the dialog closes (its last).
@@ -19,9 +20,13 @@
 #include <vector>
 
 #include "app/uCadDicPalm.h"
-#include "support/BancadaPty.h"
 #include "support/Espera.h"
 #include "ui/Mensagens.h"
+#ifdef _WIN32
+#include "support/BancadaCom.h"
+#else
+#include "support/BancadaPty.h"
+#endif
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -88,9 +93,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int rodadas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
+#ifdef _WIN32
+    kvr::teste::BancadaCom bancada;
+#else
     kvr::teste::BancadaPty bancada;
-    const fs::path& dic = bancada.Dic();
     kvr::teste::LadoPalm& palm = bancada.Palm();
+#endif
+    const fs::path& dic = bancada.Dic();
     const std::string nome = "LEVANTAMENTO";
     const std::vector<std::string> linhas = CemFeicoes();
     std::string arquivo;
@@ -102,7 +111,11 @@ int main(int argc, char** argv)
     std::ofstream(dic / (nome + ".TXT"), std::ios::binary) << arquivo;
     const double minimo = 520.0 + 5.0 * static_cast<double>(caracteres);
 
+#ifdef _WIN32
+    kvr::TfCadDicPalm* aberta = bancada.AbreJanela();
+#else
     kvr::TfCadDicPalm* aberta = bancada.AbreJanela(true);
+#endif
     if (!aberta)
         return 1;
     kvr::TfCadDicPalm& janela = *aberta;
@@ -115,6 +128,9 @@ int main(int argc, char** argv)
     std::vector<double> envios, trocas;
     for (int r = 0; r < rodadas; ++r) {
         cronometro.Iniciou = cronometro.Terminou = false;
+#ifdef _WIN32
+        bancada.EsqueceRecebido(nome);
+#endif
         kvr::ui::Mensagens::LimpaRoteiro();
         kvr::ui::Mensagens::ProximaResposta(kvr::ui::Resposta::Sim);
         const Relogio::time_point pedido = Relogio::now();
@@ -124,6 +140,9 @@ int main(int argc, char** argv)
             return 1;
         }
         // Let the handheld take the last frames before looking at what it stored.
+#ifdef _WIN32
+        const bool chegou = bancada.Recebido(nome, arquivo, 5s);
+#else
         std::size_t recebidos = 0;
         std::string conteudo;
         kvr::teste::EsperaAte(
@@ -135,7 +154,9 @@ int main(int argc, char** argv)
                 return recebidos == static_cast<std::size_t>(r + 1);
             },
             5s);
-        if (conteudo != arquivo) {
+        const bool chegou = conteudo == arquivo;
+#endif
+        if (!chegou) {
             std::fprintf(stderr, "run %d: the handheld did not receive the file as stored\n", r + 1);
             return 1;
         }

@@ -7,6 +7,10 @@
 #include <QTimer>
 #include <optional>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #include "app/Ambiente.h"
 #include "app/Controles.h"
 #include "app/TelaGrafica.h"
@@ -19,6 +23,16 @@
 #include "ui/Mensagens.h"
 
 namespace {
+#ifdef Q_OS_WIN
+// A window program has no console of its own: the answers go to the one it was started from, if any.
+void UsaConsoleDeQuemChamou()
+{
+    if (::GetStdHandle(STD_OUTPUT_HANDLE) == nullptr && ::AttachConsole(ATTACH_PARENT_PROCESS)
+        && std::freopen("CONOUT$", "w", stdout))
+        ::SetConsoleOutputCP(CP_UTF8);
+}
+#endif
+
 // --help and --version are answered on the terminal, before anything needs a display. Every other
 // argument is left to QApplication (-platform, -style ...), as before.
 std::optional<int> RespondeLinhaDeComando(int argc, char** argv)
@@ -33,21 +47,30 @@ std::optional<int> RespondeLinhaDeComando(int argc, char** argv)
     const QCommandLineOption versao = kvr::ui::OpcaoVersao();
     leitor.addOptions({ajuda, versao});
     leitor.parse(argumentos); // an unknown option is Qt's business
+#ifdef Q_OS_WIN
+    if (leitor.isSet(ajuda) || leitor.isSet(versao))
+        UsaConsoleDeQuemChamou();
+    const char* ondeAPorta = "no registro, HKEY_CURRENT_USER\\Software\\Lorvane,\n"
+                             "valores Porta Serial e Dispositivo Serial";
+#else
+    const char* ondeAPorta = "em\nLorvane.conf em $XDG_CONFIG_HOME ou ~/.config, chaves Porta Serial e\n"
+                             "Dispositivo Serial";
+#endif
     if (leitor.isSet(ajuda)) {
         kvr::ui::EscreveNoTerminal(kvr::ui::TextoAjuda(
             QStringLiteral("kvr-desktop [opções]"),
             QStringLiteral("KVR Desktop " KVR_VERSAO ": prepara dicionários de feições para o coletor KVR-3 e os\n"
                            "troca com ele pela porta serial. Os dicionários ficam na pasta Dic ao lado do\n"
                            "programa.\n\n"
-                           "Porta serial: a escolhida clicando na porta, na barra de status (guardada em\n"
-                           "Lorvane.conf em $XDG_CONFIG_HOME ou ~/.config, chaves Porta Serial e\n"
-                           "Dispositivo Serial). Sem escolha, a porta é %1, ou o único\n"
-                           "adaptador serial USB ligado, quando há exatamente um.\n\n"
-                           "Rastro da ligação com o Palm (porta, quadros enviados e recebidos), no terminal:\n"
-                           "  QT_LOGGING_RULES=\"kvr.link.debug=true\" kvr-desktop 2> rastro-kvr.txt")
-                .arg(kvr::serial::DispositivoDaPorta(1) == QStringLiteral("COM1")
-                         ? QStringLiteral("COM1")
-                         : kvr::serial::DispositivoDaPorta(1) + QStringLiteral(" (COM1)")),
+                           "Porta serial: a escolhida clicando na porta, na barra de status (guardada ")
+                + QString::fromUtf8(ondeAPorta)
+                + QString::fromUtf8("). Sem escolha, a porta é %1, ou o único\n"
+                                    "adaptador serial USB ligado, quando há exatamente um.\n\n"
+                                    "Rastro da ligação com o Palm (porta, quadros enviados e recebidos), no terminal:\n"
+                                    "  QT_LOGGING_RULES=\"kvr.link.debug=true\" kvr-desktop 2> rastro-kvr.txt")
+                      .arg(kvr::serial::DispositivoDaPorta(1) == QStringLiteral("COM1")
+                               ? QStringLiteral("COM1")
+                               : kvr::serial::DispositivoDaPorta(1) + QStringLiteral(" (COM1)")),
             {ajuda, versao}));
         return 0;
     }

@@ -30,8 +30,8 @@
 #include "app/Controles.h"
 #include "app/Versao.h"
 #include "app/uCadastraDicionario.h"
-#include "serial/PortaSerialQt.h"
 #include "link/RelogioReal.h"
+#include "serial/PortaSerialDoSistema.h"
 #include "store/ArquivoDic.h"
 #include "store/Catalogo.h"
 #include "ui/Mensagens.h"
@@ -91,7 +91,7 @@ TfCadDicPalm::TfCadDicPalm(QWidget* pai) : TfCadDicPalm(PastaDicPadrao(), {}, pa
 
 TfCadDicPalm::TfCadDicPalm(std::filesystem::path pastaDic, DependenciasJanela dependencias, QWidget* pai)
     : QMainWindow(pai), donoDaPasta_(dependencias.donoDaPasta), sessao_(std::move(pastaDic)),
-      portaPropria_(dependencias.porta ? nullptr : std::make_unique<serial::PortaSerialQt>()),
+      portaPropria_(dependencias.porta ? nullptr : serial::NovaPortaSerialDoSistema()),
       relogioProprio_(dependencias.relogio ? nullptr : std::make_unique<link::RelogioReal>()),
       VaComm1(dependencias.porta ? *dependencias.porta : *portaPropria_),
       relogio_(dependencias.relogio ? *dependencias.relogio : *relogioProprio_),

@@ -11,10 +11,22 @@ public:
     RelogioReal(const RelogioReal&) = delete;
     RelogioReal& operator=(const RelogioReal&) = delete;
 
+#ifdef _WIN32
+    // Windows: the timer resolution raised to 1 ms and the pauses timed by a high-resolution waitable
+    // timer, while the handle lives; outside a transfer the machine keeps its coarse, thrifty tick.
+    std::unique_ptr<PausasFinas> PedePausasFinas() override;
+#endif
     void Pausa(int ms) override;
     std::chrono::nanoseconds Agora() const override;
     void PausaAte(std::chrono::nanoseconds instante) override;
     std::unique_ptr<Tique> Periodico(int ms, std::function<void()> aoTique) override;
+
+private:
+#ifdef _WIN32
+    class Finas;
+    int finas_ = 0;                 // handles alive
+    void* temporizador_ = nullptr;  // the high-resolution timer while they are, if Windows has one
+#endif
 };
 
 } // namespace kvr::link

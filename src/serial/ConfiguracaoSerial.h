@@ -30,7 +30,8 @@ struct ConfiguracaoSerial {
 int NumeroPortaSerial(const QVariant& valor);
 // The device of port `portNum`: "COM%d" on Windows, /dev/ttyS(portNum-1) elsewhere (COM1 is /dev/ttyS0).
 QString DispositivoDaPorta(int portNum);
-// The configuration held in `settings`.
+// The configuration held in `settings`. In the registry "Porta Serial" must be a text (plain or
+// expandable): a value of another type throws ErroLink "Invalid data type for 'Porta Serial'".
 ConfiguracaoSerial LeConfiguracaoSerial(QSettings& settings);
 // The n of "Porta Serial" that selects the Windows device `dispositivo` ("COM3": 2), if it is one.
 std::optional<int> NumeroDaPortaCom(const QString& dispositivo);
@@ -41,5 +42,11 @@ bool GravaDispositivoSerial(QSettings& settings, const QString& dispositivo,
                             bool comPortaSerial = PortaSerialNoRegistro);
 // The settings of this user, where the program keeps "Porta Serial".
 std::unique_ptr<QSettings> SettingsDoUsuario();
+#ifdef Q_OS_WIN
+// The registry key SettingsDoUsuario opens, HKEY_CURRENT_USER\Software\Lorvane (exactly that key: Qt's
+// QSettings for an organisation alone would use its OrganizationDefaults subkey). Tests move it to a
+// key of their own, as elsewhere they move the settings folder; an empty `chave` moves it back.
+void DefineChaveDoUsuario(const QString& chave);
+#endif
 
 } // namespace kvr::serial

@@ -8,6 +8,9 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace kvr::serial {
 
@@ -81,6 +84,48 @@ const SondaDispositivo& SondaDoSistema()
     return sonda;
 }
 
+#ifdef Q_OS_WIN
+FalhaAbertura ClassificaFalhaWindows(const QString& dispositivo, unsigned long codigo, const QString& textoSistema)
+{
+    FalhaAbertura falha;
+    falha.Dispositivo = dispositivo;
+    falha.TextoSistema = textoSistema;
+    switch (codigo) {
+    case ERROR_FILE_NOT_FOUND: // no such COM name
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_UNIT:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_DEVICE_NOT_CONNECTED:
+        falha.Motivo = MotivoFalha::Ausente;
+        break;
+    case ERROR_ACCESS_DENIED: // Windows opens a COM port for one program: another one has it
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_BUSY:
+        falha.Motivo = MotivoFalha::Ocupada; // Windows does not say which program
+        break;
+    default: // the line settings refused, a device that is no serial port ...: the system's text says it
+        falha.Motivo = MotivoFalha::Outro;
+        break;
+    }
+    return falha;
+}
+
+QString TextoDoErroWindows(unsigned long codigo)
+{
+    wchar_t* texto = nullptr;
+    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+                                         | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                     nullptr, codigo, 0, reinterpret_cast<wchar_t*>(&texto), 0, nullptr);
+    QString resultado = n && texto ? QString::fromWCharArray(texto, static_cast<int>(n)).trimmed() : QString();
+    if (texto)
+        ::LocalFree(texto);
+    while (resultado.endsWith(QLatin1Char('.')))
+        resultado.chop(1);
+    if (resultado.isEmpty())
+        resultado = QStringLiteral("erro %1 do Windows").arg(codigo);
+    return resultado;
+}
+#else
 FalhaAbertura ClassificaFalha(const QString& dispositivo, QSerialPort::SerialPortError erro,
                               const QString& textoQt, const SondaDispositivo& sonda)
 {
@@ -103,6 +148,7 @@ FalhaAbertura ClassificaFalha(const QString& dispositivo, QSerialPort::SerialPor
     }
     return falha;
 }
+#endif
 
 QString TextoFalha(const FalhaAbertura& falha)
 {

@@ -1,9 +1,11 @@
 #pragma once
 // Why a serial device could not be opened, in words a user can act on. The system is asked through a
 // small probe, so every reason can be shown in tests (which run as root, where no file mode refuses).
-#include <QSerialPort>
 #include <QString>
 #include <QStringList>
+#ifndef Q_OS_WIN
+#include <QSerialPort>
+#endif
 
 #include "link/ErroLink.h"
 
@@ -41,10 +43,18 @@ public:
 // The machine's probe: file checks and, on Linux, /proc. It never opens the device.
 const SondaDispositivo& SondaDoSistema();
 
+#ifdef Q_OS_WIN
+// The reason behind a failed open of a COM port, from the Win32 error code (GetLastError) and the
+// system's text for it (TextoDoErroWindows).
+FalhaAbertura ClassificaFalhaWindows(const QString& dispositivo, unsigned long codigo, const QString& textoSistema);
+// The system's text for a Win32 error code, in the system's language, without the final full stop.
+QString TextoDoErroWindows(unsigned long codigo);
+#else
 // The reason behind a failed QSerialPort::open (`erro`, `textoQt`), asking `sonda` what Qt does not say:
 // Qt reports a missing permission and a device held elsewhere both as PermissionError.
 FalhaAbertura ClassificaFalha(const QString& dispositivo, QSerialPort::SerialPortError erro,
                               const QString& textoQt, const SondaDispositivo& sonda);
+#endif
 
 // One sentence for a message box: "O dispositivo /dev/ttyUSB0 não existe. ..."
 QString TextoFalha(const FalhaAbertura& falha);

@@ -4,13 +4,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSerialPortInfo>
 #include <algorithm>
+#ifndef Q_OS_WIN
+#include <QSerialPortInfo>
+#endif
 
 namespace kvr::serial {
 
 namespace {
 
+#ifndef Q_OS_WIN
 QString LeLinha(const QString& caminho)
 {
     QFile arquivo(caminho);
@@ -18,6 +21,7 @@ QString LeLinha(const QString& caminho)
         return {};
     return QString::fromUtf8(arquivo.readAll()).trimmed();
 }
+#endif
 
 // Canonical device path -> its first name under `pasta`.
 QHash<QString, QString> NomesPorId(const QString& pasta)
@@ -71,6 +75,8 @@ PortasDoSistema::PortasDoSistema(QString raizSys, QString pastaPorId, QString pa
 {
 }
 
+#ifndef Q_OS_WIN
+// (Windows: ListaPortasWin.cpp.)
 std::vector<PortaListada> PortasDoSistema::Portas()
 {
     std::vector<PortaListada> portas;
@@ -87,20 +93,14 @@ PortaListada PortasDoSistema::Descreve(const QString& dispositivo)
 {
     PortaListada porta;
     porta.Dispositivo = dispositivo;
-#ifdef Q_OS_WIN
-    const QSerialPortInfo info(dispositivo);
-    porta.Descricao = info.description();
-    porta.Fabricante = info.manufacturer();
-    porta.NumeroSerie = info.serialNumber();
-#else
     const QString real = QFileInfo(dispositivo).canonicalFilePath();
     if (real.isEmpty())
         return porta;
     porta.NomePorId = NomesPorId(pastaPorId_).value(real);
     DescreveUsb(raizSys_, QFileInfo(real).fileName(), porta);
-#endif
     return porta;
 }
+#endif
 
 std::vector<PortaListada> PortasDoSistema::AdaptadoresUsb()
 {

@@ -29,9 +29,10 @@ public:
     virtual std::vector<PortaListada> AdaptadoresUsb() = 0;
 };
 
-// The machine's ports through QSerialPortInfo. On Linux Qt opens each /dev/ttyS* for a moment to see
-// whether a UART sits behind it, so Portas() is called only when the user asks for the list; Descreve
-// and AdaptadoresUsb read sysfs alone and never touch a device.
+// The machine's ports. On Linux through QSerialPortInfo, which opens each /dev/ttyS* for a moment to
+// see whether a UART sits behind it, so Portas() is called only when the user asks for the list;
+// Descreve and AdaptadoresUsb read sysfs alone and never touch a device. On Windows from the registry's list of
+// serial ports (HARDWARE\DEVICEMAP\SERIALCOMM), described by the device manager's names.
 class PortasDoSistema : public FontePortas {
 public:
     explicit PortasDoSistema(QString raizSys = QStringLiteral("/sys"),

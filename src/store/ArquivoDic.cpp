@@ -326,9 +326,12 @@ std::int32_t TamanhoArq(const fs::path& caminho)
 std::optional<ArquivoExistente> LocalizaArqDicionarioSemCaixa(const fs::path& pasta, const std::string& nome)
 {
     std::error_code ec;
+#ifndef _WIN32
     const fs::path proprio = CaminhoArqDicionario(pasta, nome);
     if (fs::is_regular_file(proprio, ec))
         return ArquivoExistente{proprio, nome};
+#endif
+    // (Windows finds a file under any letter case of its name: only the listing tells its own name.)
     const std::string procurado = nome + Extensao;
     std::optional<ArquivoExistente> achado;
     for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {

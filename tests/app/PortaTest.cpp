@@ -13,13 +13,14 @@
 #include "app/BarraSituacao.h"
 #include "app/uEscolhaPorta.h"
 #include "serial/ConfiguracaoSerial.h"
-#include "serial/PortaSerialQt.h"
 #include "support/JanelaTeste.h"
 #include "support/PortasFalsas.h"
 #include "support/Pty.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
+
+#include "serial/PortaSerialQt.h"
 #endif
 
 namespace kvr::teste {
@@ -84,19 +85,18 @@ protected:
         VoltaAPortaDeTeste();
     }
 
-    // The settings name `dispositivo`, as a user's Lorvane.conf does.
+    // The settings name `dispositivo`, as a user's Lorvane.conf (on Windows, the registry) does.
     void Configura(const QString& dispositivo)
     {
-        QSettings settings(Conf(), QSettings::IniFormat);
-        settings.clear();
-        settings.setValue(QStringLiteral("Dispositivo Serial"), dispositivo);
+        const std::unique_ptr<QSettings> settings = serial::SettingsDoUsuario();
+        settings->clear();
+        settings->setValue(QStringLiteral("Dispositivo Serial"), dispositivo);
     }
-    void SemConfiguracao() { QSettings(Conf(), QSettings::IniFormat).clear(); }
+    void SemConfiguracao() { serial::SettingsDoUsuario()->clear(); }
     QString Configurado() const
     {
-        return QSettings(Conf(), QSettings::IniFormat).value(QStringLiteral("Dispositivo Serial")).toString();
+        return serial::SettingsDoUsuario()->value(QStringLiteral("Dispositivo Serial")).toString();
     }
-    QString Conf() const { return config_.filePath(QStringLiteral("Lorvane.conf")); }
 
 public:
     link::EstadoLink& Estado() { return Janela().Ligacao().Estado(); }
@@ -659,6 +659,24 @@ TEST_F(PortInTheWindow, TheBarTellsHowEachTransferEnded)
     EXPECT_TRUE(BotaoPorta()->toolTip().startsWith(
         QString::fromUtf8("A conexão com /dev/ttyUSB0 foi perdida: Input/output error.")));
 }
+
+#ifdef Q_OS_WIN
+// "Porta Serial" stored as a number, not as a text: the start-up's open fails on its type, told by the
+// general error report; no port is opened, the window works on without one.
+TEST_F(PortInTheWindow, APortNumberStoredAsANumberIsReportedAndNoPortOpens)
+{
+    serial::SettingsDoUsuario()->setValue(QStringLiteral("Porta Serial"), 2); // QSettings writes a REG_DWORD
+    EsqueceCaixas();
+    Abre(Falsas());
+    EXPECT_EQ(porta.aberturas, 0);
+    EXPECT_FALSE(PortaDaJanela().Aberta());
+    // The general error report ends a text with a full stop only after a letter or digit.
+    ASSERT_EQ(Caixas().size(), 1u);
+    EXPECT_EQ(Caixas()[0].Tipo, ui::TipoCaixa::Erro);
+    EXPECT_EQ(Caixas()[0].Texto, QStringLiteral("Invalid data type for 'Porta Serial'"));
+    EXPECT_EQ(Janela().windowTitle(), QStringLiteral("KVR Desktop 1.01")); // and the window is there
+}
+#endif
 
 } // namespace
 } // namespace kvr::teste

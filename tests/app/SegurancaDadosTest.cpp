@@ -3,8 +3,10 @@
 // through a fake port.
 #include <QStandardItemModel>
 #include <set>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "support/JanelaTeste.h"
 #include "app/TravaPastaDic.h"
@@ -312,6 +314,7 @@ TEST_F(DataSafety, OnlyOneCopyOfTheProgramPerDicFolder)
     EXPECT_TRUE(Itens().isEmpty());
 }
 
+#ifndef _WIN32 // fork
 TEST_F(DataSafety, TheLockOfADeadCopyIsTakenOver)
 {
     fs::create_directories(Pasta());
@@ -328,6 +331,7 @@ TEST_F(DataSafety, TheLockOfADeadCopyIsTakenOver)
     TravaPastaDic trava(Pasta());
     EXPECT_TRUE(trava.Adquire());
 }
+#endif
 
 TEST_F(DataSafety, AnUnreadableDictionaryDoesNotHideTheOthers)
 {
@@ -351,6 +355,7 @@ TEST_F(DataSafety, AnUnreadableDictionaryDoesNotHideTheOthers)
     EXPECT_EQ(Combo()->currentText(), "NOVO");
 }
 
+#ifndef _WIN32 // symbolic links need privileges on Windows
 TEST_F(DataSafety, ADictionaryThatIsASymbolicLinkIsWrittenThroughIt)
 {
     const fs::path fora = Pasta().parent_path() / "fora";
@@ -366,6 +371,7 @@ TEST_F(DataSafety, ADictionaryThatIsASymbolicLinkIsWrittenThroughIt)
     EXPECT_TRUE(fs::is_symlink(Pasta() / "LIGADO.TXT"));
     EXPECT_EQ(LeArquivo(fora / "REAL.TXT"), "PM,NOVA,0,\r\n");
 }
+#endif
 
 // A box asked for while another is open (a byte handled in its event loop, the time-out's tick) waits
 // for it to close, in order: boxes never stack over one another.

@@ -7,7 +7,7 @@
 
 #include "app/AberturaPorta.h"
 #include "serial/ConfiguracaoSerial.h"
-#include "serial/PortaSerialQt.h"
+#include "serial/PortaSerialDoSistema.h"
 #include "support/Arquivos.h"
 #include "ui/Mensagens.h"
 
@@ -130,7 +130,8 @@ TEST_F(SettingsFile, AnOpenFailureBeepsAndShowsTheProgramsMessage)
     ui::Mensagens::ModoRoteiro(true);
     ui::Mensagens::LimpaRoteiro();
     QSettings settings = Settings("[General]\nDispositivo%20Serial=" + dir.filePath("nenhum").toStdString() + "\n");
-    serial::PortaSerialQt porta;
+    const std::unique_ptr<link::PortaSerial> real = serial::NovaPortaSerialDoSistema();
+    link::PortaSerial& porta = *real;
     AberturaPorta abertura(porta, nullptr, nullptr);
     EXPECT_FALSE(abertura.Abre(settings));
     EXPECT_FALSE(porta.Aberta());

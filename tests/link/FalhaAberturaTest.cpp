@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "serial/FalhaAbertura.h"
-#include "serial/PortaSerialQt.h"
 #include "support/Pty.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
+
+#include "serial/PortaSerialQt.h"
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
 #endif
 
 namespace kvr::teste {
@@ -27,6 +31,45 @@ public:
     QStringList detentores;
 };
 
+#ifdef Q_OS_WIN
+TEST(FalhaAbertura, EachReasonFromWhatWindowsSays)
+{
+    const QString d = QStringLiteral("COM3");
+    struct Caso {
+        unsigned long codigo;
+        MotivoFalha motivo;
+        const char* texto;
+        const char* curto;
+    } casos[] = {
+        {ERROR_FILE_NOT_FOUND, MotivoFalha::Ausente,
+         "O dispositivo COM3 não existe. Verifique se o cabo ou o adaptador está conectado.", "não existe"},
+        {ERROR_PATH_NOT_FOUND, MotivoFalha::Ausente,
+         "O dispositivo COM3 não existe. Verifique se o cabo ou o adaptador está conectado.", "não existe"},
+        {ERROR_ACCESS_DENIED, MotivoFalha::Ocupada, "COM3 está em uso por outro programa.", "em uso por outro programa"},
+        {ERROR_SHARING_VIOLATION, MotivoFalha::Ocupada, "COM3 está em uso por outro programa.",
+         "em uso por outro programa"},
+        {ERROR_INVALID_PARAMETER, MotivoFalha::Outro, nullptr, nullptr}, // settings refused: the system's words
+        {ERROR_GEN_FAILURE, MotivoFalha::Outro, nullptr, nullptr},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.codigo);
+        const QString textoSistema = serial::TextoDoErroWindows(caso.codigo);
+        EXPECT_FALSE(textoSistema.isEmpty());
+        EXPECT_FALSE(textoSistema.endsWith(QLatin1Char('.')));
+        const serial::FalhaAbertura falha = serial::ClassificaFalhaWindows(d, caso.codigo, textoSistema);
+        EXPECT_EQ(falha.Motivo, caso.motivo);
+        EXPECT_EQ(falha.Dispositivo, d);
+        EXPECT_TRUE(falha.Detentores.isEmpty()); // Windows does not say who holds a port
+        if (caso.texto) {
+            EXPECT_EQ(serial::TextoFalha(falha).toStdString(), caso.texto);
+            EXPECT_EQ(serial::TextoCurtoFalha(falha).toStdString(), caso.curto);
+        } else {
+            EXPECT_EQ(serial::TextoFalha(falha), QString::fromUtf8("Não foi possível abrir COM3: %1.").arg(textoSistema));
+            EXPECT_EQ(serial::TextoCurtoFalha(falha), textoSistema);
+        }
+    }
+}
+#else
 TEST(FalhaAbertura, EachReasonFromWhatTheSystemSays)
 {
     const QString d = QStringLiteral("/dev/ttyUSB0");
@@ -84,6 +127,7 @@ TEST(FalhaAbertura, EachReasonFromWhatTheSystemSays)
         EXPECT_EQ(serial::TextoCurtoFalha(falha).toStdString(), caso.curto);
     }
 }
+#endif
 
 TEST(FalhaAbertura, ALostPortSaysSoWithTheSystemsWordsWhenThereAreAny)
 {

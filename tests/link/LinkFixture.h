@@ -84,19 +84,22 @@ protected:
     }
     static void ProcessaExclusoes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    // A file in Dic, by its name there.
+    // A file in Dic, by its name there (UTF-8, which Windows would otherwise read in its ANSI code page).
     void GravaArquivo(const std::string& nomeArquivo, const std::string& conteudo)
     {
-        EscreveArquivo(pasta / nomeArquivo, conteudo);
+        EscreveArquivo(pasta / std::filesystem::u8path(nomeArquivo), conteudo);
     }
-    std::string LeArquivo(const std::string& nomeArquivo) { return teste::LeArquivo(pasta / nomeArquivo); }
+    std::string LeArquivo(const std::string& nomeArquivo)
+    {
+        return teste::LeArquivo(pasta / std::filesystem::u8path(nomeArquivo));
+    }
     // The files in Dic (the folder of kept copies inside it is not one).
     std::vector<std::string> ArquivosNaPasta() const
     {
         std::vector<std::string> nomes;
         for (const auto& entrada : std::filesystem::directory_iterator(pasta))
             if (!entrada.is_directory())
-                nomes.push_back(entrada.path().filename().string());
+                nomes.push_back(entrada.path().filename().u8string());
         std::sort(nomes.begin(), nomes.end());
         return nomes;
     }

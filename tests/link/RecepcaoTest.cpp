@@ -194,7 +194,7 @@ TEST_F(Reception, ANameInOtherLettersReplacesThatDictionarysFileNeverATwin)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.existente);
         for (const std::string& a : ArquivosNaPasta())
-            std::filesystem::remove(pasta / a);
+            std::filesystem::remove(pasta / std::filesystem::u8path(a));
         GravaArquivo(caso.existente, "LC,VELHA,0,\r\n");
         anfitriao.atualizacoes.clear();
         anfitriao.recebidos.clear();

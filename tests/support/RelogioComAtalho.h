@@ -19,6 +19,7 @@ public:
         if (!semDemora_)
             real_.Pausa(ms);
     }
+    std::unique_ptr<link::PausasFinas> PedePausasFinas() override { return real_.PedePausasFinas(); }
     std::chrono::nanoseconds Agora() const override { return real_.Agora(); }
     void PausaAte(std::chrono::nanoseconds instante) override
     {
