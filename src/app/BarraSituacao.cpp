@@ -133,6 +133,7 @@ BarraSituacao::BarraSituacao(QWidget* pai) : QStatusBar(pai)
     BotaoCopias->setFocusPolicy(Qt::StrongFocus);
     BotaoCopias->setToolTip(QString::fromUtf8("As cópias que o programa guardou do dicionário selecionado, "
                                               "para ver ou restaurar uma."));
+    BotaoCopias->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     segunda->addWidget(BotaoCopias);
     connect(BotaoCopias, &QPushButton::clicked, this, &BarraSituacao::CopiasPedidas);
 
@@ -144,13 +145,16 @@ void BarraSituacao::MostraPorta(const SituacaoPorta& situacao)
     const QString texto = TextoPorta(situacao);
     BotaoPorta->setText(BotaoPorta->fontMetrics().elidedText(texto, Qt::ElideMiddle, LarguraMaximaPorta));
     BotaoPorta->setToolTip(DicaPorta(situacao));
-    AjustaBotao();
+    AjustaBotoes();
 }
 
-void BarraSituacao::AjustaBotao()
+void BarraSituacao::AjustaBotoes()
 {
-    const int margem = 2 * BotaoPorta->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, BotaoPorta);
-    BotaoPorta->setMinimumWidth(BotaoPorta->fontMetrics().horizontalAdvance(BotaoPorta->text()) + margem + 2);
+    // A flat button's size hint can fall short of its words in some fonts; the layout then cuts them.
+    for (QPushButton* botao : {BotaoPorta, BotaoCopias}) {
+        const int margem = 2 * botao->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, botao);
+        botao->setMinimumWidth(botao->fontMetrics().horizontalAdvance(botao->text()) + margem + 2);
+    }
 }
 
 void BarraSituacao::changeEvent(QEvent* evento)
@@ -158,7 +162,7 @@ void BarraSituacao::changeEvent(QEvent* evento)
     QStatusBar::changeEvent(evento);
     // The window's 8-point font arrives after the words were measured.
     if (evento->type() == QEvent::FontChange)
-        AjustaBotao();
+        AjustaBotoes();
 }
 
 void BarraSituacao::MostraTransferencia(const QString& texto)

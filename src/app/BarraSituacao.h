@@ -32,7 +32,7 @@ protected:
     void changeEvent(QEvent* evento) override;
 
 private:
-    void AjustaBotao(); // wide enough for its words in the font it has now
+    void AjustaBotoes(); // each button wide enough for its words in the font it has now
 };
 
 // The port button's words: "Porta: /dev/ttyUSB0 (FT232R USB UART)", "Nenhuma porta aberta (...)".
