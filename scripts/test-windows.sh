@@ -52,8 +52,9 @@ com1=$trabalho/com1 # the link wine's COM1 names; it points at whichever pty the
 parceiro_pid=
 encerra() {
   [ -z "$parceiro_pid" ] || kill "$parceiro_pid" 2>/dev/null || true
-  para_xvfb
   "$WINESERVER" -k 2>/dev/null || true
+  "$WINESERVER" -w 2>/dev/null || true
+  para_xvfb
 }
 trap encerra EXIT
 

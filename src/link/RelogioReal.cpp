@@ -20,11 +20,10 @@ namespace {
 // upload's 1,500 pauses of 5 ms do not each grow by it.
 constexpr std::chrono::microseconds TrechoAcordado{200};
 #ifdef _WIN32
-// With a 1 ms tick a Windows sleep wakes up to a tick late, and wine's a few tenths of a millisecond;
-// its high-resolution timer about as much.
+// With a 1 ms tick a Windows sleep of whole milliseconds wakes up to a tick late (wine's a few tenths
+// of a millisecond); the sleep ends this much before the pause does. (Wine's high-resolution waitable
+// timer wakes later than that, and in bursts: measured, not used.)
 constexpr std::chrono::microseconds TrechoAcordadoFino{1500};
-// Windows 10 1803 and later; older ones refuse the flag and the sleeps alone are used.
-constexpr DWORD TemporizadorAltaResolucao = 0x00000002; // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #endif
 
 class TiqueQt : public Tique {
@@ -56,16 +55,11 @@ public:
     explicit Finas(RelogioReal& relogio) : relogio_(relogio)
     {
         timeBeginPeriod(1);
-        if (relogio_.finas_++ == 0)
-            relogio_.temporizador_ =
-                ::CreateWaitableTimerExW(nullptr, nullptr, TemporizadorAltaResolucao, TIMER_ALL_ACCESS);
+        ++relogio_.finas_;
     }
     ~Finas() override
     {
-        if (--relogio_.finas_ == 0 && relogio_.temporizador_) {
-            ::CloseHandle(static_cast<HANDLE>(relogio_.temporizador_));
-            relogio_.temporizador_ = nullptr;
-        }
+        --relogio_.finas_;
         timeEndPeriod(1);
     }
     Finas(const Finas&) = delete;
@@ -89,13 +83,7 @@ RelogioReal::RelogioReal()
 #endif
 }
 
-RelogioReal::~RelogioReal()
-{
-#ifdef _WIN32
-    if (temporizador_)
-        ::CloseHandle(static_cast<HANDLE>(temporizador_));
-#endif
-}
+RelogioReal::~RelogioReal() = default;
 
 void RelogioReal::Pausa(int ms)
 {
@@ -109,16 +97,11 @@ void RelogioReal::PausaAte(std::chrono::nanoseconds instante)
     const Base::time_point fim{std::chrono::duration_cast<Base::duration>(instante)};
 #ifdef _WIN32
     if (finas_ > 0) {
-        const Base::time_point acorda = fim - TrechoAcordadoFino;
-        const Base::duration resta = acorda - Base::now();
-        if (temporizador_ && resta > Base::duration::zero()) {
-            LARGE_INTEGER prazo;
-            prazo.QuadPart = -static_cast<LONGLONG>(std::chrono::duration_cast<std::chrono::nanoseconds>(resta).count() / 100);
-            if (::SetWaitableTimer(static_cast<HANDLE>(temporizador_), &prazo, 0, nullptr, nullptr, FALSE))
-                ::WaitForSingleObject(static_cast<HANDLE>(temporizador_), INFINITE);
-        } else {
-            std::this_thread::sleep_until(acorda);
-        }
+        // Whole milliseconds, rounded down: never past the stretch waited awake.
+        const auto resta =
+            std::chrono::duration_cast<std::chrono::milliseconds>(fim - TrechoAcordadoFino - Base::now());
+        if (resta.count() > 0)
+            ::Sleep(static_cast<DWORD>(resta.count()));
         EsperaAcordado(fim);
         return;
     }

@@ -12,8 +12,8 @@ public:
     RelogioReal& operator=(const RelogioReal&) = delete;
 
 #ifdef _WIN32
-    // Windows: the timer resolution raised to 1 ms and the pauses timed by a high-resolution waitable
-    // timer, while the handle lives; outside a transfer the machine keeps its coarse, thrifty tick.
+    // Windows: the timer resolution raised to 1 ms while the handle lives; outside a transfer the
+    // machine keeps its coarse, thrifty tick.
     std::unique_ptr<PausasFinas> PedePausasFinas() override;
 #endif
     void Pausa(int ms) override;
@@ -24,8 +24,7 @@ public:
 private:
 #ifdef _WIN32
     class Finas;
-    int finas_ = 0;                 // handles alive
-    void* temporizador_ = nullptr;  // the high-resolution timer while they are, if Windows has one
+    int finas_ = 0; // handles alive
 #endif
 };
 

@@ -15,7 +15,7 @@ for arquivo in kvr-desktop.exe LEIA-ME.txt Desinstalar.exe; do
 done
 confere "instalado: a pasta Dic" test -d "$pasta/Dic"
 confere "o atalho no menu Iniciar" test -f "$atalho"
-confere "a entrada em Programas e Recursos" "$WINE" reg query "$chave" /v UninstallString
+confere "a entrada em Programas e Recursos" bash -c "'$WINE' reg query '$chave' /v UninstallString >/dev/null 2>&1"
 
 # Started from where it was installed, it reads its Dic and shows the dictionary, then ends. Its port
 # (COM1, as the e2e step left the setting) is the peer's pty, so no box holds the start.
@@ -24,8 +24,9 @@ printf 'PM,POSTE,90,\r\nLC,CERCA,0,\r\n' >"$pasta/Dic/AGUA.TXT"
 relatorio=$trabalho/relatorio-instalado.txt
 rm -f "$relatorio"
 KVR_RELATORIO_INICIO="$(caminho_windows "$relatorio")" timeout -k 10 60 "$WINE" "$pasta/kvr-desktop.exe" >/dev/null 2>&1 || true
-confere "o programa instalado abre com o título \"KVR Desktop $versao\"" grep -qx "titulo=KVR Desktop $versao" "$relatorio"
-confere "e lista o dicionário da sua pasta Dic" grep -qx "dic=AGUA" "$relatorio"
+no_relatorio() { [ -f "$relatorio" ] && tr -d '\r' <"$relatorio" | grep -qx "$1"; } # a text file of Windows
+confere "o programa instalado abre com o título \"KVR Desktop $versao\"" no_relatorio "titulo=KVR Desktop $versao"
+confere "e lista o dicionário da sua pasta Dic" no_relatorio "dic=AGUA"
 para_parceiro
 
 # As a user runs it: the uninstaller copies itself aside, returns, and the copy does the work.
