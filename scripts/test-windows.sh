@@ -109,7 +109,8 @@ roda() {
   local ms=$((($(date +%s%N) - inicio) / 1000000))
   grep -av '^\[==========\]\|^\[  PASSED  \]' "$log" | grep -a '^\[\|Failure\|error' || true
   p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log")
-  f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log")
+  # Brief output has no list of the failed ones: each failed test's own line ends with its time.
+  f=$(grep -ac '^\[  FAILED  \] [^ ]* ([0-9]* ms)' "$log" || true)
   p=${p:-0} f=${f:-0}
   [ "$status" -ne 124 ] || echo "$nome did not end within $limite s"
   # A run that crashed or was cut off counts as one failure.

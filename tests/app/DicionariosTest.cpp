@@ -252,6 +252,9 @@ TEST_F(Dictionaries, AFileThatCannotBeDeletedIsReported)
 // are then not the catalogue's entries, and every command still acts on the dictionary shown.
 TEST_F(Dictionaries, AHiddenStarFileNeverShiftsWhatTheCommandsActOn)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows allows no \"*\" in a file name";
+#endif
     Dicionario("*OCULTO", "PM,X,1,\r\n");
     Dicionario("AGUA", "PM,POSTE,1,\r\n");
     Dicionario("RIOS", "LC,RIO,0,\r\n");

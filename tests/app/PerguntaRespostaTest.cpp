@@ -157,7 +157,9 @@ TEST_F(QuestionAndAnswer, TheLockNeverLocksTheUserOut)
     // A live copy, even one whose file was emptied under it, keeps the second out.
     TravaPastaDic primeira(Pasta());
     ASSERT_TRUE(primeira.Adquire());
-    fs::resize_file(trava, 0);
+#ifndef _WIN32
+    fs::resize_file(trava, 0); // Windows lets no one change a file another process holds locked
+#endif
     TravaPastaDic segunda(Pasta());
     EXPECT_FALSE(segunda.Adquire());
     EXPECT_TRUE(segunda.OutraCopiaAberta());

@@ -1,11 +1,14 @@
 // A download changes a dictionary only when its name, open, content and close came in that order in one
 // communication, and its content reads whole; whatever else the line brings, the stored dictionaries stay
 // as they were and the user is told what happened, once.
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <QPointer>
 #include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include "LinkFixture.h"
 #include "store/Anteriores.h"
@@ -235,23 +238,26 @@ TEST_F(DownloadOrder, UnreadableContentIsKeptAsACopyAndReplacesNothing)
 // refused at once, without blocking on it or copying it.
 TEST_F(DownloadOrder, ANameThatIsNotARegularFileIsRefusedAtOnce)
 {
+    struct Caso {
+        const char* nome;
+        const char* motivo;
+    };
+    std::vector<Caso> casos = {
+        {"SPARSE", "SPARSE.TXT é um arquivo de 2147483649 bytes"},
+        {"PASTA", "PASTA.TXT é uma pasta"},
+    };
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo((pasta / "FIFO.TXT").c_str(), 0600), 0);
     std::filesystem::create_symlink("/dev/zero", pasta / "ZERO.TXT");
+    casos.push_back({"FIFO", "FIFO.TXT é um FIFO, um dispositivo ou um soquete"});
+    casos.push_back({"ZERO", "ZERO.TXT é um FIFO, um dispositivo ou um soquete"});
+#endif
     {
         std::ofstream grande(pasta / "SPARSE.TXT", std::ios::binary);
         grande.seekp(2LL * 1024 * 1024 * 1024);
         grande.put('x');
     }
     std::filesystem::create_directory(pasta / "PASTA.TXT");
-    struct Caso {
-        const char* nome;
-        const char* motivo;
-    } casos[] = {
-        {"FIFO", "FIFO.TXT é um FIFO, um dispositivo ou um soquete"},
-        {"ZERO", "ZERO.TXT é um FIFO, um dispositivo ou um soquete"},
-        {"SPARSE", "SPARSE.TXT é um arquivo de 2147483649 bytes"},
-        {"PASTA", "PASTA.TXT é uma pasta"},
-    };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         NovaLigacao();
@@ -262,13 +268,16 @@ TEST_F(DownloadOrder, ANameThatIsNotARegularFileIsRefusedAtOnce)
         EXPECT_TRUE(Contem(texto, caso.motivo)) << texto;
         EXPECT_TRUE(Contem(texto, "nada foi gravado")) << texto;
     }
+#ifndef _WIN32
     EXPECT_TRUE(std::filesystem::is_fifo(pasta / "FIFO.TXT"));
     EXPECT_TRUE(std::filesystem::is_symlink(pasta / "ZERO.TXT"));
+#endif
     EXPECT_EQ(std::filesystem::file_size(pasta / "SPARSE.TXT"), 2LL * 1024 * 1024 * 1024 + 1);
     EXPECT_FALSE(std::filesystem::exists(PastaAnteriores(pasta)));
     EXPECT_TRUE(anfitriao.recebidos.empty());
 }
 
+#ifndef _WIN32
 // A FIFO put in a dictionary's place while its download runs is seen at the close, not copied.
 TEST_F(DownloadOrder, ANameTakenByAFifoDuringTheDownloadIsRefusedAtItsClose)
 {
@@ -280,6 +289,8 @@ TEST_F(DownloadOrder, ANameTakenByAFifoDuringTheDownloadIsRefusedAtItsClose)
     EXPECT_TRUE(Contem(relatos[0].Texto.toStdString(), "FIFO.TXT é um FIFO")) << relatos[0].Texto.toStdString();
     EXPECT_FALSE(std::filesystem::exists(PastaAnteriores(pasta)));
 }
+
+#endif
 
 // The status line always tells how the last communication ended.
 TEST_F(DownloadOrder, TheStatusLineTellsEveryEnding)
