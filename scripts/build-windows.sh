@@ -21,10 +21,11 @@ if [ ! -f "$build/googletest-build/CMakeCache.txt" ]; then
 fi
 nice -n 10 cmake --build "$build/googletest-build" --target install --parallel "$jobs" >/dev/null
 
-# Qt's tools (moc, rcc, uic) are the host's, of the same version.
+# Qt's tools (moc, rcc, uic) are the host's, of the same version. KVR_WERROR is passed only when set, as
+# in build.sh: CI and a developer's runs then take turns in one folder without rebuilding everything.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
   -DKVR_BUILD_GUI=ON -DKVR_QT_WINDOWS="$qt" -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr \
-  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DKVR_WERROR="${KVR_WERROR:-OFF}" \
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake ${KVR_WERROR:+-DKVR_WERROR="$KVR_WERROR"} \
   -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
 [ $# -gt 0 ] || set -- kvr-desktop
 nice -n 10 cmake --build "$build" --parallel "$jobs" --target "$@"

@@ -8,7 +8,7 @@
 #              which wine maps to a pseudo-terminal held by the Linux kvr-parceiro-pty (tests/wine)
 #   window     test_app.exe and test_idioma.exe (Sim/Não from the built-in translation), offscreen, the
 #              test windows' port on COM1 as well
-#   model      test_modelo.exe, a short walk
+#   model      test_passeio.exe and test_modelo.exe: the session's walk and the window's, short
 #   e2e        kvr-desktop.exe in Xvfb against the Linux kvr-handheld-sim on COM1: an upload and a
 #              download compared byte for byte, a pulled line told once, a screenshot
 #   bench      bench_envio.exe: the upload's time against the protocol's minimum (a figure, no check)
@@ -30,7 +30,7 @@ quer() { [[ "$passos" == *" $1 "* ]]; }
   x11-utils xdotool imagemagick nsis zip librsvg2-bin icoutils qt6-translations-l10n
 
 t0=$SECONDS
-"$root/scripts/build-windows.sh" test_store test_link test_app test_idioma test_modelo bench_envio kvr-desktop
+"$root/scripts/build-windows.sh" test_store test_link test_app test_idioma test_passeio test_modelo bench_envio kvr-desktop
 echo "build for Windows: $((SECONDS - t0)) s"
 # The Linux side: the handheld simulator and the pseudo-terminal peer of the port's tests.
 KVR_BUILD_DIR="$linux" KVR_TARGETS="kvr-handheld-sim kvr-parceiro-pty" "$root/scripts/build.sh" >/dev/null
@@ -155,7 +155,9 @@ if quer window; then
 fi
 if quer model; then
   echo "== model"
-  export KVR_MODELO_SEMENTES=4 KVR_MODELO_PASSOS=400
+  export KVR_MODELO_SEMENTES=4 KVR_MODELO_PASSOS=1000
+  roda test_passeio C.UTF-8 "$build/tests/modelo/test_passeio.exe"
+  export KVR_MODELO_PASSOS=400
   roda test_modelo C.UTF-8 "$build/tests/modelo/test_modelo.exe"
   unset KVR_MODELO_SEMENTES KVR_MODELO_PASSOS
 fi

@@ -19,7 +19,9 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "ModeloDic.h"
 #include "Sorteio.h"
@@ -54,8 +56,10 @@ public:
             if (!m_.Existe(nome))
                 Grava(nome + ".TXT", Conteudo());
         }
+#ifndef _WIN32 // Windows allows no "*" in a file name
         if (Moeda(50))
             Grava("*OCULTO.TXT", Serializa(Feicoes(2))); // listed in the catalogue, never in the drop-down
+#endif
         sessao_ = std::make_unique<sessao::SessaoDic>(pasta_);
         ligacao_ = std::make_unique<link::LigacaoPalm>(porta_, relogio_, *sessao_);
         // One message at most per communication (with the pause after it, where its stragglers arrive).
@@ -135,6 +139,15 @@ private:
     }
 
     // ----------------------------------------------------------------- the folder
+    // Whether another program's new file would land on one already there: on Windows, in any letter case.
+    bool OcupaNome(const std::string& arquivo) const
+    {
+#ifdef _WIN32
+        return m_.Existe(arquivo.substr(0, arquivo.size() - 4));
+#else
+        return m_.arquivos.count(arquivo) > 0;
+#endif
+    }
     void Grava(const std::string& arquivo, const std::string& bytes)
     {
         EscreveArquivo(pasta_ / arquivo, bytes);
@@ -158,11 +171,14 @@ private:
                 continue;
             }
             // A file is read again only when its size or time changed since it was last read.
-            struct stat info {};
-            ::stat(entrada.path().c_str(), &info);
-            const auto marca = std::make_pair(static_cast<long long>(info.st_size),
-                                              static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec);
+            std::error_code ec;
+            const auto marca = std::make_pair(static_cast<long long>(fs::file_size(entrada.path(), ec)),
+                                              static_cast<long long>(fs::last_write_time(entrada.path(), ec).time_since_epoch().count()));
             auto& lido = lidos_[nome];
+#ifdef _WIN32
+            // Two quick rewrites of one size can keep one file time there: read it every time.
+            lido.first = {-1, -1};
+#endif
             if (lido.first != marca) {
                 lido.first = marca;
                 lido.second = LeArquivo(entrada.path());
@@ -551,14 +567,18 @@ private:
             m_.arquivos.erase(alvo);
         } else if (tipo < 8) {
             const std::string nome = NomeDicionario() + ".TXT";
-            if (m_.arquivos.count(nome))
+            if (OcupaNome(nome))
                 return;
+#ifdef _WIN32
+            return; // no FIFOs on Windows
+#else
             Anota("a FIFO appears as " + nome);
             ::mkfifo((pasta_ / nome).c_str(), 0600);
             m_.arquivos[nome] = {Arquivo::Tipo::Fifo, {}};
+#endif
         } else if (tipo < 9) {
             const std::string nome = NomeDicionario() + ".TXT";
-            if (m_.arquivos.count(nome))
+            if (OcupaNome(nome))
                 return;
             Anota("a file far too large appears as " + nome);
             {
