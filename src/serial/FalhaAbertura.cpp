@@ -16,7 +16,6 @@ namespace kvr::serial {
 
 using link::ErroLink;
 
-
 namespace {
 
 class SondaReal : public SondaDispositivo {

@@ -15,12 +15,10 @@
 #include <termios.h>
 #include <unistd.h>
 #endif
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 #include "link/ErroLink.h"
 #include "serial/FalhaAbertura.h"
+#include "serial/LimitesPorta.h"
 #include "link/RegistroLink.h"
 
 namespace kvr::serial {
@@ -30,15 +28,7 @@ using link::ErroLinhaPerdida;
 using link::PortaSerial;
 using link::registroLink;
 
-
 namespace {
-constexpr int EsperaEscritaMs = 1000;
-constexpr int TamanhoFilaSaida = 2048;
-// Qt reads no further ahead than this; the rest waits in the driver, whose full queue lowers RTS and
-// so holds the handheld back, as a small input queue does.
-constexpr qint64 TamanhoBufferLeitura = 4096;
-// One byte at 115200 baud, 8N1.
-constexpr std::chrono::microseconds TempoPorByte{87};
 
 // errno values by which a write tells that the other side or the device is gone.
 bool LinhaCaiu(int codigo)

@@ -9,6 +9,7 @@
 
 #include "link/ErroLink.h"
 #include "serial/FalhaAbertura.h"
+#include "serial/LimitesPorta.h"
 #include "link/RegistroLink.h"
 
 namespace kvr::serial {
@@ -18,13 +19,8 @@ using link::ErroLinhaPerdida;
 using link::registroLink;
 
 namespace {
-constexpr int EsperaEscritaMs = 1000;
 constexpr DWORD TamanhoFilaEntrada = 4096;
-constexpr DWORD TamanhoFilaSaida = 2048;
-// No further ahead than this: the rest waits in the driver, whose full queue lowers RTS.
-constexpr std::size_t TamanhoBufferLeitura = 4096;
-// One byte at 115200 baud, 8N1.
-constexpr std::chrono::microseconds TempoPorByte{87};
+constexpr auto LeituraAdiantada = static_cast<std::size_t>(TamanhoBufferLeitura);
 
 HANDLE Alca(void* porta)
 {
@@ -140,7 +136,8 @@ void PortaSerialWin::Abre(const QString& dispositivo)
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     COMMTIMEOUTS tempos{}; // all zero: a read waits for the bytes it asks for, a write for its end
-    bool configurada = ::SetupComm(porta, TamanhoFilaEntrada, TamanhoFilaSaida) && ::GetCommState(porta, &dcb);
+    bool configurada = ::SetupComm(porta, TamanhoFilaEntrada, static_cast<DWORD>(TamanhoFilaSaida))
+                       && ::GetCommState(porta, &dcb);
     if (configurada) {
         dcb.BaudRate = CBR_115200;
         dcb.ByteSize = 8;
@@ -204,7 +201,7 @@ void PortaSerialWin::Fecha()
 
 void PortaSerialWin::IniciaLeitura()
 {
-    if (!Aberta() || perdida_ || lendo_ || entrada_.size() >= TamanhoBufferLeitura)
+    if (!Aberta() || perdida_ || lendo_ || entrada_.size() >= LeituraAdiantada)
         return;
     Leitura& leitura = *leitura_;
     leitura.ov = OVERLAPPED{};
@@ -252,7 +249,7 @@ void PortaSerialWin::AoLer()
     DWORD erros = 0;
     COMSTAT estado{};
     if (::ClearCommError(Alca(porta_), &erros, &estado) && estado.cbInQue > 0) {
-        const std::size_t livre = TamanhoBufferLeitura - std::min(entrada_.size(), TamanhoBufferLeitura);
+        const std::size_t livre = LeituraAdiantada - std::min(entrada_.size(), LeituraAdiantada);
         const DWORD pedir = static_cast<DWORD>(std::min<std::size_t>(estado.cbInQue, livre));
         if (pedir > 0) {
             const std::size_t antes = entrada_.size();
@@ -447,7 +444,7 @@ int PortaSerialWin::EspacoLivreSaida()
     for (const auto& escrita : escritas_)
         if (::WaitForSingleObject(escrita->ov.hEvent, 0) != WAIT_OBJECT_0)
             naFila += static_cast<long>(escrita->bytes.size());
-    return static_cast<int>(TamanhoFilaSaida) - static_cast<int>(std::min<long>(naFila, TamanhoFilaSaida));
+    return TamanhoFilaSaida - static_cast<int>(std::min<long>(naFila, TamanhoFilaSaida));
 }
 
 void PortaSerialWin::MarcaPerdida(const QString& motivo)
