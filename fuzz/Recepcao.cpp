@@ -374,6 +374,7 @@ struct Modelo {
                 fase = Fase::Nenhuma;
                 nome.clear();
                 nomeDestino.clear();
+                recebido.clear(); // a new exchange: its end names only what it stored itself
             }
             AbreDialogo();
             saida += Quadro(protocolo::Aceita);
