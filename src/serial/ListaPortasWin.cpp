@@ -67,14 +67,18 @@ QString Propriedade(HDEVINFO dispositivos, SP_DEVINFO_DATA& dados, DWORD proprie
     return QString::fromWCharArray(texto).trimmed();
 }
 
-// A USB device that has a serial number carries it as the last part of its instance ID
-// (USB\VID_0403&PID_6001\A50285BI); one that has none gets a made-up part with "&" in it.
-QString NumeroSerieDaInstancia(HDEVINFO dispositivos, SP_DEVINFO_DATA& dados)
+QString IdDaInstancia(HDEVINFO dispositivos, SP_DEVINFO_DATA& dados)
 {
     wchar_t id[512] = {};
     if (!::SetupDiGetDeviceInstanceIdW(dispositivos, &dados, id, 511, nullptr))
         return {};
-    const QString instancia = QString::fromWCharArray(id);
+    return QString::fromWCharArray(id);
+}
+
+// A USB device that has a serial number carries it as the last part of its instance ID
+// (USB\VID_0403&PID_6001\A50285BI); one that has none gets a made-up part with "&" in it.
+QString NumeroSerieDaInstancia(const QString& instancia)
+{
     const QStringList partes = instancia.split(QLatin1Char('\\'));
     if (partes.size() != 3 || !partes[0].startsWith(QLatin1String("USB"), Qt::CaseInsensitive)
         || partes[2].contains(QLatin1Char('&')))
@@ -84,12 +88,8 @@ QString NumeroSerieDaInstancia(HDEVINFO dispositivos, SP_DEVINFO_DATA& dados)
 
 // A port a USB bus driver enumerated (a USB adapter or modem), not one on the board: its instance ID
 // begins with the bus, USB\ for most drivers and FTDIBUS\ for FTDI's own.
-bool EnumeradaPorUsb(HDEVINFO dispositivos, SP_DEVINFO_DATA& dados)
+bool EnumeradaPorUsb(const QString& instancia)
 {
-    wchar_t id[512] = {};
-    if (!::SetupDiGetDeviceInstanceIdW(dispositivos, &dados, id, 511, nullptr))
-        return false;
-    const QString instancia = QString::fromWCharArray(id);
     return instancia.startsWith(QLatin1String("USB\\"), Qt::CaseInsensitive)
            || instancia.startsWith(QLatin1String("FTDIBUS\\"), Qt::CaseInsensitive);
 }
@@ -115,8 +115,9 @@ void PreencheDescricoes(std::vector<PortaListada>& portas)
             if (porta.Descricao.isEmpty())
                 porta.Descricao = Propriedade(dispositivos, dados, SPDRP_DEVICEDESC);
             porta.Fabricante = Propriedade(dispositivos, dados, SPDRP_MFG);
-            porta.NumeroSerie = NumeroSerieDaInstancia(dispositivos, dados);
-            porta.Usb = EnumeradaPorUsb(dispositivos, dados);
+            const QString instancia = IdDaInstancia(dispositivos, dados);
+            porta.NumeroSerie = NumeroSerieDaInstancia(instancia);
+            porta.Usb = EnumeradaPorUsb(instancia);
         }
     }
     ::SetupDiDestroyDeviceInfoList(dispositivos);
