@@ -1,16 +1,21 @@
 // Any byte stream from the handheld, arriving in any portions, through the receive event and the
-// dispatcher (TrataByteRx, EsvaziaBuf) against a fake port, clock, host and progress view (no widgets)
-// and a scratch Dic folder. A small model of the protocol, written from the frame table and the
-// dispatcher's actions, says what must come of it: which dictionary files hold what, which bytes go
-// back to the handheld, which refreshes run and which messages reach the user (the first of each
-// communication). The folder must match it exactly: no dictionary lost or changed that the handheld
-// did not send whole and in order (name, open, content, close in one communication), nor by content the
-// program cannot read whole; no temporary file left behind, nothing outside Dic.
+// dispatcher against a fake port, clock and progress view (no widgets), with the session's own file work
+// on a scratch Dic folder. An oracle of its own says what must come of it, read from the protocol as a
+// grammar: the line is cut into frames and data by the frame rule; a communication is what lies between
+// its opening frame and its end; a download stores only when it is
+//     F3 name F4 F5 content F6
+// in one exchange of one communication (between F3 and F5 only frames that carry no part of a download
+// may come; between F5 and F6 none at all), and its content is what a writer makes. The folder, the
+// kept copies, the bytes sent back, the refreshes and the messages the user is told (the first of each
+// communication) must match it exactly: no dictionary lost or changed that the handheld did not send
+// whole, no temporary file left behind, nothing outside Dic.
 //
-// Input: one control byte (bit 0: the user asked for an upload before the stream; bit 1: a dictionary
-// is selected; the rest seeds the arrival portions), then the stream.
+// Input: one control byte (bit 0: the user confirmed an upload before the stream; bit 1: the dictionary
+// confirmed is one that exists; the rest seeds the arrival portions), then the stream.
+#include <QChar>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QString>
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -19,18 +24,14 @@
 #include <vector>
 
 #include "ApoioFuzz.h"
-#include "link/AnfitriaoLink.h"
-#include "link/ErroLink.h"
+#include "link/Desfecho.h"
 #include "link/LigacaoPalm.h"
-#include "link/PortaSerial.h"
 #include "link/Protocolo.h"
-#include "link/Relogio.h"
-#include "support/Falsos.h"
-#include "store/Anteriores.h"
 #include "store/ArquivoDic.h"
 #include "store/Catalogo.h"
 #include "store/Cp1252.h"
 #include "store/Erros.h"
+#include "support/Falsos.h"
 
 namespace {
 
@@ -38,11 +39,13 @@ using namespace kvr;
 using Bytes = std::string;
 namespace fs = std::filesystem;
 
-constexpr std::size_t Porcao = 1024;      // the receive buffer
-constexpr std::size_t MaxChegada = 1300;  // arrivals larger than a portion are split by the receive event
-const char* const Selecionado = "ABC";
+constexpr std::size_t MaxChegada = 1300; // arrivals larger than a portion are split by the receive event
+constexpr std::size_t MaiorConteudo = 1024 * 1024; // past this a download is stopped
+constexpr std::size_t CopiasPorNome = 20;
+const char* const Existente = "ABC";
+const char* const Ausente = "NADA";
 
-// The folder before the stream: a dictionary in each extension case, one of them the selected one.
+// The folder before the stream: a dictionary in each extension case, one of them the one to upload.
 const std::map<std::string, Bytes>& Originais()
 {
     static const std::map<std::string, Bytes> originais = {
@@ -54,108 +57,331 @@ const std::map<std::string, Bytes>& Originais()
     return originais;
 }
 
-using protocolo::Quadro;
+// What the user is told, by kind.
+enum class Relato { SemNome, NomeInvalido, Limite, Tamanho, ForaDeOrdem, Incompleto, Danificado, Erro };
 
-// The letter case rule of a file system that ignores case, on Windows-1252 bytes.
-char Maiuscula(char c)
+// ------------------------------------------------------------------------------------------- grammar
+// The line as frames and data: four 0xFF and the byte after them are a frame with that code; a byte that
+// breaks an unfinished prefix is lost with it; every other byte is data.
+struct Ficha {
+    bool quadro;
+    std::uint8_t byte;
+};
+
+std::vector<Ficha> Fichas(std::string_view linha)
 {
-    const auto b = static_cast<unsigned char>(c);
-    return (b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7) ? static_cast<char>(b - 32) : c;
+    std::vector<Ficha> fichas;
+    int prefixo = 0;
+    for (const char c : linha) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (prefixo == 4) {
+            fichas.push_back({true, b});
+            prefixo = 0;
+        } else if (b == 0xFF) {
+            ++prefixo;
+        } else if (prefixo > 0) {
+            prefixo = 0;
+        } else {
+            fichas.push_back({false, b});
+        }
+    }
+    return fichas;
 }
-bool IguaisSemCaixa(const Bytes& a, const Bytes& b)
+
+// A dictionary as a writer gives it: lines "TT,NAME,SECONDS," and CR LF; a type among PM, LC, AC, MA; a
+// name of 1 to 60 bytes, none a control byte, the first no '*'; the time 1 to 5 digits up to 65535; at
+// most 100 lines, all a feature table holds.
+bool ComoUmEscritorFaz(const Bytes& conteudo)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Maiuscula(a[i]) != Maiuscula(b[i]))
+    std::size_t inicio = 0;
+    int linhas = 0;
+    while (inicio < conteudo.size()) {
+        const std::size_t fim = conteudo.find("\r\n", inicio);
+        if (fim == Bytes::npos || ++linhas > 100)
             return false;
+        const Bytes linha = conteudo.substr(inicio, fim - inicio);
+        inicio = fim + 2;
+        const std::size_t v1 = linha.find(','), v2 = linha.find(',', v1 + 1), v3 = linha.find(',', v2 + 1);
+        if (v1 != 2 || v2 == Bytes::npos || v3 != linha.size() - 1)
+            return false;
+        const Bytes tipo = linha.substr(0, 2), nome = linha.substr(3, v2 - 3), tempo = linha.substr(v2 + 1, v3 - v2 - 1);
+        if (tipo != "PM" && tipo != "LC" && tipo != "AC" && tipo != "MA")
+            return false;
+        if (nome.empty() || nome.size() > 60 || nome[0] == '*')
+            return false;
+        for (const char c : nome) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
+                return false;
+        }
+        if (tempo.empty() || tempo.size() > 5 || tempo.find_first_not_of("0123456789") != Bytes::npos
+            || std::stol(tempo) > 65535)
+            return false;
+    }
     return true;
 }
 
-// What the user is told, by kind: a refusal of what the handheld sent.
-enum class Relato { SemNome, NomeInvalido, Limite31, Tamanho, ForaDeOrdem, Incompleto, Danificado };
-
-// Whether the dictionary reader takes the whole of `a` into a feature table: every line that is not
-// blank holds a known type, a name of at most 60 characters that does not begin with "*", a time from
-// 0 to 65535 when its field is closed, nothing after the third comma; at most 100 such lines of at
-// most 255 bytes; nothing after a byte 26. Lines end at CR, CR LF or LF.
-bool LegivelPorInteiro(const Bytes& a)
+// Two dictionary names for a file system that ignores letter case: each character to its capital, as
+// Unicode has it.
+QString Capitais(const Bytes& nomeCp1252)
 {
-    std::size_t i = 0;
-    const std::size_t n = a.size();
-    auto fim = [&] { return i >= n || a[i] == '\x1A'; };
-    auto branco = [](const Bytes& t) {
-        return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
-    };
-    auto inteiro = [](const Bytes& t, long long& valor) {
-        std::size_t j = t.find_first_not_of(' ');
-        if (j == Bytes::npos)
-            return false;
-        const bool negativo = t[j] == '-';
-        if (t[j] == '+' || t[j] == '-')
-            ++j;
-        if (j == t.size())
-            return false;
-        valor = 0;
-        for (; j < t.size(); ++j) {
-            if (t[j] < '0' || t[j] > '9')
-                return false;
-            valor = valor * 10 + (t[j] - '0');
-            if (valor > 2147483648LL)
-                return false;
-        }
-        if (negativo)
-            valor = -valor;
-        return valor >= -2147483648LL && valor <= 2147483647LL;
-    };
-    int linhas = 0;
-    for (;;) {
-        while (!fim() && static_cast<unsigned char>(a[i]) <= 32)
-            ++i;
-        if (fim())
-            break;
-        if (linhas == 100)
-            return false;
-        Bytes linha;
-        while (!fim() && a[i] != '\r' && a[i] != '\n')
-            linha += a[i++];
-        if (!fim())
-            i += a[i] == '\r' && i + 1 < n && a[i + 1] == '\n' ? 2 : 1;
-        if (linha.size() > 255)
-            return false;
-        std::vector<Bytes> campos;
-        std::size_t inicio = 0;
-        for (std::size_t v; campos.size() < 3 && (v = linha.find(',', inicio)) != Bytes::npos; inicio = v + 1)
-            campos.push_back(linha.substr(inicio, v - inicio));
-        const Bytes tipo = campos.empty() ? Bytes() : campos[0].substr(0, 2);
-        if (tipo != "PM" && tipo != "LC" && tipo != "AC" && tipo != "MA")
-            return false;
-        ++linhas;
-        if (campos.size() < 2 || campos[1].size() > 60 || (!campos[1].empty() && campos[1][0] == '*'))
-            return false;
-        long long tempo = 0;
-        if (campos.size() == 3 && (!inteiro(campos[2], tempo) || tempo < 0 || tempo > 65535))
-            return false;
-        if (!branco(linha.substr(inicio)))
-            return false;
-    }
-    return !(i < n && i + 1 < n); // a byte 26 with bytes after it
+    QString texto = QString::fromStdString(Cp1252ParaUtf8(nomeCp1252));
+    for (QChar& c : texto)
+        c = c.toUpper();
+    return texto;
 }
 
-// The window's side, doing what the main window does after a code 255 with the real store; store
-// errors there are what the error report would show, so they are taken here.
-class AnfitriaoFalso : public link::AnfitriaoLink {
-public:
-    AnfitriaoFalso(fs::path pasta, bool selecionado) : pasta_(std::move(pasta)), selecionado_(selecionado) {}
-    fs::path PastaDic() override { return pasta_; }
-    std::optional<std::string> NomeSelecionado() override
+// ------------------------------------------------------------------------------------------- oracle
+struct Oraculo {
+    std::map<std::string, Bytes> arquivos = Originais(); // file name (UTF-8) -> content
+    std::map<Bytes, std::deque<Bytes>> copias;            // by the dictionary's name
+    Bytes saida;
+    std::vector<std::string> atualizacoes, recebidos;
+    std::vector<Relato> relatos;
+
+    bool aberta = false;       // a communication is open
+    bool contou = false;       // it (or the pause after one) has told its message
+    bool pedido = false;       // its upload is confirmed and not yet accepted
+    bool confirmadoExiste = false;
+    Bytes guardadoNaTroca;     // the dictionary this exchange stored
+
+    // Where the download of this exchange stands: nothing yet; its name coming; open and waiting for its
+    // content; its content coming; stored; dropped (its rest ignored until a new name or exchange).
+    enum class Etapa { Nada, Nome, Aberto, Conteudo, Guardado, Perdido } etapa = Etapa::Nada;
+    Bytes nome, destino, conteudo;
+    std::optional<std::string> arquivoDestino;
+    bool emCurso() const { return etapa == Etapa::Nome || etapa == Etapa::Aberto || etapa == Etapa::Conteudo; }
+
+    void Conta(Relato r)
     {
-        return selecionado_ ? std::optional<std::string>(Selecionado) : std::nullopt;
+        if (!contou)
+            relatos.push_back(r);
+        contou = true;
     }
+    void Abre()
+    {
+        if (aberta)
+            return;
+        aberta = true;
+        contou = false;
+        saida += protocolo::Quadro(protocolo::Abre);
+    }
+    // The communication ends: a download it cut leaves nothing, and its names go with it.
+    void Fecha()
+    {
+        aberta = pedido = false;
+        etapa = etapa == Etapa::Aberto || etapa == Etapa::Conteudo || etapa == Etapa::Perdido ? Etapa::Perdido : Etapa::Nada;
+        nome.clear();
+        destino.clear();
+        guardadoNaTroca.clear();
+    }
+    // The download breaks on frame `codigo`: told when one was under way or a communication is open.
+    void Quebra(int codigo)
+    {
+        const bool conta = emCurso() || aberta;
+        etapa = Etapa::Perdido;
+        if (conta)
+            Conta(codigo == protocolo::FimTroca ? Relato::Incompleto : Relato::ForaDeOrdem);
+    }
+    void Recusa(Relato r)
+    {
+        etapa = Etapa::Perdido;
+        Conta(r);
+    }
+
+    std::optional<std::string> ArquivoDe(const Bytes& nomeCp1252) const
+    {
+        const std::string exato = Cp1252ParaUtf8(nomeCp1252) + ".TXT";
+        if (arquivos.count(exato))
+            return exato;
+        for (const auto& [arquivo, bytes] : arquivos)
+            if (Capitais(Utf8ParaCp1252(arquivo)) == Capitais(nomeCp1252 + ".TXT"))
+                return arquivo;
+        return std::nullopt;
+    }
+    // A copy kept, unless the newest one of that dictionary holds the same.
+    void Guarda(const Bytes& dono, const Bytes& bytes)
+    {
+        std::deque<Bytes>& deste = copias[dono];
+        if (deste.empty() || deste.back() != bytes)
+            deste.push_back(bytes);
+    }
+
+    // The name's characters: the data right after F3, less line noise and path characters; a byte 3 starts
+    // it over; 16 at most.
+    static Bytes Nome(const std::vector<Ficha>& fichas, std::size_t depois)
+    {
+        Bytes nome;
+        for (std::size_t i = depois; i < fichas.size() && !fichas[i].quadro; ++i) {
+            const std::uint8_t b = fichas[i].byte;
+            if (b == 3)
+                nome.clear();
+            else if (!(b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D
+                       || b == '\\' || b == '/' || b == ':')
+                     && nome.size() < 16)
+                nome += static_cast<char>(b);
+        }
+        return nome;
+    }
+
+    // F4 for the name gathered: where the content will go, or why not.
+    void AbreArquivo()
+    {
+        if (nome.empty())
+            return Recusa(Relato::SemNome);
+        if (nome[0] == '*' || nome.find_first_not_of(". ") == Bytes::npos)
+            return Recusa(Relato::NomeInvalido);
+        arquivoDestino = ArquivoDe(nome);
+        if (!arquivoDestino && arquivos.size() >= 31)
+            return Recusa(Relato::Limite);
+        destino = arquivoDestino ? Utf8ParaCp1252(arquivoDestino->substr(0, arquivoDestino->size() - 4)) : nome;
+        if (!arquivoDestino)
+            arquivoDestino = Cp1252ParaUtf8(nome) + ".TXT";
+        conteudo.clear();
+        etapa = Etapa::Aberto;
+    }
+
+    // F6 on a whole content: stored in the dictionary's place, or kept aside as damaged.
+    void Conclui()
+    {
+        if (!ComoUmEscritorFaz(conteudo)) {
+            Guarda(destino, conteudo);
+            return Recusa(Relato::Danificado);
+        }
+        if (const auto velho = arquivos.find(*arquivoDestino); velho != arquivos.end()) {
+            Guarda(destino, velho->second);
+            std::deque<Bytes>& deste = copias[destino];
+            while (deste.size() > CopiasPorNome)
+                deste.pop_front();
+        }
+        arquivos[*arquivoDestino] = conteudo;
+        recebidos.push_back(destino);
+        guardadoNaTroca = destino;
+        etapa = Etapa::Guardado;
+    }
+
+    // The confirmed upload, on the handheld's acceptance: the file's lines as they are now, then the
+    // communication ends with it.
+    void Envia()
+    {
+        pedido = false;
+        if (!confirmadoExiste) {
+            Conta(Relato::Erro);
+            return Fecha();
+        }
+        saida += protocolo::Quadro(protocolo::Nome) + Existente + protocolo::Quadro(protocolo::FimNome)
+                 + protocolo::Quadro(protocolo::Conteudo) + arquivos.at(*ArquivoDe(Existente))
+                 + protocolo::Quadro(protocolo::FimConteudo) + protocolo::Quadro(protocolo::FimTroca);
+        Fecha();
+    }
+
+    void Le(const std::vector<Ficha>& fichas)
+    {
+        for (std::size_t i = 0; i < fichas.size(); ++i) {
+            const Ficha f = fichas[i];
+            if (!f.quadro) {
+                // Data carries a download only inside its name (taken at F3) and its content.
+                if (etapa == Etapa::Conteudo && f.byte != protocolo::Conteudo) {
+                    if (conteudo.size() >= MaiorConteudo)
+                        Recusa(Relato::Tamanho);
+                    else
+                        conteudo += static_cast<char>(f.byte);
+                }
+                continue;
+            }
+            // Between F5 and F6 no frame may come but an end: any other took the content after it.
+            if (etapa == Etapa::Conteudo && f.byte != protocolo::FimConteudo && f.byte != protocolo::FimTroca)
+                Quebra(f.byte);
+            if (f.byte == protocolo::Oferece) { // a new exchange: a download left open did not arrive whole
+                if (etapa == Etapa::Aberto)
+                    Quebra(f.byte);
+                etapa = Etapa::Nada;
+                nome.clear();
+                destino.clear();
+                guardadoNaTroca.clear();
+                Abre();
+                saida += protocolo::Quadro(protocolo::Aceita);
+            } else if (f.byte == protocolo::Aceita) {
+                if (aberta && pedido)
+                    Envia();
+            } else if (f.byte == protocolo::Nome) {
+                if (emCurso() && etapa != Etapa::Nome)
+                    Quebra(f.byte);
+                etapa = Etapa::Nome;
+                nome = Nome(fichas, i + 1);
+                destino.clear();
+            } else if (f.byte == protocolo::FimNome) {
+                Abre();
+                if (etapa == Etapa::Nome)
+                    AbreArquivo();
+                else if (etapa == Etapa::Nada)
+                    Recusa(Relato::SemNome);
+                else if (etapa != Etapa::Perdido && etapa != Etapa::Guardado)
+                    Quebra(f.byte);
+            } else if (f.byte == protocolo::Conteudo || f.byte == protocolo::FimConteudo) {
+                const bool esperado = f.byte == protocolo::Conteudo ? etapa == Etapa::Aberto : etapa == Etapa::Conteudo;
+                if (esperado && f.byte == protocolo::Conteudo)
+                    etapa = Etapa::Conteudo;
+                else if (esperado)
+                    Conclui();
+                else if (etapa != Etapa::Perdido && etapa != Etapa::Guardado)
+                    Quebra(f.byte);
+            } else if (f.byte == protocolo::FimTroca) {
+                if (emCurso())
+                    Quebra(f.byte);
+                const bool perdido = etapa == Etapa::Perdido;
+                const Bytes guardado = guardadoNaTroca;
+                if (aberta) {
+                    Fecha();
+                } else {
+                    etapa = perdido ? Etapa::Perdido : Etapa::Nada;
+                    nome.clear();
+                    destino.clear();
+                }
+                if (!perdido)
+                    atualizacoes.push_back(guardado);
+            }
+            // 0 and any other code carry no part of a download.
+        }
+    }
+};
+
+// ------------------------------------------------------------------------------------------- harness
+// What the program tells, by kind: from the value itself, never from its words.
+Relato Classe(const link::Desfecho& d)
+{
+    using T = link::Desfecho::Tipo;
+    using M = link::MotivoRecusa;
+    switch (d.Qual) {
+    case T::ForaDeOrdem: return Relato::ForaDeOrdem;
+    case T::Incompleto: return Relato::Incompleto;
+    case T::Erro: return Relato::Erro;
+    case T::Recusado:
+        switch (d.Motivos.Motivo) {
+        case M::SemNome: return Relato::SemNome;
+        case M::NomeInvalido: return Relato::NomeInvalido;
+        case M::Limite: return Relato::Limite;
+        case M::Tamanho: return Relato::Tamanho;
+        case M::Ilegivel:
+        case M::ForaDaForma: return Relato::Danificado;
+        case M::NaoDicionario: break;
+        }
+        break;
+    default: break;
+    }
+    KVR_EXIGE(!"a message of a kind no stream may bring");
+    return Relato::Erro;
+}
+
+// The window's side, as the session hosts the link (its file work), and its refresh after an end of
+// exchange with the real store: errors there are what the error report would show, so they are taken.
+class Anfitriao : public teste::AnfitriaoFalso {
+public:
+    using AnfitriaoFalso::AnfitriaoFalso;
     void AtualizaAposRecepcao(const std::string& nome) override
     {
-        atualizacoes.push_back(nome);
-        ArmazemDic armazem(pasta_);
+        AnfitriaoFalso::AtualizaAposRecepcao(nome);
+        ArmazemDic armazem(Pasta());
         PreparaBufferFei(armazem);
         PreparaBufferDic(armazem);
         try {
@@ -166,13 +392,7 @@ public:
         }
         AtualizaList(armazem);
     }
-    void ArquivoRecebido(const std::string& nome) override { recebidos.push_back(nome); }
-
-    std::vector<std::string> atualizacoes, recebidos;
-
-private:
-    fs::path pasta_;
-    bool selecionado_;
+    fs::path Pasta() const { return fuzz::PastaDoProcesso() / "Dic"; }
 };
 
 // The arrival portions: sizes from a small generator seeded by the control byte.
@@ -188,345 +408,6 @@ std::vector<Bytes> Chegadas(std::string_view fluxo, unsigned semente)
         fluxo.remove_prefix(n);
     }
     return chegadas;
-}
-
-// What the protocol says must happen. A download is its name (3), open (4), content (5), close (6) and
-// end (255), in order, in one communication; anything else stores nothing.
-struct Modelo {
-    enum class Fase { Nenhuma, Nome, Aberta, Conteudo, Gravada, Descartada };
-
-    // Frame recognition: the number of 0xFF seen in a row (4: the next byte is the code).
-    int prefixo = 0;
-    std::uint8_t comando = 0;
-
-    bool progressoAtivo = false, envioSolicitado = false, enviando = false;
-    bool selecionado = false;
-    Fase fase = Fase::Nenhuma;
-    Bytes nome;                      // the received name, 16 bytes at most
-    Bytes nomeDestino;               // the dictionary a download replaces, from its code 4
-    std::optional<std::string> alvo; // file name the content goes to, from the code 4 to the code 6
-    Bytes conteudo;
-    Bytes recebido;                  // the dictionary this communication stored
-    std::map<std::string, Bytes> arquivos = Originais();
-    std::map<Bytes, std::deque<Bytes>> copias; // what Dic/anteriores holds, by dictionary name
-    Bytes saida;
-    std::vector<std::string> atualizacoes, recebidos;
-    std::vector<Relato> relatos;     // what reached the user
-    bool relatado = false;           // the open communication (or the pause after one) has told its one
-
-    // The command a byte is handled under, or nothing for the inner bytes of a prefix and a byte
-    // that breaks one; `codigo` tells the code byte of a frame.
-    std::optional<int> Classifica(std::uint8_t b, bool& codigo)
-    {
-        codigo = prefixo == 4;
-        if (prefixo == 4) {
-            prefixo = 0;
-            comando = b;
-            return b;
-        }
-        if (b == 0xFF)
-            return prefixo++ == 0 ? std::optional<int>(0) : std::nullopt;
-        if (prefixo == 0)
-            return comando;
-        prefixo = 0;
-        return std::nullopt;
-    }
-
-    // The file of an existing dictionary whose name is `nomeCp1252` in any letter case.
-    std::optional<std::string> Existente(const Bytes& nomeCp1252) const
-    {
-        const std::string exato = Cp1252ParaUtf8(nomeCp1252) + ".TXT";
-        if (arquivos.count(exato))
-            return exato;
-        for (const auto& par : arquivos)
-            if (IguaisSemCaixa(Utf8ParaCp1252(par.first), nomeCp1252 + ".TXT"))
-                return par.first;
-        return std::nullopt;
-    }
-
-    static std::vector<Bytes> Linhas(const Bytes& arquivo)
-    {
-        std::vector<Bytes> linhas;
-        std::size_t i = 0;
-        const std::size_t fim = std::min(arquivo.find('\x1A'), arquivo.size());
-        while (i < fim) {
-            const std::size_t cr = std::min(arquivo.find('\r', i), fim);
-            linhas.push_back(arquivo.substr(i, cr - i));
-            i = cr + 1;
-            if (cr < fim && i < fim && arquivo[i] == '\n')
-                ++i;
-        }
-        return linhas;
-    }
-
-    void Relata(Relato r)
-    {
-        if (!relatado)
-            relatos.push_back(r);
-        relatado = true;
-    }
-
-    void AbreDialogo()
-    {
-        if (progressoAtivo)
-            return;
-        progressoAtivo = true;
-        relatado = false;
-        saida += Quadro(protocolo::Abre);
-    }
-
-    // Closing a communication drops a download that has not ended; its name goes with it.
-    void FechaDialogo()
-    {
-        progressoAtivo = envioSolicitado = enviando = false;
-        if (fase == Fase::Aberta || fase == Fase::Conteudo)
-            Descarta();
-        else if (fase != Fase::Descartada)
-            fase = Fase::Nenhuma;
-        nome.clear();
-        nomeDestino.clear();
-        recebido.clear();
-    }
-
-    void Descarta()
-    {
-        alvo.reset();
-        fase = Fase::Descartada;
-    }
-
-    void Recusa(Relato r)
-    {
-        Descarta();
-        Relata(r);
-    }
-
-    bool EmCurso() const { return fase == Fase::Nome || fase == Fase::Aberta || fase == Fase::Conteudo; }
-
-    // A frame out of order drops the download; it is told when a download was under way or a
-    // communication is open.
-    void ForaDeOrdem(int codigo)
-    {
-        const bool conta = EmCurso() || progressoAtivo;
-        Descarta();
-        if (conta)
-            Relata(codigo == protocolo::FimTroca ? Relato::Incompleto : Relato::ForaDeOrdem);
-    }
-
-    // A copy kept of `bytes` for dictionary `dono`: not again when it equals the newest one.
-    void Guarda(const Bytes& dono, const Bytes& bytes)
-    {
-        std::deque<Bytes>& deste = copias[dono];
-        if (deste.empty() || deste.back() != bytes)
-            deste.push_back(bytes);
-    }
-    void Poda(const Bytes& dono)
-    {
-        std::deque<Bytes>& deste = copias[dono];
-        while (deste.size() > static_cast<std::size_t>(MaxAnterioresPorNome))
-            deste.pop_front(); // the oldest go
-    }
-
-    Bytes NomeDaRecepcao() const { return nomeDestino.empty() ? nome : nomeDestino; }
-
-    static bool Controle(std::uint8_t b)
-    {
-        return b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
-    }
-
-    void Grava()
-    {
-        const Bytes dono = NomeDaRecepcao();
-        if (!LegivelPorInteiro(conteudo)) { // kept among the copies, never in the dictionary's place
-            Guarda(dono, conteudo);
-            Recusa(Relato::Danificado);
-            return;
-        }
-        const bool substitui = arquivos.count(*alvo) > 0;
-        if (!substitui && arquivos.size() >= 31) {
-            Recusa(Relato::Limite31);
-            return;
-        }
-        if (substitui) {
-            Guarda(dono, arquivos[*alvo]);
-            Poda(dono);
-        }
-        arquivos[*alvo] = conteudo;
-        recebidos.push_back(dono);
-        recebido = dono;
-        alvo.reset();
-        fase = Fase::Gravada;
-    }
-
-    // Handles one byte; false when it raised an error, which drops the rest of its portion.
-    bool Trata(std::uint8_t b)
-    {
-        bool codigo = false;
-        const std::optional<int> r = Classifica(b, codigo);
-        if (!r)
-            return true;
-        if (codigo && fase == Fase::Conteudo && *r != protocolo::FimConteudo && *r != protocolo::FimTroca)
-            ForaDeOrdem(*r);
-        switch (*r) {
-        case protocolo::Oferece:
-            if (codigo) {
-                if (fase == Fase::Aberta || fase == Fase::Conteudo)
-                    ForaDeOrdem(protocolo::Oferece);
-                fase = Fase::Nenhuma;
-                nome.clear();
-                nomeDestino.clear();
-                recebido.clear(); // a new exchange: its end names only what it stored itself
-            }
-            AbreDialogo();
-            saida += Quadro(protocolo::Aceita);
-            break;
-        case protocolo::Aceita:
-            if (selecionado && !enviando && progressoAtivo && envioSolicitado) {
-                enviando = true;
-                saida += Quadro(protocolo::Nome) + Selecionado + Quadro(protocolo::FimNome) + Quadro(protocolo::Conteudo);
-                for (const Bytes& linha : Linhas(arquivos.at(*Existente(Selecionado))))
-                    saida += linha + "\r\n";
-                saida += Quadro(protocolo::FimConteudo) + Quadro(protocolo::FimTroca);
-                FechaDialogo();
-            }
-            break;
-        case protocolo::Nome:
-            if (codigo) {
-                if (fase == Fase::Aberta || fase == Fase::Conteudo)
-                    ForaDeOrdem(protocolo::Nome);
-                fase = Fase::Nome;
-                nome.clear();
-                nomeDestino.clear();
-            } else if (fase == Fase::Nome) {
-                if (b == protocolo::Nome)
-                    nome.clear();
-                else if (b != '\\' && b != '/' && b != ':' && !Controle(b) && nome.size() < 16)
-                    nome += static_cast<char>(b);
-            }
-            break;
-        case protocolo::FimNome: {
-            if (!codigo)
-                break;
-            AbreDialogo();
-            if (fase == Fase::Nenhuma) {
-                Recusa(Relato::SemNome);
-                break;
-            }
-            if (fase == Fase::Aberta || fase == Fase::Conteudo)
-                ForaDeOrdem(protocolo::FimNome);
-            if (fase != Fase::Nome)
-                break;
-            nomeDestino.clear();
-            if (nome.empty()) {
-                Recusa(Relato::SemNome);
-                break;
-            }
-            if (nome[0] == '*' || nome.find_first_not_of(". ") == Bytes::npos) {
-                Recusa(Relato::NomeInvalido);
-                break;
-            }
-            const std::optional<std::string> existente = Existente(nome);
-            if (!existente && arquivos.size() >= 31) {
-                Recusa(Relato::Limite31);
-                break;
-            }
-            nomeDestino = existente ? Utf8ParaCp1252(existente->substr(0, existente->size() - 4)) : nome;
-            alvo = existente ? *existente : Cp1252ParaUtf8(nome) + ".TXT";
-            conteudo.clear();
-            fase = Fase::Aberta;
-            break;
-        }
-        case protocolo::Conteudo:
-            if (codigo) {
-                if (fase == Fase::Aberta)
-                    fase = Fase::Conteudo;
-                else if (fase != Fase::Descartada && fase != Fase::Gravada)
-                    ForaDeOrdem(protocolo::Conteudo);
-                break;
-            }
-            if (b == protocolo::Conteudo || fase != Fase::Conteudo)
-                break;
-            if (conteudo.size() >= link::TamanhoMaximoRecepcao) {
-                Recusa(Relato::Tamanho);
-                break;
-            }
-            conteudo += static_cast<char>(b);
-            break;
-        case protocolo::FimConteudo:
-            if (!codigo || fase == Fase::Descartada || fase == Fase::Gravada)
-                break;
-            if (fase != Fase::Conteudo) {
-                ForaDeOrdem(protocolo::FimConteudo);
-                break;
-            }
-            Grava();
-            break;
-        case protocolo::FimTroca: {
-            if (!codigo)
-                break;
-            if (EmCurso())
-                ForaDeOrdem(protocolo::FimTroca);
-            const Bytes deste = recebido;
-            const bool ignorada = fase == Fase::Descartada;
-            if (progressoAtivo) {
-                FechaDialogo();
-            } else {
-                fase = ignorada ? Fase::Descartada : Fase::Nenhuma;
-                nome.clear();
-                nomeDestino.clear();
-            }
-            if (!ignorada)
-                atualizacoes.push_back(deste);
-            break;
-        }
-        default:
-            break;
-        }
-        return true;
-    }
-
-    void Recebe(const std::vector<Bytes>& chegadas)
-    {
-        std::deque<char> pendentes;
-        for (const Bytes& chegada : chegadas) {
-            pendentes.insert(pendentes.end(), chegada.begin(), chegada.end());
-            while (!pendentes.empty()) {
-                const std::size_t n = std::min(pendentes.size(), Porcao);
-                const Bytes porcao(pendentes.begin(), pendentes.begin() + static_cast<std::ptrdiff_t>(n));
-                pendentes.erase(pendentes.begin(), pendentes.begin() + static_cast<std::ptrdiff_t>(n));
-                for (const char c : porcao)
-                    if (!Trata(static_cast<std::uint8_t>(c)))
-                        break;
-            }
-        }
-    }
-};
-
-// Whether `texto` ends with `fim`.
-bool TerminaCom(const std::string& texto, const std::string& fim)
-{
-    return texto.size() >= fim.size() && texto.compare(texto.size() - fim.size(), fim.size(), fim) == 0;
-}
-
-// The kind of a message the link gave the user.
-Relato Classe(const link::Relato& r)
-{
-    const std::string texto = r.Texto.toStdString();
-    KVR_EXIGE(r.Recusa); // no file operation fails here: every message is about what the handheld sent
-    // By the fixed text after the name (a received name may hold any words).
-    if (texto == "O Palm enviou um dicionário sem nome; ele não será gravado.")
-        return Relato::SemNome;
-    if (TerminaCom(texto, "\", que não pode ser usado; ele não será gravado."))
-        return Relato::NomeInvalido;
-    if (texto == "Já existem 31 dicionários cadastrados.")
-        return Relato::Limite31;
-    if (TerminaCom(texto, "verifique o cabo); nada foi gravado."))
-        return Relato::ForaDeOrdem;
-    if (TerminaCom(texto, "antes do fim do conteúdo); nada foi gravado."))
-        return Relato::Incompleto;
-    if (texto.find(" chegou do Palm danificado e não pode ser lido por inteiro (") != std::string::npos)
-        return Relato::Danificado;
-    KVR_EXIGE(TerminaCom(texto, "a transferência foi interrompida e nada foi gravado."));
-    return Relato::Tamanho;
 }
 
 // The link is a QObject that comes back through the event loop: a core application, no widgets.
@@ -551,34 +432,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         kvr::fuzz::EscreveArquivo(pasta / fs::u8path(nome), conteudo);
 
     const std::uint8_t controle = dados[0];
-    const bool envio = controle & 1, selecionado = controle & 2;
-    const std::vector<Bytes> chegadas = Chegadas(std::string_view(reinterpret_cast<const char*>(dados) + 1, tamanho - 1), controle >> 2);
+    const bool envio = controle & 1, existente = controle & 2;
+    const std::string_view fluxo(reinterpret_cast<const char*>(dados) + 1, tamanho - 1);
+    const std::vector<Bytes> chegadas = Chegadas(fluxo, controle >> 2);
 
-    Modelo modelo;
-    modelo.selecionado = selecionado;
+    Oraculo oraculo;
+    oraculo.confirmadoExiste = existente;
     if (envio) { // as "Salvar no Palm" does once the user confirmed
-        modelo.envioSolicitado = true;
-        modelo.AbreDialogo();
+        oraculo.Abre();
+        oraculo.pedido = true;
     }
-    modelo.Recebe(chegadas);
+    oraculo.Le(Fichas(fluxo));
 
     teste::RelogioFalso relogio;
     teste::PortaFalsa porta(relogio);
-    AnfitriaoFalso anfitriao(pasta, selecionado);
+    Anfitriao anfitriao(pasta);
     std::vector<Relato> relatos;
     {
         link::LigacaoPalm ligacao(porta, relogio, anfitriao);
         ligacao.DefineFabricaProgresso(teste::FabricaVistaFalsa());
-        ligacao.DefineProcessaMensagens([] {}); // no timer tick or click is waiting
-        ligacao.DefineRelator([&](const link::Relato& r) { relatos.push_back(Classe(r)); });
-        if (envio) // as "Salvar no Palm" does once the user confirmed
-            ligacao.PedeEnvio();
+        ligacao.DefineRelator([&](const link::Desfecho& d) { relatos.push_back(Classe(d)); });
+        if (envio)
+            ligacao.PedeEnvio(existente ? Existente : Ausente);
         for (const Bytes& chegada : chegadas) {
             porta.Chega(chegada);
-            // Receive events until every byte is handled; each takes one portion at most.
-            for (std::size_t eventos = 0; ligacao.BytesPorTratar(); ++eventos) {
+            // Receive events until every byte is handled, each taking one portion at most; an upload
+            // they begin runs its steps on the fake clock, no tick falling due meanwhile.
+            for (std::size_t eventos = 0; ligacao.BytesPorTratar() || ligacao.EnvioEmCurso(); ++eventos) {
                 KVR_EXIGE(eventos <= 4 * chegada.size() + 4);
-                ligacao.AoReceberBytes();
+                ligacao.VaComm1RxChar();
+                while (ligacao.EnvioEmCurso())
+                    KVR_EXIGE(relogio.AvancaProximo());
             }
             QCoreApplication::sendPostedEvents();
         }
@@ -586,17 +470,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     } // an unfinished download is dropped here
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    KVR_EXIGE(relatos == modelo.relatos);
-    KVR_EXIGE(porta.Saida() == modelo.saida);
-    KVR_EXIGE(anfitriao.atualizacoes == modelo.atualizacoes);
-    KVR_EXIGE(anfitriao.recebidos == modelo.recebidos);
+    KVR_EXIGE(relatos == oraculo.relatos);
+    KVR_EXIGE(porta.Saida() == oraculo.saida);
+    KVR_EXIGE(anfitriao.atualizacoes == oraculo.atualizacoes);
+    KVR_EXIGE(anfitriao.recebidos == oraculo.recebidos);
 
-    // The folder holds exactly the model's files: nothing lost, nothing half-written, no temporary file.
-    // Every dictionary a download replaced is kept, whole, in the folder of copies inside it.
+    // The folder holds exactly the oracle's files: nothing lost, nothing half-written, no temporary file.
+    // Every dictionary a download replaced, and every damaged content, is kept whole among the copies.
     std::map<std::string, Bytes> noDisco;
     std::multiset<Bytes> copias;
     for (const fs::directory_entry& e : fs::directory_iterator(pasta)) {
-        if (e.is_directory() && e.path().filename() == NomePastaAnteriores) {
+        if (e.is_directory() && e.path().filename() == "anteriores") {
             for (const fs::directory_entry& copia : fs::directory_iterator(e.path())) {
                 KVR_EXIGE(copia.is_regular_file());
                 copias.insert(kvr::fuzz::LeArquivo(copia.path()));
@@ -606,9 +490,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         KVR_EXIGE(e.is_regular_file());
         noDisco[e.path().filename().u8string()] = kvr::fuzz::LeArquivo(e.path());
     }
-    KVR_EXIGE(noDisco == modelo.arquivos);
+    KVR_EXIGE(noDisco == oraculo.arquivos);
     std::multiset<Bytes> esperadas;
-    for (const auto& [dono, deste] : modelo.copias)
+    for (const auto& [dono, deste] : oraculo.copias)
         esperadas.insert(deste.begin(), deste.end());
     KVR_EXIGE(copias == esperadas);
     // Nothing was written beside the folder.

@@ -28,9 +28,8 @@ void TfCadDicPalm::CriaBarraSituacao()
 
 bool TfCadDicPalm::ComunicacaoEmCurso()
 {
-    link::EstadoLink& estado = ligacao_.Estado();
-    // A download goes on after Cancelar closed its dialog, until its file is complete.
-    return estado.ProgressoAtivo() || ligacao_.RecepcaoEmCurso() || estado.ArqDicionario.Aberta();
+    const link::EstadoLink& estado = ligacao_.Estado();
+    return estado.ProgressoAtivo() || ligacao_.RecepcaoEmCurso() || estado.RecepcaoAberta();
 }
 
 void TfCadDicPalm::EscolhePorta()

@@ -10,6 +10,7 @@
 #include "link/LigacaoPalm.h"
 #include "ui/Mensagens.h"
 #include "ui/RelatorioErro.h"
+#include "ui/Texto.h"
 
 namespace kvr {
 
@@ -55,6 +56,11 @@ TfMSGProgress::TfMSGProgress(link::LigacaoPalm& ligacao, QWidget* pai)
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setAccessibleName(QString::fromUtf8("Tempo restante da comunicação"));
 
+    LbRecebidos = new QLabel(this);
+    LbRecebidos->setObjectName(QStringLiteral("LbRecebidos"));
+    LbRecebidos->setGeometry(7, 56, 259, 17);
+    LbRecebidos->hide();
+
     Button1 = new QPushButton(QStringLiteral("Cancelar"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(100, 91, 75, 25);
@@ -72,23 +78,47 @@ void TfMSGProgress::Mostra()
     FormShow();
 }
 
-void TfMSGProgress::MostraTexto(const QString& texto)
+void TfMSGProgress::MostraRotulo(const QString& texto)
 {
     LbMSG->setText(texto);
     LbMSG->repaint();
 }
 
-void TfMSGProgress::EscondeBarra()
+void TfMSGProgress::MostraOferta()
 {
+    MostraRotulo(QString::fromUtf8("Aguarde, a transferência de dados para o Palm"));
     ProgressBar1->hide();
 }
 
-void TfMSGProgress::DefineBarra(int posicao, int maximo)
+void TfMSGProgress::MostraRecepcao(const std::string& nome)
 {
+    MostraRotulo(QStringLiteral("Recebendo ") + ui::DeCp1252(nome));
+    ProgressBar1->hide();
+    LbRecebidos->hide();
+}
+
+void TfMSGProgress::MostraRecebidos(int linhas, std::size_t bytes)
+{
+    // What arrived so far, below the name: a slow download shows it is moving.
+    LbRecebidos->setText((linhas == 1 ? QString::fromUtf8("1 linha recebida")
+                                      : QString::fromUtf8("%1 linhas recebidas").arg(linhas))
+                         + (bytes == 1 ? QString::fromUtf8(" (1 byte)")
+                                       : QString::fromUtf8(" (%1 bytes)").arg(static_cast<qulonglong>(bytes))));
+    LbRecebidos->show();
+}
+
+void TfMSGProgress::MostraEnvio(const std::string& nome, int maximo)
+{
+    MostraRotulo(QString::fromUtf8("Dicionário ") + ui::DeCp1252(nome) + QString::fromUtf8(" sendo transferido..."));
     // An upload's lines gone, in words too ("37 de 100").
     ProgressBar1->setFormat(QString::fromUtf8("%v de %m"));
     ProgressBar1->setTextVisible(true);
     ProgressBar1->setMaximum(maximo);
+    DefineBarra(0);
+}
+
+void TfMSGProgress::DefineBarra(int posicao)
+{
     ProgressBar1->setValue(posicao);
     ProgressBar1->repaint();
 }
@@ -129,14 +159,18 @@ void TfMSGProgress::Timer1Timer()
     ui::Protege(this, [this] {
         if (ProgressBar1->value() > 0 && !ligacao_->Estado().ContagemParada())
             ProgressBar1->setValue(ProgressBar1->value() - 1);
-        if (!ligacao_->Tique())
+        const link::ResultadoTique resultado = ligacao_->Tique();
+        if (resultado == link::ResultadoTique::Continua)
             return;
         Timer1->Para();
-        LbMSG->setText(QString::fromUtf8("Tempo de comunicação excedido!"));
-        // The box runs an event loop: bytes may be handled, and may even close this dialog, meanwhile.
-        ui::Mensagens::Tipada(this, QMessageBox::Information,
-                              QString::fromUtf8("Tempo de comunicação excedido!\r\n"
-                                                "Verifique a conexão com o Palm e se o KVR-3 está ativo."));
+        if (resultado == link::ResultadoTique::TempoEsgotado) {
+            LbMSG->setText(QString::fromUtf8("Tempo de comunicação excedido!"));
+            // The box runs an event loop: bytes may be handled meanwhile, but the communication (and its
+            // download) ended with the time-out.
+            ui::Mensagens::Tipada(this, QMessageBox::Information,
+                                  QString::fromUtf8("Tempo de comunicação excedido!\r\n"
+                                                    "Verifique a conexão com o Palm e se o KVR-3 está ativo."));
+        }
         close();
     });
 }
@@ -156,7 +190,7 @@ void TfMSGProgress::FormClose()
     Timer1->Para();
     ProgressBar1->setMaximum(100);
     ProgressBar1->setValue(0);
-    ligacao_->ComunicacaoFechada(cancelado_);
+    ligacao_->ComunicacaoFechada(this, cancelado_);
 }
 
 void TfMSGProgress::LiberaQuandoLivre()

@@ -28,9 +28,11 @@ public:
     // --- VistaProgresso ---
     QObject* Objeto() override { return this; }
     void Mostra() override; // show(), then FormShow
-    void MostraTexto(const QString& texto) override;
-    void EscondeBarra() override;
-    void DefineBarra(int posicao, int maximo) override;
+    void MostraOferta() override;
+    void MostraRecepcao(const std::string& nome) override;
+    void MostraRecebidos(int linhas, std::size_t bytes) override;
+    void MostraEnvio(const std::string& nome, int maximo) override;
+    void DefineBarra(int posicao) override;
     void DefineCancelavel(bool cancelavel) override;
     void Fecha() override { close(); }
 
@@ -40,7 +42,8 @@ public:
 
 public slots:
     void Button1Click();
-    // One 200 ms tick: countdown, command 1 once for a requested upload, idle count and time-out.
+    // One 200 ms tick: countdown, command 1 once for a requested upload, idle count and time-out (the
+    // link has ended the communication by then; the box only tells it).
     void Timer1Timer();
     void reject() override; // Esc closes like Cancelar, through FormClose
 
@@ -51,9 +54,11 @@ private:
     class EmHandler;
     void FormClose();
     void LiberaQuandoLivre();
+    void MostraRotulo(const QString& texto);
 
     QLabel* LbMSG;
     QProgressBar* ProgressBar1;
+    QLabel* LbRecebidos; // a download's progress, where its hidden bar would be
     QPushButton* Button1;
     link::LigacaoPalm* ligacao_;
     bool fechado_ = false;

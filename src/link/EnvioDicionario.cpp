@@ -1,18 +1,13 @@
-// The upload of a dictionary to the handheld, paced byte by byte between command frames.
-#include <QScopeGuard>
-#include <QScopedValueRollback>
+// The upload of a dictionary to the handheld: its bytes between command frames, each write followed by
+// its pause, as steps that the link's clock runs from the event loop. The window has its turns in the
+// pauses without an event loop of the link's own; a write that does not complete ends the upload.
 #include <algorithm>
 #include <chrono>
-#include <functional>
-#include <vector>
 
 #include "link/ErroLink.h"
 #include "link/LigacaoPalm.h"
 #include "link/Quadros.h"
 #include "link/RegistroLink.h"
-#include "store/ArquivoDic.h"
-#include "store/Cp1252.h"
-#include "store/LeitorTexto.h"
 
 namespace kvr::link {
 
@@ -21,112 +16,144 @@ constexpr int PausaByte = 5;
 constexpr int PausaQuadro = 30;
 constexpr int PausaNome = 200;
 constexpr std::uint8_t CR = 13;
-// The window's turn in a pause ends this long before the pause does, so a repaint that runs long does
-// not stretch the pause.
-constexpr std::chrono::microseconds MargemAtendimento{1500};
 constexpr std::uint8_t LF = 10;
-
-// The handheld reads a 0xFF as the start of a frame, so it cannot travel as data.
-void RecusaByteFF(const std::string& nome, const std::vector<std::string>& linhas)
-{
-    const std::string nomeUtf8 = Cp1252ParaUtf8(nome);
-    if (nome.find('\xFF') != std::string::npos)
-        throw ErroLink("O dicionário " + nomeUtf8
-                       + " não pode ser enviado ao Palm: seu nome contém o caractere ÿ (código 255), que o Palm "
-                         "não recebe. Nada foi enviado");
-    for (std::size_t i = 0; i < linhas.size(); ++i)
-        if (linhas[i].find('\xFF') != std::string::npos)
-            throw ErroLink("O dicionário " + nomeUtf8 + " não pode ser enviado ao Palm: a linha "
-                           + std::to_string(i + 1)
-                           + " do arquivo contém o caractere ÿ (código 255), que o Palm não recebe. Nada foi "
-                             "enviado");
-}
 } // namespace
 
 void LigacaoPalm::EnviaPCtoPalm(const std::string& nome)
 {
-    if (VistaProgresso* vista = fMSGProgress())
-        vista->MostraTexto(QString::fromUtf8("Dicionário ") + QString::fromStdString(Cp1252ParaUtf8(nome))
-                           + QString::fromUtf8(" sendo transferido..."));
-
-    const std::filesystem::path pasta = anfitriao_.PastaDic();
-    GarantePasta(pasta);
-    const std::filesystem::path caminho = CaminhoArqDicionario(pasta, nome);
-    const int maximo = NumFeicoesArq(caminho); // a missing file fails here, before any frame
-    if (VistaProgresso* vista = fMSGProgress())
-        vista->DefineBarra(0, maximo);
-
-    // The whole file is read and checked before the first frame: a file that cannot be read or
-    // cannot be carried sends nothing, rather than half a dictionary.
-    std::vector<std::string> linhas;
-    {
-        LeitorTexto leitor(caminho);
-        while (!leitor.Fim())
-            linhas.push_back(leitor.LeLinha());
+    // The whole file is read and checked before the first frame: a file that cannot be read or cannot
+    // be carried sends nothing, rather than half a dictionary.
+    ConteudoEnvio conteudo;
+    Desfecho recusa = Desfecho::De(Desfecho::Tipo::NaoEnviado, nome);
+    try {
+        conteudo = anfitriao_.ConteudoParaEnvio(nome);
+    } catch (const std::exception& erro) {
+        RelataErro(erro);
+        if (VistaProgresso* vista = fMSGProgress())
+            vista->Fecha();
+        return;
     }
-    RecusaByteFF(nome, linhas);
+    // The handheld reads a 0xFF as the start of a frame, so it cannot travel as data.
+    const auto comFF = [](const std::string& texto) { return texto.find('\xFF') != std::string::npos; };
+    if (comFF(nome)) {
+        recusa.Envio = MotivoEnvio::ByteFFNome;
+    } else {
+        const auto linha = std::find_if(conteudo.Linhas.begin(), conteudo.Linhas.end(), comFF);
+        if (linha == conteudo.Linhas.end()) {
+            recusa.Qual = Desfecho::Tipo::Enviado;
+        } else {
+            recusa.Envio = MotivoEnvio::ByteFFLinha;
+            recusa.Linha = static_cast<int>(linha - conteudo.Linhas.begin()) + 1;
+        }
+    }
+    if (recusa.Qual == Desfecho::Tipo::NaoEnviado) {
+        Relata(recusa);
+        if (VistaProgresso* vista = fMSGProgress())
+            vista->Fecha();
+        return;
+    }
 
+    // Frame 3, the name, 4, 5, every line followed at once by CR LF, 6 and 255, with their pauses.
+    passos_.clear();
+    auto quadro = [this](std::uint8_t codigo, int pausa) { passos_.push_back({codigo, 0, pausa, -1}); };
+    auto texto = [this](const std::string& bytes, int barra) {
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            passos_.push_back({-1, static_cast<std::uint8_t>(bytes[i]), PausaByte, i == 0 ? barra : -1});
+    };
+    quadro(protocolo::Nome, PausaQuadro);
+    texto(nome, -1);
+    quadro(protocolo::FimNome, PausaNome);
+    quadro(protocolo::Conteudo, PausaNome);
+    int posicao = 0;
+    for (const std::string& linha : conteudo.Linhas) {
+        posicao = std::min(posicao + 1, conteudo.Feicoes);
+        texto(linha, posicao);
+        passos_.push_back({-1, CR, 0, linha.empty() ? posicao : -1});
+        passos_.push_back({-1, LF, 0, -1});
+    }
+    passos_.back().PausaMs += PausaQuadro;
+    quadro(protocolo::FimConteudo, PausaQuadro);
+    quadro(protocolo::FimTroca, PausaQuadro); // the communication closes after this last pause
+
+    nomeEnviado_ = nome;
+    proximoPasso_ = 0;
     // Once begun, the upload sends every line: the window repaints and answers in its pauses, but its
     // commands, Cancelar and the view's tick wait, and so do the handheld's bytes, until it has ended.
-    const QScopedValueRollback<Tratamento> envio(tratamento_, Tratamento::Envio);
+    tratamento_ = Tratamento::Envio;
     anfitriao_.EnvioEmCurso(true);
-    if (VistaProgresso* vista = fMSGProgress())
+    if (VistaProgresso* vista = fMSGProgress()) {
         vista->DefineCancelavel(false);
-    const auto terminou = qScopeGuard([this] {
-        anfitriao_.EnvioEmCurso(false);
-        if (VistaProgresso* vista = fMSGProgress()) // a failed upload's view waits for its time-out
-            vista->DefineCancelavel(true);
-    });
-
-    const std::unique_ptr<PausasFinas> pausasFinas = relogio_.PedePausasFinas();
-    // Each write returns once its bytes have left the port, and each pause counts from the moment
-    // they left: what is done meanwhile (moving the bar, the window's turn) falls inside the pause
-    // instead of adding to it.
-    auto saiu = [this] { return relogio_.Agora() - porta_.TempoDesdeASaida(); };
-    auto pausaDesde = [this](std::chrono::nanoseconds instante, int ms) {
-        const std::chrono::nanoseconds ate = instante + std::chrono::milliseconds(ms);
-        if (atendeJanela_ && ate - relogio_.Agora() > MargemAtendimento)
-            atendeJanela_(ate - MargemAtendimento);
-        relogio_.PausaAte(ate);
-    };
-    auto enviaQuadro = [&](std::uint8_t codigo, int pausa) {
-        EnviaComando(codigo);
-        pausaDesde(saiu(), pausa);
-    };
-    auto enviaTexto = [&](const std::string& texto, const std::function<void()>& naPrimeiraPausa) {
-        for (std::size_t i = 0; i < texto.size(); ++i) {
-            porta_.EscreveByte(static_cast<std::uint8_t>(texto[i]));
-            const std::chrono::nanoseconds instante = saiu();
-            estado_.TicksOcioso = 0;
-            if (i == 0 && naPrimeiraPausa)
-                naPrimeiraPausa();
-            pausaDesde(instante, PausaByte);
-        }
-    };
-
-    enviaQuadro(protocolo::Nome, PausaQuadro);
-    enviaTexto(nome, {});
-    enviaQuadro(protocolo::FimNome, PausaNome);
-    enviaQuadro(protocolo::Conteudo, PausaNome);
-    int posicao = 0;
-    for (const std::string& linha : linhas) {
-        posicao = std::min(posicao + 1, maximo);
-        const auto moveBarra = [&] {
-            if (VistaProgresso* vista = fMSGProgress())
-                vista->DefineBarra(posicao, maximo);
-        };
-        if (linha.empty())
-            moveBarra();
-        enviaTexto(linha, moveBarra);
-        porta_.EscreveByte(CR);
-        porta_.EscreveByte(LF);
+        vista->MostraEnvio(nome, conteudo.Feicoes);
     }
-    pausaDesde(saiu(), PausaQuadro);
-    enviaQuadro(protocolo::FimConteudo, PausaQuadro);
-    enviaQuadro(protocolo::FimTroca, PausaQuadro);
+    pausasFinas_ = relogio_.PedePausasFinas();
+    ExecutaPasso();
+}
 
-    Desfecho("Dicionário " + Cp1252ParaUtf8(nome) + " enviado ao Palm");
-    // The view outlives the upload, unless the line went away meanwhile.
+void LigacaoPalm::ExecutaPasso()
+{
+    while (proximoPasso_ < passos_.size()) {
+        const Passo passo = passos_[proximoPasso_++];
+        bool saiu = false;
+        try {
+            saiu = passo.Quadro >= 0 ? EnviaComando(static_cast<std::uint8_t>(passo.Quadro)) == protocolo::TamanhoQuadro
+                                     : porta_.EscreveByte(passo.Byte);
+        } catch (const ErroLinhaPerdida& erro) {
+            // The port tells its loss, and its loss ends the communication: nothing of the link's own.
+            qCDebug(registroLink) << "erro da linha perdida:" << erro.what();
+            ParaEnvio();
+            return;
+        } catch (const std::exception& erro) {
+            Desfecho falha = Desfecho::De(Desfecho::Tipo::NaoEnviado, nomeEnviado_);
+            falha.Envio = MotivoEnvio::ErroEscrita;
+            falha.Texto = erro.what();
+            TerminaEnvio(&falha);
+            return;
+        }
+        if (!saiu) {
+            // The port did not take the bytes within its second (the handshake held, a cable half out):
+            // nothing more goes, and the upload is not told as sent.
+            qCDebug(registroLink, "escrita não concluída no passo %zu do envio", proximoPasso_ - 1);
+            Desfecho falha = Desfecho::De(Desfecho::Tipo::NaoEnviado, nomeEnviado_);
+            falha.Envio = MotivoEnvio::EscritaEsgotada;
+            TerminaEnvio(&falha);
+            return;
+        }
+        // Each pause counts from the moment the bytes left: what is done meanwhile (moving the bar, the
+        // window's turn) falls inside the pause instead of adding to it.
+        const std::chrono::nanoseconds instante = relogio_.Agora() - porta_.TempoDesdeASaida();
+        estado_.TicksOcioso = 0;
+        if (passo.Barra >= 0)
+            if (VistaProgresso* vista = fMSGProgress())
+                vista->DefineBarra(passo.Barra);
+        if (passo.PausaMs > 0) {
+            agendado_ = relogio_.Agenda(instante + std::chrono::milliseconds(passo.PausaMs), [this] { ExecutaPasso(); });
+            return;
+        }
+    }
+    TerminaEnvio(nullptr);
+}
+
+void LigacaoPalm::ParaEnvio()
+{
+    agendado_.reset();
+    passos_.clear();
+    proximoPasso_ = 0;
+    pausasFinas_.reset();
+    tratamento_ = Tratamento::Livre;
+    anfitriao_.EnvioEmCurso(false);
+    if (VistaProgresso* vista = fMSGProgress())
+        vista->DefineCancelavel(true);
+    ContinuaMaisTarde();
+}
+
+void LigacaoPalm::TerminaEnvio(const Desfecho* falha)
+{
+    ParaEnvio();
+    if (falha)
+        Relata(*falha);
+    else
+        Desfecha(Desfecho::De(Desfecho::Tipo::Enviado, nomeEnviado_));
+    // The communication ends with the upload, whole or not.
     if (VistaProgresso* vista = fMSGProgress())
         vista->Fecha();
 }

@@ -6,9 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "store/Dicionarios.h"
-#include "store/GravacaoAtomica.h"
-
 namespace kvr::link {
 
 constexpr int TamanhoBufferRx = 1024;
@@ -34,8 +31,8 @@ enum class EventoComunicacao : std::uint8_t {
     PedeEnvio,       // a view shows for the user's "Salvar no Palm"
     Resposta,        // the handheld answered (the first 0xFF of any frame)
     Tique,           // a tick finds it answered: command 1 goes out
-    AceiteComEnvio,  // its code 2, with a dictionary selected to upload
-    AceiteSemEnvio,  // its code 2, with nothing to upload
+    AceiteComEnvio,  // its code 2 frame, for the upload the user confirmed
+    AceiteSemEnvio,  // its code 2 frame, with nothing to upload
     Fecha,           // the view closed (Cancelar, the time-out, the end, a lost line)
 };
 
@@ -84,10 +81,42 @@ enum class FaseRecepcao : std::uint8_t {
     Descartada, // refused, out of order or cut off: the rest of it is ignored until a new name or offer
 };
 
+// What happens to a download.
+enum class EventoRecepcao : std::uint8_t {
+    NovaTroca, // the handheld's code 1: a new exchange, nothing of an earlier download carries over
+    Nome,      // a code 3 frame: a name begins
+    Abre,      // the host opened the file for the name (code 4)
+    Conteudo,  // a code 5 frame with the file open
+    Grava,     // the host stored the complete file (code 6)
+    Descarta,  // refused, out of order, cut off, a failed write: nothing of it stays
+    Encerra,   // its communication ended, or an end of exchange came between communications
+};
+
+// The state after `evento`; an event that does not apply leaves the state as it is.
+constexpr FaseRecepcao Transicao(FaseRecepcao atual, EventoRecepcao evento)
+{
+    using F = FaseRecepcao;
+    using E = EventoRecepcao;
+    switch (evento) {
+    case E::NovaTroca: return F::Nenhuma;
+    case E::Nome: return F::Nome;
+    case E::Abre: return atual == F::Nome ? F::Aberta : atual;
+    case E::Conteudo: return atual == F::Aberta ? F::Conteudo : atual;
+    case E::Grava: return atual == F::Conteudo ? F::Gravada : atual;
+    case E::Descarta: return F::Descartada;
+    case E::Encerra:
+        // What was dropped stays dropped until a new name or offer: its rest is still ignored.
+        return atual == F::Aberta || atual == F::Conteudo || atual == F::Descartada ? F::Descartada : F::Nenhuma;
+    }
+    return atual;
+}
+
+// The link's state, as the link changes it (each state only through its table); the program and the
+// tests read it.
 struct EstadoLink {
     // Receive classification; nothing resets these, so a frame may span any number of receive events.
     std::uint8_t EstadoRx = 0;     // 0xFF bytes of a prefix seen in a row (4 = the next byte is the code)
-    std::uint8_t ComandoAtual = 0; // last command code received; data bytes are handled under it
+    std::uint8_t ComandoAtual = 0; // last command code received; data bytes are classified under it
 
     Comunicacao Estado = Comunicacao::Fechada;
     std::uint8_t TicksOcioso = 0; // view ticks since the link was last busy
@@ -109,13 +138,11 @@ struct EstadoLink {
     // It belongs to one communication: gone when that ends, so a download never takes an earlier name.
     std::array<char, TamanhoNomeRecebido> NomeRecebido{};
     FaseRecepcao Recepcao = FaseRecepcao::Nenhuma;
-    // The download's content goes to a temporary file that replaces the dictionary's file only on the
-    // handheld's code 6; an unfinished one is dropped when its communication ends.
-    GravacaoAtomica ArqDicionario;
-    // Where the download goes (the dictionary it replaces, in any letter case, or a new one), from its
-    // code 4.
-    DestinoDicionario Destino;
-    std::size_t TamanhoRecebido = 0; // content bytes written so far
+    // The host holds a file open for the download (from its code 4 to its code 6).
+    bool RecepcaoAberta() const { return Recepcao == FaseRecepcao::Aberta || Recepcao == FaseRecepcao::Conteudo; }
+    std::string Destino;             // the dictionary the open download goes to, as the host named it
+    std::size_t TamanhoRecebido = 0; // content bytes received so far
+    int LinhasRecebidas = 0;         // of them, line ends
     std::string Recebido; // the dictionary this communication stored (Windows-1252); empty: none
 
     // NomeRecebido as a string: its bytes up to the first 0, 16 at most (Windows-1252).

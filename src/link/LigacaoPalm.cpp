@@ -1,6 +1,5 @@
+// A communication's life: its view, its tick and time-out, its end, and what the link tells of it.
 #include "link/LigacaoPalm.h"
-
-#include <QScopedValueRollback>
 
 #include "link/ErroLink.h"
 #include "link/Quadros.h"
@@ -11,15 +10,10 @@
 namespace kvr::link {
 
 namespace {
-// The text of an error as the general error report shows it: store errors are Windows-1252, the link's
-// UTF-8; a full stop unless it already ends in one or in a lower character.
-QString TextoDoErro(const std::exception& erro)
+// The text of an error as its thrower gave it (UTF-8): store errors are Windows-1252, the link's UTF-8.
+std::string TextoDoErro(const std::exception& erro)
 {
-    QString texto = dynamic_cast<const ErroStore*>(&erro) ? QString::fromStdString(Cp1252ParaUtf8(erro.what()))
-                                                          : QString::fromUtf8(erro.what());
-    if (!texto.isEmpty() && texto.back() > QChar('.'))
-        texto += '.';
-    return texto;
+    return dynamic_cast<const ErroStore*>(&erro) ? Cp1252ParaUtf8(erro.what()) : std::string(erro.what());
 }
 } // namespace
 
@@ -28,17 +22,19 @@ LigacaoPalm::LigacaoPalm(PortaSerial& porta, Relogio& relogio, AnfitriaoLink& an
 {
     continuacao_.setSingleShot(true);
     continuacao_.setInterval(0);
-    connect(&continuacao_, &QTimer::timeout, this, &LigacaoPalm::AoReceberBytes);
+    connect(&continuacao_, &QTimer::timeout, this, &LigacaoPalm::Continua);
     connect(&porta_, &PortaSerial::PortaPerdida, this, &LigacaoPalm::AoPerderPorta);
 }
 
 LigacaoPalm::~LigacaoPalm()
 {
+    agendado_.reset();
     if (QObject* objeto = objetoProgresso_.data()) {
         progresso_ = nullptr;
         delete objeto;
     }
-    estado_.ArqDicionario.Descarta();
+    if (estado_.RecepcaoAberta())
+        anfitriao_.DescartaRecepcao();
 }
 
 VistaProgresso* LigacaoPalm::fMSGProgress() const
@@ -46,11 +42,11 @@ VistaProgresso* LigacaoPalm::fMSGProgress() const
     return estado_.ProgressoAtivo() && objetoProgresso_ ? progresso_ : nullptr;
 }
 
-void LigacaoPalm::EnviaComando(std::uint8_t codigo)
+int LigacaoPalm::EnviaComando(std::uint8_t codigo)
 {
     qCDebug(registroLink, "%.3f ms -> quadro %d",
             std::chrono::duration<double, std::milli>(relogio_.Agora()).count(), codigo);
-    link::EnviaComando(porta_, codigo);
+    return link::EnviaComando(porta_, codigo);
 }
 
 void LigacaoPalm::EnviaNaComunicacao(std::uint8_t codigo)
@@ -77,11 +73,12 @@ VistaProgresso* LigacaoPalm::AbreProgresso()
     return Abre(EventoComunicacao::Abre);
 }
 
-bool LigacaoPalm::PedeEnvio()
+bool LigacaoPalm::PedeEnvio(const std::string& nome)
 {
     // One communication at a time: a second view would end the first one's state with its own.
     if (estado_.ProgressoAtivo())
         return false;
+    nomeEnvio_ = nome;
     Abre(EventoComunicacao::PedeEnvio);
     return true;
 }
@@ -96,42 +93,46 @@ void LigacaoPalm::ComunicacaoAberta()
 {
     Avanca(abertura_);
     relatado_ = false;
-    desfecho_.clear();
+    desfechado_ = false;
     EnviaNaComunicacao(protocolo::Abre);
 }
 
-void LigacaoPalm::ComunicacaoFechada(bool cancelada)
+void LigacaoPalm::Encerra(const Desfecho& desfecho)
 {
+    if (EnvioEmCurso())
+        ParaEnvio();
     Avanca(EventoComunicacao::Fecha);
     estado_.TicksOcioso = 0;
-    const FaseRecepcao fase = estado_.Recepcao;
-    const std::string nome = NomeDaRecepcao();
-    if (fase == FaseRecepcao::Aberta || fase == FaseRecepcao::Conteudo) {
-        // A download cut off by Cancelar, the time-out or a lost line: nothing of it is kept, and what
-        // the handheld still sends of it is ignored.
-        DescartaRecepcao();
-        if (cancelada)
-            Desfecho("Recepção do dicionário " + Cp1252ParaUtf8(nome) + " cancelada; nada foi gravado");
-    } else if (fase != FaseRecepcao::Descartada) {
-        estado_.Recepcao = FaseRecepcao::Nenhuma;
-    }
-    // The name belongs to this communication: the next download brings its own.
+    // A download cut off by Cancelar, the time-out or a lost line: nothing of it is kept, and what the
+    // handheld still sends of it is ignored.
+    if (estado_.RecepcaoAberta())
+        anfitriao_.DescartaRecepcao();
+    Avanca(EventoRecepcao::Encerra);
+    // The names belong to this communication: the next transfer brings its own.
     estado_.NomeRecebido.fill(0);
-    estado_.Destino = {};
+    estado_.Destino.clear();
     estado_.Recebido.clear();
-    if (cancelada) {
-        DescartaEntrada();
-        Desfecho("Comunicação com o Palm cancelada");
-    }
-    Desfecho("Comunicação com o Palm encerrada");
-    desfecho_.clear();
+    nomeEnvio_.clear();
+    Desfecha(desfecho);
+    desfechado_ = false;
 }
 
-bool LigacaoPalm::Tique()
+void LigacaoPalm::ComunicacaoFechada(VistaProgresso* vista, bool cancelada)
+{
+    // A view whose communication the time-out already ended (its box was open meanwhile) ends no other.
+    if (vista != progresso_ || !estado_.ProgressoAtivo())
+        return;
+    const std::string cortado = estado_.RecepcaoAberta() ? NomeDaRecepcao() : std::string();
+    if (cancelada)
+        DescartaEntrada();
+    Encerra(Desfecho::De(cancelada ? Desfecho::Tipo::Cancelada : Desfecho::Tipo::Encerrada, cortado));
+}
+
+ResultadoTique LigacaoPalm::Tique()
 {
     // No tick of the view counts while an upload runs: it cannot time out, and it sends no command.
     if (EnvioEmCurso())
-        return false;
+        return ResultadoTique::Continua;
     if (estado_.Estado == Comunicacao::Respondida) {
         Avanca(EventoComunicacao::Tique); // first: a failed send is not tried again
         EnviaNaComunicacao(protocolo::Oferece);
@@ -139,22 +140,27 @@ bool LigacaoPalm::Tique()
     if (estado_.TicksOcioso < 255)
         ++estado_.TicksOcioso;
     if (estado_.TicksOcioso < TicksTempoEsgotado)
-        return false;
+        return ResultadoTique::Continua;
     porta_.EspacoLivreSaida(); // the answer does not matter; the query clears line errors
     estado_.TicksOcioso = 0;
-    TempoEsgotado();
-    return true;
-}
-
-void LigacaoPalm::TempoEsgotado()
-{
     qCDebug(registroLink, "tempo de comunicação excedido");
     DescartaEntrada();
-    const FaseRecepcao fase = estado_.Recepcao;
-    Desfecho(fase == FaseRecepcao::Aberta || fase == FaseRecepcao::Conteudo
-                 ? "Comunicação com o Palm encerrada: tempo excedido; o dicionário " + Cp1252ParaUtf8(NomeDaRecepcao())
-                       + " não foi gravado"
-                 : std::string("Comunicação com o Palm encerrada: tempo excedido"));
+    if (estado_.Recepcao == FaseRecepcao::Gravada) {
+        // The dictionary came whole and was stored; only the handheld's end of exchange did not come.
+        const std::string recebido = estado_.Recebido;
+        Encerra(Desfecho::De(Desfecho::Tipo::Encerrada));
+        anfitriao_.MostraDesfecho(Desfecho::De(Desfecho::Tipo::RecebidoSemFim, recebido));
+        try {
+            anfitriao_.AtualizaAposRecepcao(recebido);
+        } catch (const std::exception& erro) {
+            RelataErro(erro);
+        }
+        return ResultadoTique::Concluida;
+    }
+    // Whatever box is open now, the download it cut is dropped at this moment: nothing that follows of
+    // it is stored.
+    Encerra(Desfecho::De(Desfecho::Tipo::TempoEsgotado, estado_.RecepcaoAberta() ? NomeDaRecepcao() : std::string()));
+    return ResultadoTique::TempoEsgotado;
 }
 
 void LigacaoPalm::AoPerderPorta()
@@ -163,25 +169,24 @@ void LigacaoPalm::AoPerderPorta()
     // What was read but not yet handled came from a line that is gone; nobody could be answered.
     estado_.BufferRx.fill(0);
     inicioRx_ = fimRx_ = 0;
+    if (EnvioEmCurso())
+        ParaEnvio();
     if (estado_.ProgressoAtivo()) {
-        const FaseRecepcao fase = estado_.Recepcao;
-        Desfecho(fase == FaseRecepcao::Aberta || fase == FaseRecepcao::Conteudo
-                     ? "Comunicação com o Palm encerrada: conexão perdida; o dicionário "
-                           + Cp1252ParaUtf8(NomeDaRecepcao()) + " não foi gravado"
-                     : std::string("Comunicação com o Palm encerrada: conexão perdida"));
+        Desfecha(Desfecho::De(Desfecho::Tipo::ConexaoPerdida,
+                              estado_.RecepcaoAberta() ? NomeDaRecepcao() : std::string()));
         if (VistaProgresso* vista = fMSGProgress())
             vista->Fecha();
     }
-    if (estado_.ArqDicionario.Aberta() || estado_.ArqDicionario.Fixada())
+    if (estado_.RecepcaoAberta())
         DescartaRecepcao();
 }
 
-void LigacaoPalm::Desfecho(const std::string& textoUtf8)
+void LigacaoPalm::Desfecha(const Desfecho& desfecho)
 {
-    if (!desfecho_.empty())
+    if (desfechado_)
         return;
-    desfecho_ = textoUtf8;
-    anfitriao_.MostraSituacao(SituacaoComHora(textoUtf8));
+    desfechado_ = true;
+    anfitriao_.MostraDesfecho(desfecho);
 }
 
 void LigacaoPalm::DescartaEntrada()
@@ -193,18 +198,21 @@ void LigacaoPalm::DescartaEntrada()
         porta_.DescartaEntrada();
 }
 
-void LigacaoPalm::Relata(bool recusa, const QString& texto)
+void LigacaoPalm::Relata(const Desfecho& desfecho)
 {
+    const bool erro = desfecho.Qual == Desfecho::Tipo::Erro;
     if (relatado_) {
-        qCDebug(registroLink) << "já relatado nesta comunicação, descartado:" << texto;
+        qCDebug(registroLink, "já relatado nesta comunicação, descartado: desfecho %d",
+                static_cast<int>(desfecho.Qual));
         return;
     }
-    qCDebug(registroLink) << (recusa ? "recusa:" : "erro:") << texto;
+    qCDebug(registroLink, "relato: desfecho %d %s", static_cast<int>(desfecho.Qual), desfecho.Texto.c_str());
     relatado_ = true;
-    if (!recusa && estado_.ProgressoAtivo())
-        Desfecho("Erro na comunicação com o Palm: " + texto.toStdString());
+    // An error between communications is told in its box only: no transfer ended by it.
+    if (!erro || estado_.ProgressoAtivo())
+        Desfecha(desfecho);
     if (relator_)
-        relator_(Relato{recusa, texto});
+        relator_(desfecho);
 }
 
 void LigacaoPalm::RelataErro(const std::exception& erro)
@@ -214,23 +222,32 @@ void LigacaoPalm::RelataErro(const std::exception& erro)
         qCDebug(registroLink) << "erro da linha perdida:" << erro.what();
         return;
     }
-    Relata(false, TextoDoErro(erro));
+    Desfecho desfecho = Desfecho::De(Desfecho::Tipo::Erro);
+    desfecho.Texto = TextoDoErro(erro);
+    Relata(desfecho);
 }
 
 void LigacaoPalm::AoReceberBytes()
 {
-    if (RecepcaoEmCurso())
-        return; // the running handler comes back for these bytes
-    try {
-        VaComm1RxChar();
-    } catch (const std::exception& erro) {
-        RelataErro(erro);
-    } catch (...) {
-        RelataErro(std::runtime_error("Erro desconhecido"));
-    }
+    // Not now: the window's events that wait (a tick, Cancelar, a command) run first, as they would
+    // before a receive event; the bytes are then handled against what those left.
+    if (!continuacao_.isActive())
+        continuacao_.start();
+}
+
+void LigacaoPalm::Continua()
+{
+    if (tratamento_ != Tratamento::Livre)
+        return; // the running handler, or the upload's end, comes back for these bytes
+    VaComm1RxChar();
+    ContinuaMaisTarde();
+}
+
+void LigacaoPalm::ContinuaMaisTarde()
+{
     // The port announces only bytes that arrive from now on: come back for the rest, after the event
     // loop has had its turn.
-    if (BytesPorTratar() && !continuacao_.isActive())
+    if (tratamento_ == Tratamento::Livre && BytesPorTratar() && !continuacao_.isActive())
         continuacao_.start();
 }
 

@@ -2,10 +2,10 @@
 
 namespace kvr::link {
 
-void EnviaComando(PortaSerial& porta, std::uint8_t codigo)
+int EnviaComando(PortaSerial& porta, std::uint8_t codigo)
 {
     const std::uint8_t quadro[TamanhoQuadro] = {BytePrefixo, BytePrefixo, BytePrefixo, BytePrefixo, codigo};
-    porta.EscreveBloco(quadro, TamanhoQuadro);
+    return porta.EscreveBloco(quadro, TamanhoQuadro);
 }
 
 std::uint16_t TrataByteRx(EstadoLink& estado, std::uint8_t byte)

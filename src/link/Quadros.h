@@ -16,8 +16,9 @@ using protocolo::TamanhoQuadro;
 constexpr std::uint16_t ResultadoPrefixo = 0x100; // the 2nd, 3rd or 4th 0xFF of a prefix
 constexpr std::uint16_t ResultadoQuebra = 0x101;  // a byte that broke an unfinished prefix; it is lost
 
-// Writes the frame for `codigo` in one block write; the count written is not looked at.
-void EnviaComando(PortaSerial& porta, std::uint8_t codigo);
+// Writes the frame for `codigo` in one block write; returns how many of its bytes went out within the
+// write's second (fewer than all: the port did not take them).
+int EnviaComando(PortaSerial& porta, std::uint8_t codigo);
 
 // Classifies one received byte and updates EstadoRx and ComandoAtual:
 // - the first 0xFF of a prefix yields 0 (an answer from the handheld);

@@ -1,5 +1,7 @@
 // The receive side: the receive event and the dispatcher of the handheld's codes, with the download.
-#include <QScopedValueRollback>
+// The download's file is the host's: the link says when it opens, what goes into it and when it is
+// complete or dropped, and tells what came of it.
+#include <QScopeGuard>
 #include <algorithm>
 #include <chrono>
 
@@ -7,13 +9,6 @@
 #include "link/LigacaoPalm.h"
 #include "link/Quadros.h"
 #include "link/RegistroLink.h"
-#include "store/Anteriores.h"
-#include "store/ArquivoDic.h"
-#include "store/Catalogo.h"
-#include "store/Cp1252.h"
-#include "store/Erros.h"
-#include "store/Dicionarios.h"
-#include "store/Registros.h"
 
 namespace kvr::link {
 
@@ -33,23 +28,6 @@ bool ByteDeControle(std::uint8_t byte)
     return byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90
            || byte == 0x9D;
 }
-
-// A name the drop-down would hide ('*' first) or that tells nothing apart (only dots and blanks).
-bool NomeUtilizavel(const std::string& nome)
-{
-    return !nome.empty() && nome[0] != '*' && nome.find_first_not_of(". ") != std::string::npos;
-}
-
-QString Utf8(const std::string& texto)
-{
-    return QString::fromUtf8(texto.c_str());
-}
-
-// A store text (Windows-1252) for the user.
-QString DeCp1252(const std::string& texto)
-{
-    return QString::fromStdString(Cp1252ParaUtf8(texto));
-}
 } // namespace
 
 bool LigacaoPalm::BytesPorTratar() const
@@ -59,29 +37,32 @@ bool LigacaoPalm::BytesPorTratar() const
 
 void LigacaoPalm::VaComm1RxChar()
 {
-    if (RecepcaoEmCurso())
+    if (tratamento_ != Tratamento::Livre)
         return;
-    // A waiting timer tick, Cancelar or menu command runs before these bytes are handled. A receive
-    // event delivered meanwhile runs whole in there, in order, before this one takes its bytes.
-    if (processaMensagens_ && tratamento_ == Tratamento::Livre) {
-        const QScopedValueRollback<Tratamento> mensagens(tratamento_, Tratamento::Mensagens);
-        processaMensagens_();
+    tratamento_ = Tratamento::Bytes;
+    // An upload begun by these bytes keeps the receive side until its end.
+    const auto livre = qScopeGuard([this] {
+        if (tratamento_ == Tratamento::Bytes)
+            tratamento_ = Tratamento::Livre;
+    });
+    try {
+        if (inicioRx_ < fimRx_) { // what the last event left of its portion comes first
+            const int inicio = inicioRx_, fim = fimRx_;
+            inicioRx_ = fimRx_ = 0;
+            std::copy(estado_.BufferRx.begin() + inicio, estado_.BufferRx.begin() + fim, estado_.BufferRx.begin());
+            std::fill(estado_.BufferRx.begin() + (fim - inicio), estado_.BufferRx.begin() + fim, 0);
+            EsvaziaBuf(fim - inicio);
+            return;
+        }
+        const int esperando = porta_.BytesEsperando();
+        if (esperando <= 0)
+            return;
+        const int lidos = porta_.Le(estado_.BufferRx.data(), std::min(esperando, TamanhoBufferRx));
+        if (lidos > 0)
+            EsvaziaBuf(lidos);
+    } catch (const std::exception& erro) {
+        RelataErro(erro);
     }
-    const QScopedValueRollback<Tratamento> bytes(tratamento_, Tratamento::Bytes);
-    if (inicioRx_ < fimRx_) { // what the last event left of its portion comes first
-        const int inicio = inicioRx_, fim = fimRx_;
-        inicioRx_ = fimRx_ = 0;
-        std::copy(estado_.BufferRx.begin() + inicio, estado_.BufferRx.begin() + fim, estado_.BufferRx.begin());
-        std::fill(estado_.BufferRx.begin() + (fim - inicio), estado_.BufferRx.begin() + fim, 0);
-        EsvaziaBuf(fim - inicio);
-        return;
-    }
-    const int esperando = porta_.BytesEsperando();
-    if (esperando <= 0)
-        return;
-    const int lidos = porta_.Le(estado_.BufferRx.data(), std::min(esperando, TamanhoBufferRx));
-    if (lidos > 0)
-        EsvaziaBuf(lidos);
 }
 
 void LigacaoPalm::EsvaziaBuf(int count)
@@ -91,22 +72,25 @@ void LigacaoPalm::EsvaziaBuf(int count)
     inicioRx_ = 0;
     fimRx_ = count;
     const std::chrono::nanoseconds inicio = relogio_.Agora();
-    try {
-        while (inicioRx_ < fimRx_) {
-            const std::uint8_t b = estado_.BufferRx[inicioRx_];
-            estado_.BufferRx[inicioRx_] = 0;
-            ++inicioRx_;
+    while (inicioRx_ < fimRx_) {
+        const std::uint8_t b = estado_.BufferRx[inicioRx_];
+        estado_.BufferRx[inicioRx_] = 0;
+        ++inicioRx_;
+        // An error is told and ends only what it concerns: the rest of the portion (an end of exchange
+        // that follows, say) is still handled.
+        try {
             TrataByte(b);
-            // The rest of the portion waits for the next receive event; the window runs meanwhile.
-            if (relogio_.Agora() - inicio >= OrcamentoEvento)
-                break;
+        } catch (const std::exception& erro) {
+            RelataErro(erro);
+        } catch (...) {
+            RelataErro(std::runtime_error("Erro desconhecido"));
         }
-    } catch (...) {
-        // An error ends its portion: the rest of it is dropped.
-        std::fill(estado_.BufferRx.begin() + inicioRx_, estado_.BufferRx.begin() + fimRx_, 0);
-        inicioRx_ = fimRx_ = 0;
-        throw;
+        // An upload runs to its end before the next byte is taken; the rest of a long portion waits
+        // for the next receive event, the window running meanwhile.
+        if (EnvioEmCurso() || relogio_.Agora() - inicio >= OrcamentoEvento)
+            break;
     }
+    MostraRecebidos();
     if (inicioRx_ >= fimRx_)
         inicioRx_ = fimRx_ = 0;
 }
@@ -125,18 +109,23 @@ void LigacaoPalm::TrataByte(std::uint8_t b)
     if (codigoDoQuadro && estado_.Recepcao == FaseRecepcao::Conteudo && r != protocolo::FimConteudo
         && r != protocolo::FimTroca)
         ForaDeOrdem(static_cast<std::uint8_t>(r));
+    // Codes 0, 1 and 2 act once, on their frame (0 also on the first 0xFF of any frame): a data byte
+    // under them is line noise, and must start nothing.
+    const bool solto = !codigoDoQuadro && (r == protocolo::Oferece || r == protocolo::Aceita
+                                           || (r == protocolo::Abre && b != protocolo::BytePrefixo));
+    if (solto) {
+        qCDebug(registroLink, "byte %d solto sob o código %d ignorado", b, r);
+        return;
+    }
     switch (r) {
     case protocolo::Abre: // an answer
         Avanca(EventoComunicacao::Resposta);
         break;
     case protocolo::Oferece: // the handheld opens an exchange and waits for our code 2
-        if (codigoDoQuadro)
-            NovaTroca();
+        NovaTroca();
         AbreProgressoSeFechado();
-        if (VistaProgresso* vista = fMSGProgress()) {
-            vista->MostraTexto(QString::fromUtf8("Aguarde, a transferência de dados para o Palm"));
-            vista->EscondeBarra();
-        }
+        if (VistaProgresso* vista = fMSGProgress())
+            vista->MostraOferta();
         relogio_.Pausa(20);
         EnviaComando(protocolo::Aceita);
         break;
@@ -146,12 +135,11 @@ void LigacaoPalm::TrataByte(std::uint8_t b)
         // so it would never ask the handheld and would time out.
         if (!estado_.ProgressoAtivo())
             break;
-        // Only the dictionary selected now, and only for an upload the user asked for and confirmed.
-        const std::optional<std::string> nome = anfitriao_.NomeSelecionado();
-        const bool envia = nome && estado_.EnvioSolicitado();
+        // Only the dictionary the user confirmed, and only once in this communication.
+        const bool envia = estado_.EnvioSolicitado();
         Avanca(envia ? EventoComunicacao::AceiteComEnvio : EventoComunicacao::AceiteSemEnvio);
         if (envia)
-            EnviaPCtoPalm(nome->substr(0, std::min(nome->find('\0'), std::size_t{16})));
+            EnviaPCtoPalm(nomeEnvio_.substr(0, std::min(nomeEnvio_.find('\0'), std::size_t{16})));
         break;
     }
     case protocolo::Nome:
@@ -164,10 +152,8 @@ void LigacaoPalm::TrataByte(std::uint8_t b)
         if (!codigoDoQuadro)
             break;
         AbreProgressoSeFechado();
-        if (VistaProgresso* vista = fMSGProgress()) {
-            vista->MostraTexto(QStringLiteral("Recebendo ") + DeCp1252(estado_.NomeRecebidoTexto()));
-            vista->EscondeBarra();
-        }
+        if (VistaProgresso* vista = fMSGProgress())
+            vista->MostraRecepcao(estado_.NomeRecebidoTexto());
         IniciaArquivoRecebido();
         break;
     case protocolo::Conteudo: // the content; a content byte 5 cannot be told from the code and is not written
@@ -192,23 +178,23 @@ void LigacaoPalm::TrataByte(std::uint8_t b)
 void LigacaoPalm::NovaTroca()
 {
     // A download under way when the handheld starts over did not arrive whole.
-    if (estado_.Recepcao == FaseRecepcao::Aberta || estado_.Recepcao == FaseRecepcao::Conteudo)
+    if (estado_.RecepcaoAberta())
         ForaDeOrdem(protocolo::Oferece);
-    estado_.Recepcao = FaseRecepcao::Nenhuma;
+    Avanca(EventoRecepcao::NovaTroca);
     estado_.NomeRecebido.fill(0);
-    estado_.Destino = {};
+    estado_.Destino.clear();
     // A new exchange in the same communication: the status line tells how this one ends.
     estado_.Recebido.clear();
-    desfecho_.clear();
+    desfechado_ = false;
 }
 
 void LigacaoPalm::IniciaNome()
 {
-    if (estado_.Recepcao == FaseRecepcao::Aberta || estado_.Recepcao == FaseRecepcao::Conteudo)
+    if (estado_.RecepcaoAberta())
         ForaDeOrdem(protocolo::Nome); // a new name in the middle of a content
-    estado_.Recepcao = FaseRecepcao::Nome;
+    Avanca(EventoRecepcao::Nome);
     estado_.NomeRecebido.fill(0);
-    estado_.Destino = {};
+    estado_.Destino.clear();
 }
 
 void LigacaoPalm::RecebeNome(std::uint8_t byte)
@@ -228,54 +214,38 @@ void LigacaoPalm::RecebeNome(std::uint8_t byte)
 
 std::string LigacaoPalm::NomeDaRecepcao() const
 {
-    return estado_.Destino.Nome.empty() ? estado_.NomeRecebidoTexto() : estado_.Destino.Nome;
+    return estado_.Destino.empty() ? estado_.NomeRecebidoTexto() : estado_.Destino;
 }
 
 void LigacaoPalm::DescartaRecepcao()
 {
-    estado_.ArqDicionario.Descarta();
-    estado_.Recepcao = FaseRecepcao::Descartada;
+    anfitriao_.DescartaRecepcao();
+    Avanca(EventoRecepcao::Descarta);
 }
 
-void LigacaoPalm::RecusaRecepcao(const QString& texto, const std::string& situacaoUtf8)
+void LigacaoPalm::RecusaRecepcao(const Recusa& recusa)
 {
+    Desfecho desfecho = Desfecho::De(Desfecho::Tipo::Recusado, NomeDaRecepcao());
+    desfecho.Motivos = recusa;
     DescartaRecepcao();
-    Relata(true, texto);
-    Desfecho(situacaoUtf8);
-}
-
-void LigacaoPalm::RecusaDestino(const std::string& nomeUtf8, const ErroDestino& erro)
-{
-    if (erro.Qual() == ErroDestino::Limite) {
-        RecusaRecepcao(QString::fromUtf8("Já existem 31 dicionários cadastrados."),
-                       "Dicionário " + nomeUtf8 + " enviado pelo Palm recusado: já existem 31 dicionários");
-        return;
-    }
-    RecusaRecepcao(QString::fromUtf8("O Palm enviou o dicionário ") + Utf8(nomeUtf8)
-                       + QString::fromUtf8(", mas na pasta Dic ") + DeCp1252(erro.Problema())
-                       + QString::fromUtf8(", não um dicionário; nada foi gravado."),
-                   "Dicionário " + nomeUtf8 + " enviado pelo Palm recusado: " + Cp1252ParaUtf8(erro.Problema()));
+    Relata(desfecho);
 }
 
 void LigacaoPalm::ForaDeOrdem(std::uint8_t codigo)
 {
     const FaseRecepcao fase = estado_.Recepcao;
-    const bool emCurso = fase == FaseRecepcao::Nome || fase == FaseRecepcao::Aberta || fase == FaseRecepcao::Conteudo;
+    const bool emCurso = fase == FaseRecepcao::Nome || estado_.RecepcaoAberta();
     const std::string nome = NomeDaRecepcao();
     DescartaRecepcao();
     qCDebug(registroLink, "quadro %d fora de ordem", codigo);
     // A stray frame between communications, with nothing under way, changes nothing and tells nothing.
     if (!emCurso && !estado_.ProgressoAtivo())
         return;
-    const std::string nomeUtf8 = Cp1252ParaUtf8(nome);
-    const std::string qual = nome.empty() ? "Um dicionário" : "O dicionário " + nomeUtf8;
-    const std::string porque = codigo == protocolo::FimTroca
-                                   ? "chegou incompleto (o Palm encerrou a transferência antes do fim do conteúdo)"
-                                   : "chegou danificado (o código " + std::to_string(codigo)
-                                         + " veio fora de ordem; verifique o cabo)";
-    RecusaRecepcao(Utf8(qual + " enviado pelo Palm " + porque + "; nada foi gravado."),
-                   (nome.empty() ? std::string("Dicionário") : "Dicionário " + nomeUtf8) + " do Palm "
-                       + (codigo == protocolo::FimTroca ? "incompleto" : "danificado") + "; nada foi gravado");
+    Desfecho desfecho = Desfecho::De(codigo == protocolo::FimTroca ? Desfecho::Tipo::Incompleto
+                                                                   : Desfecho::Tipo::ForaDeOrdem,
+                                     nome);
+    desfecho.Codigo = codigo;
+    Relata(desfecho);
 }
 
 void LigacaoPalm::IniciaArquivoRecebido()
@@ -284,8 +254,7 @@ void LigacaoPalm::IniciaArquivoRecebido()
     case FaseRecepcao::Nome:
         break;
     case FaseRecepcao::Nenhuma: // no name of its own in this communication: it would land on another's
-        RecusaRecepcao(QString::fromUtf8("O Palm enviou um dicionário sem nome; ele não será gravado."),
-                       "Dicionário sem nome enviado pelo Palm recusado");
+        RecusaRecepcao(Recusa{MotivoRecusa::SemNome, {}, {}, false});
         return;
     case FaseRecepcao::Descartada:
     case FaseRecepcao::Gravada: // a repeated frame after a stored download changes nothing
@@ -297,39 +266,29 @@ void LigacaoPalm::IniciaArquivoRecebido()
         return;
     }
     estado_.TamanhoRecebido = 0;
-    estado_.Destino = {};
-    const std::string nome = estado_.NomeRecebidoTexto();
-    const std::string nomeUtf8 = Cp1252ParaUtf8(nome);
-    if (nome.empty()) { // it would make the file ".TXT", a dictionary without a name
-        RecusaRecepcao(QString::fromUtf8("O Palm enviou um dicionário sem nome; ele não será gravado."),
-                       "Dicionário sem nome enviado pelo Palm recusado");
-        return;
-    }
-    if (!NomeUtilizavel(nome)) {
-        RecusaRecepcao(QString::fromUtf8("O Palm enviou um dicionário de nome \"") + Utf8(nomeUtf8)
-                           + QString::fromUtf8("\", que não pode ser usado; ele não será gravado."),
-                       "Dicionário \"" + nomeUtf8 + "\" enviado pelo Palm recusado: nome inválido");
-        return;
-    }
-    const std::filesystem::path pasta = anfitriao_.PastaDic();
-    GarantePasta(pasta);
-    // Until its file is open the download is refused: a failure here leaves the rest of it ignored.
-    estado_.Recepcao = FaseRecepcao::Descartada;
+    estado_.LinhasRecebidas = 0;
+    estado_.Destino.clear();
+    std::variant<std::string, Recusa> aberta;
     try {
-        estado_.Destino = DestinoParaGravar(pasta, nome);
-    } catch (const ErroDestino& erro) {
-        RecusaDestino(nomeUtf8, erro);
+        aberta = anfitriao_.AbreRecepcao(estado_.NomeRecebidoTexto());
+    } catch (...) {
+        // Until its file is open the download is refused: a failure here leaves the rest of it ignored.
+        DescartaRecepcao();
+        throw;
+    }
+    if (const Recusa* recusa = std::get_if<Recusa>(&aberta)) {
+        RecusaRecepcao(*recusa);
         return;
     }
-    estado_.ArqDicionario = GravacaoAtomica(estado_.Destino.Caminho);
-    estado_.Recepcao = FaseRecepcao::Aberta;
+    estado_.Destino = std::get<std::string>(aberta);
+    Avanca(EventoRecepcao::Abre);
 }
 
 void LigacaoPalm::IniciaConteudo()
 {
     switch (estado_.Recepcao) {
     case FaseRecepcao::Aberta:
-        estado_.Recepcao = FaseRecepcao::Conteudo;
+        Avanca(EventoRecepcao::Conteudo);
         return;
     case FaseRecepcao::Descartada:
     case FaseRecepcao::Gravada:
@@ -346,16 +305,12 @@ void LigacaoPalm::GravaConteudo(std::uint8_t byte)
     if (estado_.Recepcao != FaseRecepcao::Conteudo)
         return;
     if (estado_.TamanhoRecebido >= TamanhoMaximoRecepcao) {
-        const std::string nomeUtf8 = Cp1252ParaUtf8(NomeDaRecepcao());
-        RecusaRecepcao(QString::fromUtf8("O dicionário ") + Utf8(nomeUtf8)
-                           + QString::fromUtf8(" enviado pelo Palm passou de 1 MiB, tamanho que nenhum dicionário "
-                                               "atinge; a transferência foi interrompida e nada foi gravado."),
-                       "Dicionário " + nomeUtf8 + " enviado pelo Palm recusado: passou de 1 MiB");
+        RecusaRecepcao(Recusa{MotivoRecusa::Tamanho, {}, {}, false});
         return;
     }
     const char c = static_cast<char>(byte);
     try {
-        estado_.ArqDicionario.Grava(std::string_view(&c, 1));
+        anfitriao_.GravaRecepcao(std::string_view(&c, 1));
     } catch (...) {
         // A byte that did not reach the file leaves a hole in it: the download is dropped, and what
         // follows of it ignored, so its code 6 stores nothing rather than a dictionary with a byte missing.
@@ -363,6 +318,16 @@ void LigacaoPalm::GravaConteudo(std::uint8_t byte)
         throw;
     }
     ++estado_.TamanhoRecebido;
+    if (byte == '\n')
+        ++estado_.LinhasRecebidas;
+}
+
+void LigacaoPalm::MostraRecebidos()
+{
+    if (estado_.Recepcao != FaseRecepcao::Conteudo)
+        return;
+    if (VistaProgresso* vista = fMSGProgress())
+        vista->MostraRecebidos(estado_.LinhasRecebidas, estado_.TamanhoRecebido);
 }
 
 void LigacaoPalm::ConcluiArquivoRecebido()
@@ -378,74 +343,48 @@ void LigacaoPalm::ConcluiArquivoRecebido()
         ForaDeOrdem(protocolo::FimConteudo);
         return;
     }
+    std::variant<std::string, Recusa> concluida;
     try {
-        GuardaRecebido();
+        concluida = anfitriao_.ConcluiRecepcao();
     } catch (...) {
         // A download that could not be stored now is not stored later by what the handheld still sends.
         DescartaRecepcao();
         throw;
     }
-}
-
-void LigacaoPalm::GuardaRecebido()
-{
-    const std::filesystem::path pasta = anfitriao_.PastaDic();
-    const std::string nome = NomeDaRecepcao();
-    const std::string nomeUtf8 = Cp1252ParaUtf8(nome);
-    estado_.ArqDicionario.Fixa();
-    // What came must read whole as a dictionary, or it would stand in for one the program cannot use
-    // (and would not let the user change): it is kept among the copies instead, and the user told.
-    if (const std::optional<std::string> problema = ProblemaDeLeitura(estado_.ArqDicionario.Temporario())) {
-        const std::filesystem::path copia =
-            GuardaAnterior(pasta, nome, estado_.ArqDicionario.Temporario(), std::chrono::system_clock::now());
-        std::error_code ec;
-        const std::string onde = std::filesystem::relative(copia, pasta.parent_path(), ec).generic_u8string();
-        RecusaRecepcao(QString::fromUtf8("O dicionário ") + Utf8(nomeUtf8)
-                           + QString::fromUtf8(" chegou do Palm danificado e não pode ser lido por inteiro (")
-                           + DeCp1252(*problema) + QStringLiteral(")")
-                           + QString::fromUtf8(estado_.Destino.Existe ? "; o dicionário guardado não foi substituído."
-                                                                      : "; ele não foi gravado.")
-                           + QString::fromUtf8(" O que chegou foi guardado em ") + Utf8(onde) + QStringLiteral("."),
-                       "Dicionário " + nomeUtf8 + " do Palm danificado; guardado em " + onde);
+    if (const Recusa* recusa = std::get_if<Recusa>(&concluida)) {
+        RecusaRecepcao(*recusa);
         return;
     }
-    try {
-        InstalaDicionario(pasta, estado_.Destino, estado_.ArqDicionario, std::chrono::system_clock::now());
-    } catch (const ErroDestino& erro) {
-        RecusaDestino(nomeUtf8, erro);
-        return;
-    }
-    estado_.Recepcao = FaseRecepcao::Gravada;
+    const std::string nome = std::get<std::string>(concluida);
+    Avanca(EventoRecepcao::Grava);
     estado_.Recebido = nome;
-    Desfecho("Dicionário " + nomeUtf8 + " recebido do Palm");
+    Desfecha(Desfecho::De(Desfecho::Tipo::Recebido, nome));
     anfitriao_.ArquivoRecebido(nome);
 }
 
 void LigacaoPalm::FimDaTroca()
 {
-    const FaseRecepcao fase = estado_.Recepcao;
     // An end of exchange before the end of the content: what came of the download is dropped.
-    if (fase == FaseRecepcao::Aberta || fase == FaseRecepcao::Conteudo || fase == FaseRecepcao::Nome)
+    if (estado_.Recepcao == FaseRecepcao::Nome || estado_.RecepcaoAberta())
         ForaDeOrdem(protocolo::FimTroca);
     const bool aberta = estado_.ProgressoAtivo();
     const std::string recebido = estado_.Recebido;
     const bool descartada = estado_.Recepcao == FaseRecepcao::Descartada;
     if (aberta && recebido.empty() && !descartada)
-        Desfecho("Comunicação com o Palm encerrada; nenhum dicionário recebido");
+        Desfecha(Desfecho::De(Desfecho::Tipo::NadaRecebido));
     if (aberta) {
         if (VistaProgresso* vista = fMSGProgress())
             vista->Fecha(); // the communication ends: its name and state go with it
-    }
-    if (!aberta) { // between communications: a stray end changes nothing of a download
-        estado_.Recepcao = descartada ? FaseRecepcao::Descartada : FaseRecepcao::Nenhuma;
+    } else { // between communications: a stray end changes nothing of a download
+        Avanca(EventoRecepcao::Encerra);
         estado_.NomeRecebido.fill(0);
-        estado_.Destino = {};
+        estado_.Destino.clear();
     }
     if (descartada)
         return; // nothing arrived to show
     anfitriao_.AtualizaAposRecepcao(recebido);
     if (!recebido.empty())
-        anfitriao_.MostraSituacao(SituacaoComHora("Dicionário " + Cp1252ParaUtf8(recebido) + " recebido do Palm"));
+        anfitriao_.MostraDesfecho(Desfecho::De(Desfecho::Tipo::Recebido, recebido));
 }
 
 } // namespace kvr::link

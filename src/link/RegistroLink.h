@@ -2,13 +2,9 @@
 // The link's trace, off by default: QT_LOGGING_RULES="kvr.link.debug=true" switches it on, so a user
 // can send what a failing transfer did (frames with their times, the port opened and closed, errors).
 #include <QLoggingCategory>
-#include <string>
 
 namespace kvr::link {
 
 Q_DECLARE_LOGGING_CATEGORY(registroLink)
-
-// `texto` followed by the time of day, as the status bar shows a transfer's end (UTF-8).
-std::string SituacaoComHora(const std::string& texto);
 
 } // namespace kvr::link

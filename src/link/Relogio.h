@@ -38,6 +38,10 @@ public:
         if (resta > std::chrono::nanoseconds::zero())
             Pausa(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(resta).count()));
     }
+    // Calls `acao` once, from the GUI thread's event loop, at `instante` to a fraction of a millisecond:
+    // the event loop runs until shortly before it, the rest is waited. Destroying (or stopping) the
+    // returned handle before then calls nothing.
+    virtual std::unique_ptr<Tique> Agenda(std::chrono::nanoseconds instante, std::function<void()> acao) = 0;
     // Calls `aoTique` every `ms` milliseconds from the GUI thread's event loop (so never while that
     // thread is busy, and a tick that falls due meanwhile is not made up).
     virtual std::unique_ptr<Tique> Periodico(int ms, std::function<void()> aoTique) = 0;

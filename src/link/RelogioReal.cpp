@@ -1,6 +1,7 @@
 #include "link/RelogioReal.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <thread>
 
 #ifdef _WIN32
@@ -25,6 +26,45 @@ constexpr std::chrono::microseconds TrechoAcordado{200};
 // timer wakes later than that, and in bursts: measured, not used.)
 constexpr std::chrono::microseconds TrechoAcordadoFino{1500};
 #endif
+
+// A timer of the event loop wakes a little late (the scheduler, a repaint that runs long); a step of the
+// upload is woken this much before its instant and waits the rest awake or asleep, as a pause does.
+#ifdef _WIN32
+constexpr std::chrono::microseconds AntecipacaoAgenda{3000};
+#else
+constexpr std::chrono::microseconds AntecipacaoAgenda{1500};
+#endif
+
+class AgendaQt : public Tique {
+public:
+    AgendaQt(RelogioReal& relogio, std::chrono::nanoseconds instante, std::function<void()> acao)
+        : timer_(new QTimer)
+    {
+        timer_->setSingleShot(true);
+        timer_->setTimerType(Qt::PreciseTimer);
+        // Whole milliseconds, rounded down: the timer never wakes past the instant.
+        const auto antes = std::chrono::floor<std::chrono::milliseconds>(instante - AntecipacaoAgenda - relogio.Agora());
+        timer_->setInterval(static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, antes.count())));
+        QObject::connect(timer_, &QTimer::timeout, [&relogio, instante, acao = std::move(acao)] {
+            relogio.PausaAte(instante);
+            acao();
+        });
+        timer_->start();
+    }
+    // The step may end its own schedule: the timer goes once its signal has returned.
+    ~AgendaQt() override
+    {
+        timer_->stop();
+        timer_->deleteLater();
+    }
+    AgendaQt(const AgendaQt&) = delete;
+    AgendaQt& operator=(const AgendaQt&) = delete;
+    void Para() override { timer_->stop(); }
+    bool Ativo() const override { return timer_->isActive(); }
+
+private:
+    QTimer* timer_;
+};
 
 class TiqueQt : public Tique {
 public:
@@ -113,6 +153,11 @@ void RelogioReal::PausaAte(std::chrono::nanoseconds instante)
 std::chrono::nanoseconds RelogioReal::Agora() const
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Base::now().time_since_epoch());
+}
+
+std::unique_ptr<Tique> RelogioReal::Agenda(std::chrono::nanoseconds instante, std::function<void()> acao)
+{
+    return std::make_unique<AgendaQt>(*this, instante, std::move(acao));
 }
 
 std::unique_ptr<Tique> RelogioReal::Periodico(int ms, std::function<void()> aoTique)

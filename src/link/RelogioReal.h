@@ -1,5 +1,6 @@
 #pragma once
-// Plain sleeps of the calling thread, accurate to a fraction of a millisecond, and Qt timers.
+// Plain sleeps of the calling thread, accurate to a fraction of a millisecond, and Qt timers; a step
+// scheduled at an instant runs from the event loop, as accurate as a sleep.
 #include "link/Relogio.h"
 
 namespace kvr::link {
@@ -19,6 +20,7 @@ public:
     void Pausa(int ms) override;
     std::chrono::nanoseconds Agora() const override;
     void PausaAte(std::chrono::nanoseconds instante) override;
+    std::unique_ptr<Tique> Agenda(std::chrono::nanoseconds instante, std::function<void()> acao) override;
     std::unique_ptr<Tique> Periodico(int ms, std::function<void()> aoTique) override;
 
 private:

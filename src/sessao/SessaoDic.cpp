@@ -15,6 +15,7 @@
 #include "store/GravacaoAtomica.h"
 #include "store/HoraLocal.h"
 #include "store/RegrasTexto.h"
+#include "sessao/TextosLigacao.h"
 
 namespace kvr::sessao {
 
@@ -83,7 +84,7 @@ private:
     SessaoDic& sessao_;
 };
 
-SessaoDic::SessaoDic(std::filesystem::path pastaDic) : armazem_(std::move(pastaDic))
+SessaoDic::SessaoDic(std::filesystem::path pastaDic) : armazem_(pastaDic), recepcao_(pastaDic)
 {
     PreparaBufferFei(armazem_);
     PreparaBufferDic(armazem_);
@@ -573,9 +574,34 @@ std::optional<PedidoDicionario> SessaoDic::ExcluiDicionario(const AlvoDicionario
 
 // ---------------------------------------------------------------- the handheld
 
-std::optional<std::string> SessaoDic::NomeSelecionado()
+PedidoEnvio SessaoDic::PedeEnvio() const
 {
-    return nomeCarregado_;
+    PedidoEnvio pedido;
+    pedido.Recusa = ExigeDicionario();
+    if (pedido.Recusa.Recusa)
+        return pedido;
+    pedido.Questao = Pergunta{"Confirmação", "Atenção,\r\nos dados existentes no Palm deste dicionário serão "
+                                             "substituídos,\r\ndeseja continuar?"};
+    pedido.Alvo = AlvoDicionario{nomeCarregado_};
+    return pedido;
+}
+
+std::variant<Desfecho, std::string> SessaoDic::ConfirmaEnvio(const AlvoDicionario& alvo)
+{
+    const Notifica notifica(*this);
+    if (!alvo.Nome)
+        return ExigeDicionario();
+    // The question's event loop may have let a download or another program change the folder: the Yes
+    // sends the dictionary asked about, or nothing.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(CaminhoArqDicionario(armazem_.Pasta, *alvo.Nome), ec)) {
+        RecarregaCatalogo(nomeCarregado_);
+        return Desfecho{Aviso{Aviso::Tipo::Informacao, "O dicionário " + Cp1252ParaUtf8(*alvo.Nome)
+                                                           + " não foi enviado ao Palm: enquanto a pergunta "
+                                                             "estava aberta, ele deixou de existir."},
+                        Campo::Nenhum};
+    }
+    return *alvo.Nome;
 }
 
 Copias SessaoDic::CopiasGuardadas() const
@@ -615,11 +641,36 @@ void SessaoDic::RestauraCopia(const std::string& dicionario, const CopiaMostrada
     mudou_ = true;
 }
 
-void SessaoDic::MostraSituacao(const std::string& textoUtf8)
+void SessaoDic::MostraDesfecho(const link::Desfecho& desfecho)
 {
     const Notifica notifica(*this);
-    situacao_ = textoUtf8;
+    situacao_ = ComHora(SituacaoDoDesfecho(desfecho), std::chrono::system_clock::now());
     mudou_ = true;
+}
+
+std::variant<std::string, link::Recusa> SessaoDic::AbreRecepcao(const std::string& nome)
+{
+    return recepcao_.Abre(nome);
+}
+
+void SessaoDic::GravaRecepcao(std::string_view bytes)
+{
+    recepcao_.Grava(bytes);
+}
+
+std::variant<std::string, link::Recusa> SessaoDic::ConcluiRecepcao()
+{
+    return recepcao_.Conclui();
+}
+
+void SessaoDic::DescartaRecepcao()
+{
+    recepcao_.Descarta();
+}
+
+link::ConteudoEnvio SessaoDic::ConteudoParaEnvio(const std::string& nome)
+{
+    return sessao::ConteudoParaEnvio(armazem_.Pasta, nome);
 }
 
 void SessaoDic::EnvioEmCurso(bool emCurso)

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "link/AnfitriaoLink.h"
+#include "sessao/ArquivosLigacao.h"
 #include "store/Registros.h"
 
 namespace kvr::sessao {
@@ -81,6 +82,12 @@ struct PedidoDicionario {
     Pergunta Questao;
     AlvoDicionario Alvo;
 };
+// "Salvar no Palm": the question about the dictionary shown now, or why not.
+struct PedidoEnvio {
+    Desfecho Recusa;                 // told instead of a question
+    std::optional<Pergunta> Questao; // asked; on Yes, ConfirmaEnvio(Alvo)
+    AlvoDicionario Alvo;
+};
 
 // The name dialog's "Salvar": a refusal for the plain dialog, the name the dialog's editor shows now,
 // and whether the dictionary was created (the dialog then closes).
@@ -119,8 +126,8 @@ struct Copias {
     std::vector<CopiaMostrada> Lista; // newest first
 };
 
-// The session is also what the handheld's link talks to: the folder, the dictionary an upload sends, and
-// what a download changed.
+// The session is also what the handheld's link talks to: it keeps the download's files, gives the lines an
+// upload sends, and shows what a transfer changed and how it ended.
 class SessaoDic : public link::AnfitriaoLink {
 public:
     explicit SessaoDic(std::filesystem::path pastaDic);
@@ -176,14 +183,22 @@ public:
     void RestauraCopia(const std::string& dicionario, const CopiaMostrada& copia);
     // The first check of "Incluir" and of "Salvar no Palm": a loaded dictionary.
     Desfecho ExigeDicionario() const;
+    // "Salvar no Palm" asks about the loaded dictionary; the Yes sends the one asked about, whatever is
+    // shown by then: its name for the link, or why not when it is gone meanwhile (nothing is sent).
+    PedidoEnvio PedeEnvio() const;
+    std::variant<Desfecho, std::string> ConfirmaEnvio(const AlvoDicionario& alvo);
 
     // --- what the handheld's link asks and tells ---
-    std::filesystem::path PastaDic() override { return armazem_.Pasta; }
-    std::optional<std::string> NomeSelecionado() override; // the catalogue name of the loaded dictionary
+    std::variant<std::string, link::Recusa> AbreRecepcao(const std::string& nome) override;
+    void GravaRecepcao(std::string_view bytes) override;
+    std::variant<std::string, link::Recusa> ConcluiRecepcao() override;
+    void DescartaRecepcao() override;
+    bool RecepcaoAberta() const { return recepcao_.Aberta(); }
     void ArquivoRecebido(const std::string& nome) override; // a download replaced or created this file
     void AtualizaAposRecepcao(const std::string& nome) override; // the end of an exchange that stored `nome`
-    void MostraSituacao(const std::string& textoUtf8) override;
+    link::ConteudoEnvio ConteudoParaEnvio(const std::string& nome) override;
     void EnvioEmCurso(bool emCurso) override;
+    void MostraDesfecho(const link::Desfecho& desfecho) override;
 
 private:
     class Notifica;
@@ -209,6 +224,7 @@ private:
     int QuantidadeFeicoes() const { return static_cast<int>(feicoes_.size()); }
 
     ArmazemDic armazem_;
+    RecepcaoDic recepcao_;
     std::vector<ItemDicionario> dicionarios_;
     std::vector<LinhaFeicao> feicoes_;
     std::optional<std::string> nomeCarregado_;

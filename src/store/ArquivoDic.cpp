@@ -176,6 +176,11 @@ void LeArquivoDic(ArmazemDic& armazem, const fs::path& caminho)
     LeitorTexto leitor(caminho);
     int k = 0;
     try {
+        // A file far larger than a dictionary (say one that took a stale entry's place) is no dictionary
+        // read short: it fails, and nothing is written back over it.
+        std::error_code ec;
+        if (fs::file_size(caminho, ec) > MaiorArquivoDic && !ec)
+            throw ErroES::GrandeDemais(caminho.filename().u8string());
         for (;;) {
             leitor.PulaBrancos();
             if (leitor.Fim())

@@ -107,6 +107,7 @@ TEST_F(ScreenReader, EveryControlOfTheWindowHasANameAndItsLabel)
     // The progress dialog of a communication: its bar too.
     porta.Chega(std::string(4, '\xFF') + '\x01');
     emit porta.BytesRecebidos();
+    Atende(Janela().Ligacao(), relogio);
     ASSERT_TRUE(Janela().Ligacao().Estado().ProgressoAtivo());
     QWidget* progresso = nullptr;
     for (QWidget* janela : QApplication::topLevelWidgets())

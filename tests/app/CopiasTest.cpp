@@ -169,6 +169,7 @@ TEST_F(KeptCopiesDialog, NoDictionaryOrACommunicationUnderWayOpensNothing)
     const auto chega = [&](const std::string& bytes) {
         porta.Chega(bytes);
         emit porta.BytesRecebidos();
+        Atende(Janela().Ligacao(), relogio);
     };
     Dicionario("AGUA", "PM,ATUAL,0,\r\n");
     Copia("AGUA", "20261213-170322", "AC,LAGO,0,\r\n");

@@ -19,7 +19,7 @@ public:
     {
         porta_.Chega(Q(1) + Q(3) + nome + Q(4) + Q(5) + conteudo + Q(6) + Q(255));
         for (int i = 0; i < 100 && Janela().Ligacao().BytesPorTratar(); ++i)
-            Janela().Ligacao().AoReceberBytes();
+            Janela().Ligacao().VaComm1RxChar();
     }
     // `acao` runs while the first box whose text holds `trecho` is open; the box is then answered Sim.
     void DuranteAPergunta(const QString& trecho, std::function<void()> acao)

@@ -99,7 +99,7 @@ protected:
     }
 
 public:
-    link::EstadoLink& Estado() { return Janela().Ligacao().Estado(); }
+    const link::EstadoLink& Estado() { return Janela().Ligacao().Estado(); }
     // Cancelar on the progress dialog, as the user presses it.
     void CancelaComunicacao()
     {
@@ -512,7 +512,7 @@ TEST_F(PortInTheWindow, AChangeOfPortIsRefusedWhileACommunicationRuns)
         {"download going on after Cancelar",
          [q1](PortInTheWindow& t, Pty& a) {
              a.Escreve(q1 + std::string(4, '\xFF') + '\x03' + "CAMPO" + std::string(4, '\xFF') + '\x04');
-             EXPECT_TRUE(EsperaAte([&] { return t.Estado().ArqDicionario.Aberta(); }, 2s));
+             EXPECT_TRUE(EsperaAte([&] { return t.Estado().RecepcaoAberta(); }, 2s));
              t.CancelaComunicacao();
              EXPECT_FALSE(t.Estado().ProgressoAtivo());
          },
@@ -531,7 +531,7 @@ TEST_F(PortInTheWindow, AChangeOfPortIsRefusedWhileACommunicationRuns)
             continue;
         caso.antes(*this, a);
         EsqueceCaixas();
-        if (!Estado().ProgressoAtivo() && !Estado().ArqDicionario.Aberta() && !caso.duranteEscolha) {
+        if (!Estado().ProgressoAtivo() && !Estado().RecepcaoAberta() && !caso.duranteEscolha) {
             // The link dropped the download with its communication: nothing runs that a change could cut.
             continue;
         }
@@ -618,6 +618,7 @@ TEST_F(PortInTheWindow, TheBarTellsHowEachTransferEnded)
     const auto chega = [this](const std::string& bytes) {
         porta.Chega(bytes);
         emit porta.BytesRecebidos();
+        Atende(Janela().Ligacao(), relogio);
     };
     const auto salvarNoPalm = [this] {
         ui::Mensagens::ProximaResposta(ui::Resposta::Sim);

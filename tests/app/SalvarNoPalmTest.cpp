@@ -20,12 +20,14 @@ const char* const EmAndamento = "Aguarde o fim da comunicação com o Palm em an
 class SalvarNoPalm : public JanelaTeste {
 protected:
     TfCadDicPalm& AbreComPorta() { return Abre({&porta, &relogio, &fonte}); }
-    link::EstadoLink& Estado() { return Janela().Ligacao().Estado(); }
-    // Bytes from the handheld, announced as the port announces them.
+    const link::EstadoLink& Estado() { return Janela().Ligacao().Estado(); }
+    // Bytes from the handheld, announced as the port announces them, and handled on the event loop's
+    // next turn; an upload they begin runs step by step, the event loop turning in each pause.
     void Chega(const std::string& bytes)
     {
         porta.Chega(bytes);
         emit porta.BytesRecebidos();
+        Atende(Janela().Ligacao(), relogio);
     }
     void Salva(ui::Resposta resposta)
     {

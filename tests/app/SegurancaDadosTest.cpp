@@ -232,7 +232,7 @@ TEST_F(DataSafety, ACode6ThatReplacesTheLoadedDictionaryReloadsIt)
     ASSERT_EQ(Linhas(), QStringList{"pm VELHA 00:00:01 "});
 
     porta.Chega(Q(1) + Q(3) + "AGUA" + Q(4) + Q(5) + "LC,RECEBIDA,0,\r\n" + Q(6));
-    Janela().Ligacao().AoReceberBytes();
+    Janela().Ligacao().VaComm1RxChar();
     EXPECT_EQ(Conteudo("AGUA"), "LC,RECEBIDA,0,\r\n");
     EXPECT_EQ(Linhas(), QStringList{"lc RECEBIDA  "});
 
@@ -263,7 +263,7 @@ TEST_F(DataSafety, TheLinksErrorBoxOpensFromTheEventLoopAndReadingGoesOnWhileItI
         lidoComACaixaAberta = Conteudo("ABC");
     });
     porta.Chega(Q(1) + Q(3) + "XYZ" + Q(4) + Q(5) + "a");
-    Janela().Ligacao().AoReceberBytes();
+    Janela().Ligacao().VaComm1RxChar();
     EXPECT_EQ(CaixasCom("Disk full"), 0) << "shown from inside the receive handler";
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();

@@ -8,8 +8,8 @@ using Ms = std::chrono::duration<double, std::milli>;
 constexpr Ms FolgaEntrega{2.0}; // the pty's delivery jitter, as in the upload test
 
 const std::string ConteudoAntigo = "PM,VELHO,0,\r\n";
-// Windows-1252 bytes arrive unchanged (0xC7 is Ç); a last line without CR LF is stored as sent.
-const std::string ConteudoNovo = "PM,POSTE,30,\r\nLC,CERCA_VIVA,0,\r\nAC,PO\xC7O,0,\r\nPM,MARCO_12,3600,";
+// Windows-1252 bytes arrive unchanged (0xC7 is Ç).
+const std::string ConteudoNovo = "PM,POSTE,30,\r\nLC,CERCA_VIVA,0,\r\nAC,PO\xC7O,0,\r\nPM,MARCO_12,3600,\r\n";
 
 using Download = JanelaComPty;
 
@@ -47,7 +47,7 @@ TEST_F(Download, TheHandheldsDictionaryReplacesTheStoredOneByteForByteAndIsSelec
     const std::vector<ByteChegado> chegados = Palm().Chegados();
     EXPECT_GE(PausaMaxima(chegados[4], chegados[5]).count(), 20 - FolgaEntrega.count());
     const link::EstadoLink& e = Estado();
-    EXPECT_FALSE(e.ProgressoAtivo() || e.PalmRespondeu() || e.ArqDicionario.Aberta());
+    EXPECT_FALSE(e.ProgressoAtivo() || e.PalmRespondeu() || e.RecepcaoAberta());
 }
 
 // A download that stops part way: the handheld falls silent (its 6 s of silence brought at once by
@@ -82,7 +82,7 @@ TEST_P(DownloadCutOff, LeavesTheStoredDictionaryAsItWas)
     Palm().Escreve(Quadro(protocolo::Oferece));
 
     // The window is writing the download into its temporary file.
-    ASSERT_TRUE(EsperaAte([&] { return Estado().ArqDicionario.Aberta() && Janela().Ligacao().Porta().BytesEsperando() == 0
+    ASSERT_TRUE(EsperaAte([&] { return Estado().RecepcaoAberta() && Janela().Ligacao().Porta().BytesEsperando() == 0
                                        && !Palm().SaidaPendente(); }));
     EXPECT_EQ(Temporarios().size(), 1u);
     EXPECT_EQ(Conteudo("CAMPO"), ConteudoAntigo);

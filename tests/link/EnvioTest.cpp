@@ -15,8 +15,7 @@ protected:
     // Opens a communication for a confirmed request, as "Salvar no Palm" does, and forgets its command 0.
     void PedeEnvio(const std::string& nome)
     {
-        anfitriao.selecionado = nome;
-        ASSERT_TRUE(ligacao->PedeEnvio());
+        ASSERT_TRUE(ligacao->PedeEnvio(nome));
         porta.escritas.clear();
     }
 };
@@ -128,7 +127,7 @@ TEST_F(Upload, TicksDuringTheUploadNeitherTimeItOutNorSendAnything)
     porta.aoEscrever = [&](const Escrita& e) {
         if (e.Bytes == Q(Conteudo))
             for (int i = 0; i < 2 * link::TicksTempoEsgotado; ++i)
-                esgotado = ligacao->Tique() || esgotado;
+                esgotado = ligacao->Tique() != link::ResultadoTique::Continua || esgotado;
     };
     relogio.agora = {};
     Chega(Q(Aceita));
@@ -161,76 +160,132 @@ TEST_F(Upload, ShowsTheNameAndCountsTheLinesOnTheBar)
     EXPECT_TRUE(dialogo->isHidden());
 }
 
-TEST_F(Upload, TheDictionarySentIsTheOneSelectedWhenCode2Arrives)
+TEST_F(Upload, TheDictionarySentIsTheOneTheUserConfirmed)
 {
     GravaArquivo("AAA.TXT", "PM,A,0,\r\n");
     GravaArquivo("BBB.TXT", "PM,B,0,\r\n");
     PedeEnvio("AAA");
-    anfitriao.selecionado = "BBB";
     Chega(Q(Aceita));
-    EXPECT_NE(porta.Saida().find(Q(Nome) + "BBB" + Q(FimNome)), std::string::npos);
-    EXPECT_NE(porta.Saida().find("PM,B,0,\r\n"), std::string::npos);
+    EXPECT_EQ(anfitriao.pedidosEnvio, std::vector<std::string>{"AAA"});
+    EXPECT_NE(porta.Saida().find(Q(Nome) + "AAA" + Q(FimNome)), std::string::npos);
+    EXPECT_NE(porta.Saida().find("PM,A,0,\r\n"), std::string::npos);
 }
 
-TEST_F(Upload, AByte0xFFInTheNameOrTheFileIsRefusedBeforeAnyFrame)
+// Refused before any frame: nothing goes, the user is told once, and the communication ends with it
+// rather than waiting for a time-out that would contradict the message; a repeated code 2 sends nothing.
+TEST_F(Upload, AFileThatCannotBeCarriedIsRefusedBeforeAnyFrameAndEndsTheCommunication)
 {
     struct Caso {
         const char* descricao;
-        std::string nome, arquivoUtf8, conteudo, trecho;
+        std::string nome, arquivoUtf8, conteudo;
+        QString texto;
+        std::string situacao;
     } casos[] = {
-        {"in the name", "A\xFF", "A\xC3\xBF.TXT", "PM,A,0,\r\n", "seu nome"},
-        {"in the file", "AB", "AB.TXT", "PM,A,0,\r\nPM,B\xFF,0,\r\n", "a linha 2"},
+        {"0xFF in the name", "A\xFF", "A\xC3\xBF.TXT", "PM,A,0,\r\n",
+         QString::fromUtf8("O dicionário Aÿ não pode ser enviado ao Palm: seu nome contém o caractere ÿ (código 255), "
+                           "que o Palm não recebe. Nada foi enviado."),
+         "Erro na comunicação com o Palm: O dicionário Aÿ não pode ser enviado ao Palm: seu nome"},
+        {"0xFF in the file", "AB", "AB.TXT", "PM,A,0,\r\nPM,B\xFF,0,\r\n",
+         QString::fromUtf8("O dicionário AB não pode ser enviado ao Palm: a linha 2 do arquivo contém o caractere ÿ "
+                           "(código 255), que o Palm não recebe. Nada foi enviado."),
+         "Erro na comunicação com o Palm: O dicionário AB não pode ser enviado ao Palm: a linha 2"},
+        {"a missing file", "NADA", "", "", QStringLiteral("File not found."),
+         "Erro na comunicação com o Palm: File not found."},
+        {"a file far larger than a dictionary", "GRANDE", "GRANDE.TXT", std::string(1024 * 1024 + 1, '\0'),
+         QString::fromUtf8("GRANDE.TXT tem mais de 1 MiB, tamanho que nenhum dicionário atinge."),
+         "Erro na comunicação com o Palm: GRANDE.TXT tem mais de 1 MiB"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
-        GravaArquivo(caso.arquivoUtf8, caso.conteudo);
+        if (!caso.arquivoUtf8.empty())
+            GravaArquivo(caso.arquivoUtf8, caso.conteudo);
         NovaLigacao();
+        relatos.clear();
+        anfitriao.situacoes.clear();
+        anfitriao.envios.clear();
         PedeEnvio(caso.nome);
-        try {
-            Chega(Q(Aceita));
-            ADD_FAILURE() << "no error";
-        } catch (const link::ErroLink& erro) {
-            EXPECT_NE(std::string(erro.what()).find(caso.trecho), std::string::npos) << erro.what();
-            EXPECT_NE(std::string(erro.what()).find("Nada foi enviado"), std::string::npos) << erro.what();
-        }
+        Chega(Q(Aceita));
         EXPECT_TRUE(porta.escritas.empty());
-        // The communication stays open until its time-out, and a repeated code 2 starts nothing.
-        EXPECT_TRUE(estado().ProgressoAtivo());
-        EXPECT_TRUE(estado().Enviando());
+        EXPECT_EQ(TextosRelatados(), std::vector<QString>{caso.texto});
+        ASSERT_FALSE(anfitriao.situacoes.empty());
+        EXPECT_EQ(anfitriao.situacoes.front().rfind(caso.situacao, 0), 0u) << anfitriao.situacoes.front();
+        EXPECT_FALSE(estado().ProgressoAtivo());
+        EXPECT_TRUE(anfitriao.envios.empty()) << "the window's commands were held for nothing";
         Chega(Q(Aceita));
         EXPECT_TRUE(porta.escritas.empty());
     }
 }
 
-TEST_F(Upload, AMissingFileFailsBeforeAnyFrame)
+// A write that does not complete ends the upload at once: nothing more goes, it is not told as sent,
+// one box and the status line say why, and the communication ends.
+TEST_F(Upload, AWriteThatDoesNotCompleteEndsTheUploadAtOnce)
 {
-    PedeEnvio("NADA");
-    try {
+    const std::string esgotou = "a porta não aceitou os dados em 1 s; verifique o cabo e se o Palm está esperando";
+    const std::vector<Escrita> inteiro = Esperado("AB", {"PM,A,0,", "LC,B,0,"});
+    struct Caso {
+        const char* descricao;
+        std::size_t escrita; // the write (from 0) that fails
+        int aceitos;         // of its bytes, how many go (-1: the port throws)
+        std::string motivo;
+    } casos[] = {
+        {"every write times out from the first", 0, 0, esgotou},
+        {"a byte in the middle of a line times out", 8, 0, esgotou},
+        {"a frame goes out short", 3, 3, esgotou},
+        {"the last frame goes out short", inteiro.size() - 1, 4, esgotou},
+        {"the port refuses a write", 6, -1, "Write error (5), Input/output error"},
+    };
+    GravaArquivo("AB.TXT", "PM,A,0,\r\nLC,B,0,\r\n");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        NovaLigacao();
+        relatos.clear();
+        anfitriao.situacoes.clear();
+        anfitriao.envios.clear();
+        PedeEnvio("AB");
+        porta.tentativas = 0;
+        porta.aceitos = [&caso](std::size_t indice, int n) -> int {
+            if (indice == caso.escrita && caso.aceitos < 0)
+                throw link::ErroLink::Escrita(5, "Input/output error");
+            return indice == caso.escrita ? caso.aceitos : n;
+        };
+        relogio.agora = {};
         Chega(Q(Aceita));
-        FAIL() << "no error";
-    } catch (const ErroES& erro) {
-        EXPECT_STREQ(erro.what(), "File not found");
+        porta.aceitos = {};
+        // Nothing after the write that failed was even tried.
+        EXPECT_EQ(porta.tentativas, caso.escrita + 1);
+        ASSERT_LE(porta.escritas.size(), caso.escrita + 1);
+        for (std::size_t i = 0; i < caso.escrita; ++i)
+            EXPECT_EQ(porta.escritas[i].Bytes, inteiro[i].Bytes) << "write " << i;
+        EXPECT_EQ(TextosRelatados(),
+                  std::vector<QString>{QString::fromStdString("O dicionário AB não foi enviado ao Palm: " + caso.motivo + ".")});
+        ASSERT_EQ(anfitriao.situacoes.size(), 1u);
+        EXPECT_EQ(anfitriao.situacoes[0].rfind("Dicionário AB não enviado ao Palm: " + caso.motivo, 0), 0u)
+            << anfitriao.situacoes[0];
+        EXPECT_FALSE(estado().ProgressoAtivo());
+        EXPECT_EQ(anfitriao.envios, (std::vector<bool>{true, false})); // the window's commands are back
+        EXPECT_EQ(Dialogo(), nullptr);
+        // No time-out follows to contradict it.
+        relogio.Avanca(10000);
+        EXPECT_TRUE(ui::Mensagens::Mostradas().empty());
     }
-    EXPECT_TRUE(porta.escritas.empty());
-    EXPECT_TRUE(estado().ProgressoAtivo());
-    EXPECT_TRUE(estado().ContagemParada());
 }
 
 TEST_F(Upload, TheSimulatedHandheldTakesTheWholeHandshakeAndStoresTheDictionary)
 {
     const std::string conteudo = "PM,POSTE,90,\r\n\r\nLC,CERCA,0,";
     GravaArquivo("REDE.TXT", conteudo);
-    anfitriao.selecionado = "REDE";
     sim::PalmSimulado palm(pasta.parent_path() / "palm", [this](std::string_view b) { porta.Chega(std::string(b)); });
     porta.aoEscrever = [&](const Escrita& e) { palm.Recebe(e.Bytes); };
 
-    ASSERT_TRUE(ligacao->PedeEnvio()); // as "Salvar no Palm" does once the user confirmed
+    ASSERT_TRUE(ligacao->PedeEnvio("REDE")); // as "Salvar no Palm" does once the user confirmed
     TfMSGProgress* dialogo = Dialogo();
     ASSERT_NE(dialogo, nullptr);
     ligacao->VaComm1RxChar(); // the handheld's answer to command 0
     EXPECT_TRUE(estado().PalmRespondeu());
     dialogo->Timer1Timer();   // command 1; the handheld accepts with its code 2
-    ligacao->VaComm1RxChar(); // the upload runs here
+    ligacao->VaComm1RxChar(); // the upload begins here
+    EXPECT_TRUE(ligacao->EnvioEmCurso());
+    relogio.CompletaAgendados(); // and its steps run from the event loop
 
     ASSERT_EQ(palm.Recebidos().size(), 1u);
     EXPECT_EQ(palm.Recebidos()[0].Nome, "REDE");
@@ -250,7 +305,6 @@ TEST(PalmSimulado, OffersADownloadThatTheLinkStores)
     AnfitriaoFalso anfitriao(pasta);
     link::LigacaoPalm ligacao(porta, relogio, anfitriao);
     ligacao.DefineFabricaProgresso(FabricaVistaFalsa());
-    ligacao.DefineProcessaMensagens([] {});
     ui::Mensagens::ModoRoteiro(true);
 
     sim::PalmSimulado palm(pasta.parent_path() / "palm", [&](std::string_view b) { porta.Chega(std::string(b)); });

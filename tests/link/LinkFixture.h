@@ -10,6 +10,7 @@
 #include "support/DialogoProgresso.h"
 #include "support/Falsos.h"
 #include "link/LigacaoPalm.h"
+#include "sessao/TextosLigacao.h"
 #include "app/uMSGProgress.h"
 #include "ui/Mensagens.h"
 
@@ -33,15 +34,11 @@ protected:
         ui::Mensagens::LimpaRoteiro();
     }
 
-    // The test's hooks on a link: its process-messages call and its messages for the user.
+    // The test's hooks on a link: its dialogs and its messages for the user.
     void Prepara(link::LigacaoPalm& l)
     {
         l.DefineFabricaProgresso([this](link::LigacaoPalm& dona) { return new TfMSGProgress(dona, &janela); });
-        l.DefineProcessaMensagens([this] {
-            if (aoProcessarMensagens)
-                aoProcessarMensagens();
-        });
-        l.DefineRelator([this](const link::Relato& relato) { relatos.push_back(relato); });
+        l.DefineRelator([this](const link::Desfecho& relato) { relatos.push_back(relato); });
     }
     // A new link in place of the old one, as the next run of the program would have.
     void NovaLigacao()
@@ -50,35 +47,48 @@ protected:
         Prepara(*ligacao);
     }
 
-    link::EstadoLink& estado() { return ligacao->Estado(); }
-    // `bytes` arrive; receive events run until every byte has been handled (or one throws).
+    const link::EstadoLink& estado() { return ligacao->Estado(); }
+    // `bytes` arrive; receive events run until every byte has been handled, and an upload they began
+    // runs to its end on the fake clock.
     void Chega(const std::string& bytes)
     {
         porta.Chega(bytes);
-        do
+        do {
             ligacao->VaComm1RxChar();
-        while (ligacao->BytesPorTratar());
+            if (ligacao->EnvioEmCurso())
+                relogio.CompletaAgendados();
+        } while (ligacao->BytesPorTratar());
     }
     TfMSGProgress* AbreDialogo() { return dynamic_cast<TfMSGProgress*>(ligacao->AbreProgresso()); }
     // The dialog of the open communication, or null.
     TfMSGProgress* Dialogo() { return dynamic_cast<TfMSGProgress*>(ligacao->fMSGProgress()); }
+    // The boxes the link's messages make, as the user reads them.
     std::vector<QString> TextosRelatados() const
     {
         std::vector<QString> textos;
-        for (const link::Relato& r : relatos)
-            textos.push_back(r.Texto);
+        for (const link::Desfecho& r : relatos)
+            textos.push_back(Texto(r));
         return textos;
     }
-    // A dictionary of exactly `n` bytes (11 to 25,700) that reads whole: lines of blanks after the time.
+    static QString Texto(const link::Desfecho& relato)
+    {
+        const std::optional<sessao::Aviso> aviso = sessao::AvisoDoDesfecho(relato);
+        return aviso ? QString::fromStdString(aviso->Texto) : QString();
+    }
+    static bool Recusa(const link::Desfecho& relato)
+    {
+        const std::optional<sessao::Aviso> aviso = sessao::AvisoDoDesfecho(relato);
+        return aviso && aviso->Caixa == sessao::Aviso::Tipo::Informacao;
+    }
+    // A dictionary of exactly `n` bytes (9 to 6,800) in the form a writer gives it: lines of 9 to 68
+    // bytes, their names as long as it takes.
     static std::string ConteudoValido(std::size_t n)
     {
-        const std::size_t linhas = (n + 256) / 257;
+        const std::size_t linhas = (n + 67) / 68;
         std::string conteudo;
         for (std::size_t i = 0; i < linhas; ++i) {
             const std::size_t tamanho = n / linhas + (i < n % linhas ? 1 : 0);
-            std::string linha = "PM,A" + std::to_string(i) + ",0,";
-            linha.resize(tamanho - 2, ' ');
-            conteudo += linha + "\r\n";
+            conteudo += "PM," + std::string(tamanho - 8, static_cast<char>('A' + i % 26)) + ",0,\r\n";
         }
         return conteudo;
     }
@@ -111,8 +121,7 @@ protected:
     PortaFalsa porta;
     AnfitriaoFalso anfitriao;
     std::unique_ptr<link::LigacaoPalm> ligacao;
-    std::function<void()> aoProcessarMensagens;
-    std::vector<link::Relato> relatos; // what the receive path told the user
+    std::vector<link::Desfecho> relatos; // what the link told the user
 };
 
 } // namespace kvr::teste

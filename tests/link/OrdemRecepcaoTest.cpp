@@ -89,8 +89,8 @@ TEST_F(DownloadOrder, ADamagedFrameStoresNothingAndSaysSo)
         EXPECT_TRUE(anfitriao.recebidos.empty());
         EXPECT_EQ(Recebidos(anfitriao.situacoes), 0);
         ASSERT_EQ(relatos.size(), 1u);
-        EXPECT_TRUE(Contem(relatos[0].Texto.toStdString(), caso.mensagem)) << relatos[0].Texto.toStdString();
-        EXPECT_TRUE(Contem(relatos[0].Texto.toStdString(), "nada foi gravado")) << relatos[0].Texto.toStdString();
+        EXPECT_TRUE(Contem(Texto(relatos[0]).toStdString(), caso.mensagem)) << Texto(relatos[0]).toStdString();
+        EXPECT_TRUE(Contem(Texto(relatos[0]).toStdString(), "nada foi gravado")) << Texto(relatos[0]).toStdString();
         EXPECT_FALSE(estado().ProgressoAtivo());
         EXPECT_TRUE(Anteriores(pasta, "CAMPO").empty());
     }
@@ -225,7 +225,7 @@ TEST_F(DownloadOrder, UnreadableContentIsKeptAsACopyAndReplacesNothing)
         ASSERT_EQ(copias.size(), 1u);
         EXPECT_EQ(teste::LeArquivo(copias[0]), caso.conteudo);
         ASSERT_EQ(relatos.size(), 1u);
-        const std::string texto = relatos[0].Texto.toStdString();
+        const std::string texto = Texto(relatos[0]).toStdString();
         EXPECT_TRUE(Contem(texto, caso.motivo)) << texto;
         EXPECT_TRUE(Contem(texto, "Dic/anteriores/" + copias[0].filename().string())) << texto;
         EXPECT_TRUE(anfitriao.recebidos.empty());
@@ -264,7 +264,7 @@ TEST_F(DownloadOrder, ANameThatIsNotARegularFileIsRefusedAtOnce)
         relatos.clear();
         Chega(Q(Oferece) + Download(caso.nome, Novo));
         ASSERT_EQ(relatos.size(), 1u);
-        const std::string texto = relatos[0].Texto.toStdString();
+        const std::string texto = Texto(relatos[0]).toStdString();
         EXPECT_TRUE(Contem(texto, caso.motivo)) << texto;
         EXPECT_TRUE(Contem(texto, "nada foi gravado")) << texto;
     }
@@ -286,7 +286,7 @@ TEST_F(DownloadOrder, ANameTakenByAFifoDuringTheDownloadIsRefusedAtItsClose)
     Chega(Q(FimConteudo) + Q(FimTroca));
     EXPECT_TRUE(std::filesystem::is_fifo(pasta / "FIFO.TXT"));
     ASSERT_EQ(relatos.size(), 1u);
-    EXPECT_TRUE(Contem(relatos[0].Texto.toStdString(), "FIFO.TXT é um FIFO")) << relatos[0].Texto.toStdString();
+    EXPECT_TRUE(Contem(Texto(relatos[0]).toStdString(), "FIFO.TXT é um FIFO")) << Texto(relatos[0]).toStdString();
     EXPECT_FALSE(std::filesystem::exists(PastaAnteriores(pasta)));
 }
 
@@ -325,7 +325,7 @@ TEST_F(DownloadOrder, TheStatusLineTellsEveryEnding)
              falhas.Falha(OperacaoArquivo::Renomear, "CAMPO", ENOSPC);
              porta.Chega(Q(Oferece) + Download("CAMPO", Novo));
              for (int i = 0; i < 100 && ligacao->BytesPorTratar(); ++i)
-                 ligacao->AoReceberBytes();
+                 ligacao->VaComm1RxChar();
          },
          "Erro na comunicação com o Palm: Disk full"},
     };
@@ -341,24 +341,25 @@ TEST_F(DownloadOrder, TheStatusLineTellsEveryEnding)
     }
 }
 
-// Cancelar and the time-out end what waits in the port: a handheld stuck sending after its code 1 is
-// not answered from a backlog, and a quiet line follows.
+// Cancelar and the time-out end what waits in the port: a download's backlog is not handled after its
+// communication ended, and the handheld's next offer is taken as ever.
 TEST_F(DownloadOrder, CancelarAndTheTimeOutDropWhatWaitsInThePort)
 {
     for (bool cancelar : {true, false}) {
         SCOPED_TRACE(cancelar ? "Cancelar" : "time-out");
         NovaLigacao();
-        // Code 1, then a stream of stray bytes: each is answered with a code 2, in short receive events.
-        porta.Chega(Q(Oferece) + std::string(4000, 'r'));
-        ligacao->AoReceberBytes();
+        std::filesystem::remove(pasta / "CAMPO.TXT");
+        porta.Chega(Q(Oferece) + Q(Nome) + "CAMPO" + Q(FimNome) + Q(Conteudo) + ConteudoValido(4000) + Q(FimConteudo)
+                    + Q(FimTroca));
+        ligacao->VaComm1RxChar(); // one portion; the rest waits in the port
         ASSERT_TRUE(ligacao->BytesPorTratar());
         ASSERT_NE(Dialogo(), nullptr);
         porta.escritas.clear();
         if (cancelar) {
             Dialogo()->Button1Click();
         } else {
-            estado().TicksOcioso = link::TicksTempoEsgotado - 1;
-            Dialogo()->Timer1Timer();
+            for (int i = 0; i < link::TicksTempoEsgotado; ++i)
+                Dialogo()->Timer1Timer();
         }
         EXPECT_FALSE(ligacao->BytesPorTratar());
         EXPECT_GT(porta.descartados, 0u);
@@ -366,8 +367,9 @@ TEST_F(DownloadOrder, CancelarAndTheTimeOutDropWhatWaitsInThePort)
             QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(porta.escritas.empty()) << "answered from the backlog";
         EXPECT_FALSE(estado().ProgressoAtivo());
-        // A handheld that goes on sending starts a new communication, as ever.
-        Chega("r");
+        EXPECT_TRUE(ArquivosNaPasta().empty());
+        // A handheld that offers again starts a new communication, as ever.
+        Chega(Q(Oferece));
         EXPECT_TRUE(estado().ProgressoAtivo());
         Dialogo()->Button1Click();
     }

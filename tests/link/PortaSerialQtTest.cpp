@@ -368,6 +368,7 @@ TEST_F(Pty, TheUploadsPausesCountFromEachByteLeavingTheLineWhateverTheHandshakeH
     ligacao.DefineFabricaProgresso(FabricaVistaFalsa());
 
     ligacao.EnviaPCtoPalm("AB");
+    relogio.CompletaAgendados();
     uart.TransmiteTudo();
     std::string linha;
     for (const auto& s : uart.saidos)

@@ -73,8 +73,9 @@ TEST_F(ProgressDialog, ALineLostAsTheCommunicationSendsShowsNoErrorOfItsOwnAndEn
         NovaLigacao();
         porta.aberta = true;
         porta.perdida = caso.naAbertura;
-        TfMSGProgress* d = AbreDialogo();
-        estado().Estado = link::Comunicacao::Respondida;
+        ligacao->PedeEnvio("AB");
+        TfMSGProgress* d = Dialogo();
+        Chega(Q(Abre)); // the handheld's answer: command 1 goes out on the next tick
         porta.perdida = true;
         d->Timer1Timer();
         EXPECT_TRUE(ui::Mensagens::Mostradas().empty());
@@ -107,7 +108,8 @@ TEST_F(ProgressDialog, TheBarCountsDownUntilTheHandheldAccepts)
     for (int i = 0; i < 3; ++i)
         d->Timer1Timer();
     EXPECT_EQ(ProgressBar1(d)->value(), 27);
-    estado().Estado = link::Comunicacao::Aceita;
+    Chega(Q(Aceita)); // nothing to upload: the countdown stops all the same
+    ASSERT_TRUE(estado().ContagemParada());
     d->Timer1Timer();
     EXPECT_EQ(ProgressBar1(d)->value(), 27);
 }
@@ -127,16 +129,14 @@ TEST_F(ProgressDialog, Command1GoesOutOnceOnlyForARequestedUploadAfterAnAnswer)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
         NovaLigacao();
-        TfMSGProgress* d = caso.pedido ? (ligacao->PedeEnvio(), Dialogo()) : AbreDialogo();
+        TfMSGProgress* d = caso.pedido ? (ligacao->PedeEnvio("AB"), Dialogo()) : AbreDialogo();
         if (caso.respondeu)
             Chega(Q(Abre)); // the handheld's answer (and only an answer)
         if (caso.aceito)
             Chega(Q(Aceita) + Q(Abre)); // nothing selected: an acceptance with no upload
         porta.escritas.clear();
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 5; ++i)
             d->Timer1Timer();
-            estado().TicksOcioso = 0; // traffic keeps the communication alive
-        }
         EXPECT_EQ(porta.Saida(), caso.comandos1 ? Q(Oferece) : std::string());
         EXPECT_EQ(estado().InicioEnviado(), caso.comandos1 == 1);
     }
@@ -144,7 +144,7 @@ TEST_F(ProgressDialog, Command1GoesOutOnceOnlyForARequestedUploadAfterAnAnswer)
 
 TEST_F(ProgressDialog, ThirtyIdleTicksEndTheCommunication)
 {
-    ligacao->PedeEnvio();
+    ligacao->PedeEnvio("AB");
     TfMSGProgress* d = Dialogo();
     QPointer<TfMSGProgress> vivo = d;
     for (int i = 0; i < link::TicksTempoEsgotado - 1; ++i)
@@ -158,7 +158,7 @@ TEST_F(ProgressDialog, ThirtyIdleTicksEndTheCommunication)
         rotuloDuranteACaixa = LbMSG(d)->text();
         EXPECT_FALSE(d->Timer1->Ativo());
         EXPECT_EQ(estado().TicksOcioso, 0);
-        EXPECT_TRUE(estado().ProgressoAtivo()); // still open while the box shows
+        EXPECT_FALSE(estado().ProgressoAtivo()); // the time-out ended it before the box showed
     });
     d->Timer1Timer();
     EXPECT_EQ(porta.consultasStatus, 1);
@@ -195,19 +195,23 @@ TEST_F(ProgressDialog, ReceivedBytesRestartTheIdleCount)
 
 TEST_F(ProgressDialog, CancelarClosesAndResetsEveryFlag)
 {
-    TfMSGProgress* d = AbreDialogo();
+    ligacao->PedeEnvio("AB");
+    TfMSGProgress* d = Dialogo();
     QPointer<TfMSGProgress> vivo = d;
-    link::EstadoLink& e = estado();
-    e.Estado = link::Comunicacao::Enviando;
-    e.TicksOcioso = 12;
-    e.ComandoAtual = 5;
+    Chega(Q(Abre) + Q(9)); // an answer, then an unknown code
+    d->Timer1Timer();      // command 1
+    for (int i = 0; i < 11; ++i)
+        d->Timer1Timer();
+    const link::EstadoLink& e = estado();
+    ASSERT_TRUE(e.InicioEnviado());
+    ASSERT_EQ(e.TicksOcioso, 12);
     Button1(d)->click();
     EXPECT_TRUE(d->isHidden());
     EXPECT_FALSE(d->Timer1->Ativo());
     EXPECT_FALSE(e.ProgressoAtivo() || e.EnvioSolicitado() || e.InicioEnviado() || e.PalmRespondeu() || e.ContagemParada()
                  || e.Enviando());
     EXPECT_EQ(e.TicksOcioso, 0);
-    EXPECT_EQ(e.ComandoAtual, 5); // the receive state is not the communication's
+    EXPECT_EQ(e.ComandoAtual, 9); // the receive state is not the communication's
     EXPECT_EQ(ProgressBar1(d)->maximum(), 100);
     EXPECT_EQ(ProgressBar1(d)->value(), 0);
     EXPECT_EQ(ligacao->fMSGProgress(), nullptr);
@@ -219,8 +223,9 @@ TEST_F(ProgressDialog, ClosingTwiceDoesNoHarmToTheNextCommunication)
 {
     TfMSGProgress* primeiro = AbreDialogo();
     primeiro->close();
-    TfMSGProgress* segundo = AbreDialogo();
-    estado().Estado = link::Comunicacao::Respondida;
+    ligacao->PedeEnvio("AB");
+    TfMSGProgress* segundo = Dialogo();
+    Chega(Q(Abre));
     primeiro->close();
     primeiro->Button1Click();
     primeiro->Timer1Timer();
@@ -233,7 +238,7 @@ TEST_F(ProgressDialog, ClosingTwiceDoesNoHarmToTheNextCommunication)
 
 TEST_F(ProgressDialog, EscClosesThroughTheSameHandler)
 {
-    ligacao->PedeEnvio();
+    ligacao->PedeEnvio("AB");
     TfMSGProgress* d = Dialogo();
     d->reject();
     EXPECT_FALSE(estado().ProgressoAtivo());
@@ -304,7 +309,7 @@ TEST_F(ProgressDialog, OnlyOneCommunicationAtATime)
     Chega(Q(Oferece));
     TfMSGProgress* aberto = Dialogo();
     porta.escritas.clear();
-    EXPECT_FALSE(ligacao->PedeEnvio());
+    EXPECT_FALSE(ligacao->PedeEnvio("AB"));
     EXPECT_EQ(ligacao->fMSGProgress(), aberto);
     EXPECT_TRUE(porta.escritas.empty());
     EXPECT_FALSE(estado().EnvioSolicitado());

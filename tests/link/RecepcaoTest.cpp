@@ -22,7 +22,7 @@ TEST_F(Reception, AnAnswerCountsOnlyWhileADialogShows)
 {
     Chega(Q(Abre));
     EXPECT_FALSE(estado().PalmRespondeu());
-    ligacao->PedeEnvio(); // an answer matters to an upload the user asked for
+    ligacao->PedeEnvio("AB"); // an answer matters to an upload the user asked for
     EXPECT_FALSE(estado().PalmRespondeu());
     Chega(Q(7)); // any frame answers, through its first 0xFF
     EXPECT_TRUE(estado().PalmRespondeu());
@@ -43,46 +43,59 @@ TEST_F(Reception, Code1OpensTheDialogAndReplies2After20ms)
     EXPECT_EQ(porta.escritas[1].Bytes, Q(Aceita));
     EXPECT_EQ(porta.escritas[1].QuandoMs, 20);
 
-    // Bytes outside a frame repeat the action on the same dialog: no command 0, another 2.
-    Chega("x");
+    // Bytes outside a frame are line noise: the code acts once, on its frame.
+    Chega("x\x01\x00");
     EXPECT_EQ(Dialogo(), dialogo);
-    ASSERT_EQ(porta.escritas.size(), 3u);
-    EXPECT_EQ(porta.escritas[2].Bytes, Q(Aceita));
-    EXPECT_EQ(porta.escritas[2].QuandoMs, 40);
+    EXPECT_EQ(porta.escritas.size(), 2u);
+    EXPECT_EQ(relogio.AgoraMs(), 20);
 }
 
-TEST_F(Reception, Code2UploadsOnlyASelectedDictionaryTheUserAskedFor)
+TEST_F(Reception, Code2UploadsOnlyOnItsFrameInTheCommunicationOfAConfirmedUpload)
 {
     struct Caso {
         const char* descricao;
-        std::optional<std::string> selecionado;
-        bool pedido, dialogo, enviando, envia;
+        std::function<void()> antes; // what happened before the bytes
+        std::string bytes;
+        bool envia, aceita;
     } casos[] = {
-        {"requested, selected", std::string("ABC"), true, true, false, true},
-        {"nothing selected", std::nullopt, true, true, false, false},
-        {"not requested (a download's communication)", std::string("ABC"), false, true, false, false},
-        {"no communication open", std::string("ABC"), true, false, false, false},
-        {"an upload already began", std::string("ABC"), true, true, true, false},
+        {"its frame, for the upload the user confirmed", [&] { ligacao->PedeEnvio("ABC"); }, Q(Aceita), true, false},
+        {"in a communication the handheld began", [&] { ligacao->AbreProgresso(); }, Q(Aceita), false, true},
+        {"no communication open", [] {}, Q(Aceita), false, false},
+        // After a whole exchange ended in code 2, a noise byte (no frame, no acceptance) must not start
+        // the next upload the user asks for, nor three of them answer it three times.
+        {"a noise byte after an earlier communication's code 2", [&] {
+             ligacao->AbreProgresso();
+             Chega(Q(Aceita));
+             Dialogo()->Button1Click();
+             ligacao->PedeEnvio("ABC");
+         },
+         std::string(1, '\0'), false, false},
+        {"stray bytes after the code 2 of a communication with nothing to send", [&] { ligacao->AbreProgresso(); },
+         Q(Aceita) + "\x02\x02\x02", false, true},
     };
     GravaArquivo("ABC.TXT", "PM,POSTE,90,\r\n");
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
         NovaLigacao();
-        anfitriao.selecionado = caso.selecionado;
-        if (caso.dialogo && caso.pedido)
-            ligacao->PedeEnvio();
-        else if (caso.dialogo)
-            ligacao->AbreProgresso();
-        if (caso.enviando)
-            estado().Estado = link::Comunicacao::Enviando;
+        caso.antes();
         porta.escritas.clear();
-        Chega(Q(Aceita));
-        const bool enviou = porta.Saida().find(Q(Nome)) != std::string::npos;
-        EXPECT_EQ(enviou, caso.envia);
+        Chega(caso.bytes);
+        EXPECT_EQ(porta.Saida().find(Q(Nome)) != std::string::npos, caso.envia);
+        EXPECT_EQ(porta.escritas.size(), caso.envia ? 22u : 0u) << porta.Saida();
         // Only an open communication is marked accepted (an upload that ran has closed its own);
         // outside one, a code 2 leaves no trace for the next.
-        EXPECT_EQ(estado().ContagemParada(), caso.dialogo && !caso.envia);
+        EXPECT_EQ(estado().ContagemParada(), caso.aceita);
+        if (Dialogo())
+            Dialogo()->Button1Click();
     }
+}
+
+// Three noise bytes after the handheld's code 1 are no new offers: one code 2 answers it.
+TEST_F(Reception, StrayBytesAfterCode1AreNotAnswered)
+{
+    Chega(Q(Oferece) + "\x01\x01\x01");
+    EXPECT_EQ(porta.Saida(), Q(Abre) + Q(Aceita));
+    EXPECT_EQ(relogio.pausas, std::vector<int>{20});
 }
 
 TEST_F(Reception, ReceivedNamesKeep16CharactersAndCannotLeaveTheFolder)
@@ -163,9 +176,9 @@ TEST_F(Reception, AnUnusableNameIsRefusedWithAMessageAndNothingOfItsDownloadIsKe
         anfitriao.situacoes.clear();
         Chega(Q(Oferece) + Download(caso.bytes, "PM,A,0,\r\n"));
         EXPECT_EQ(relatos.size(), 1u);
-        for (const link::Relato& relato : relatos) {
-            EXPECT_TRUE(relato.Recusa);
-            EXPECT_EQ(relato.Texto, caso.texto);
+        for (const link::Desfecho& relato : relatos) {
+            EXPECT_TRUE(Recusa(relato));
+            EXPECT_EQ(Texto(relato), caso.texto);
         }
         // Its content, its end and its end of exchange are ignored: no error, no refresh.
         EXPECT_TRUE(anfitriao.atualizacoes.empty());
@@ -245,15 +258,15 @@ TEST_F(Reception, ADownloadPastOneMebibyteStopsWithAMessageAndKeepsNothing)
     ASSERT_EQ(Anteriores(pasta, "ABC").size(), 1u);
     EXPECT_TRUE(teste::LeArquivo(Anteriores(pasta, "ABC")[0]) == inteiro);
     ASSERT_EQ(relatos.size(), 1u);
-    EXPECT_NE(relatos[0].Texto.indexOf(QString::fromUtf8("não pode ser lido por inteiro")), -1);
+    EXPECT_NE(Texto(relatos[0]).indexOf(QString::fromUtf8("não pode ser lido por inteiro")), -1);
     EXPECT_EQ(LeArquivo("ABC.TXT"), "LC,VELHA,0,\r\n");
 
     relatos.clear();
     anfitriao.atualizacoes.clear();
     Chega(Q(Oferece) + Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + inteiro + "yy");
     ASSERT_EQ(relatos.size(), 1u);
-    EXPECT_TRUE(relatos[0].Recusa);
-    EXPECT_EQ(relatos[0].Texto, QString::fromUtf8("O dicionário ABC enviado pelo Palm passou de 1 MiB, tamanho que "
+    EXPECT_TRUE(Recusa(relatos[0]));
+    EXPECT_EQ(Texto(relatos[0]), QString::fromUtf8("O dicionário ABC enviado pelo Palm passou de 1 MiB, tamanho que "
                                                   "nenhum dicionário atinge; a transferência foi interrompida e "
                                                   "nada foi gravado."));
     // Its temporary file is gone at once, and the rest of the stream is dropped without a word.
@@ -286,7 +299,8 @@ TEST_F(Reception, ADictionaryWhoseCopyCannotBeKeptIsNotReplaced)
     FalhasArquivo falhas;
     falhas.Falha(OperacaoArquivo::Renomear, "ABC-", ENOSPC); // the copy's last step, into anteriores
     Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "PM,NOVA,5,\r\n");
-    EXPECT_THROW(Chega(Q(FimConteudo)), ErroES);
+    Chega(Q(FimConteudo));
+    EXPECT_EQ(TextosRelatados(), std::vector<QString>{QStringLiteral("Disk full.")});
     EXPECT_EQ(LeArquivo("ABC.TXT"), "LC,VELHA,0,\r\n");
     EXPECT_TRUE(anfitriao.recebidos.empty());
     EXPECT_TRUE(Anteriores(pasta, "ABC").empty());
@@ -301,7 +315,8 @@ TEST_F(Reception, AContentByteThatFailsToReachTheFileDropsTheDownload)
     GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
     FalhasArquivo falhas;
     falhas.Falha(OperacaoArquivo::Escrever, "ABC.TXT", ENOSPC, 3, 1); // the third byte only
-    EXPECT_THROW(Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "PM,NOVA,5,\r\n"), ErroES);
+    Chega(Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "PM,NOVA,5,\r\n");
+    EXPECT_EQ(TextosRelatados(), std::vector<QString>{QStringLiteral("Disk full.")});
     Chega(Q(Conteudo) + "mais" + Q(FimConteudo) + Q(FimTroca));
     EXPECT_EQ(LeArquivo("ABC.TXT"), "LC,VELHA,0,\r\n");
     EXPECT_TRUE(anfitriao.recebidos.empty());
@@ -412,30 +427,36 @@ TEST_F(Reception, A2500ByteArrivalIsReadAs1024_1024_452InOrderOnePortionPerEvent
 TEST_F(Reception, BytesLeftInThePortComeBackThroughTheEventLoopNotInOneLongHandler)
 {
     Chega(Q(Nome) + "BIG" + Q(FimNome) + Q(Conteudo));
-    const std::string conteudo = ConteudoValido(10 * 1024 + 7);
+    const std::string conteudo(10 * 1024 + 7, 'x');
     porta.leituras.clear();
     porta.Chega(conteudo);
-    ligacao->AoReceberBytes();
-    EXPECT_EQ(porta.leituras, std::vector<int>{1024}); // one portion, then back to the event loop
-    EXPECT_TRUE(ligacao->BytesPorTratar());
+    ligacao->AoReceberBytes(); // as the port announces them
+    EXPECT_TRUE(porta.leituras.empty()); // from the event loop's next turn, after the window's waiting events
     int voltas = 0;
     while (ligacao->BytesPorTratar() && voltas < 100) {
         QCoreApplication::processEvents();
         ++voltas;
     }
-    EXPECT_EQ(voltas, 10);
+    EXPECT_EQ(voltas, 11); // one portion a turn
     EXPECT_EQ(porta.leituras.size(), 11u);
     Chega(Q(FimConteudo));
-    EXPECT_EQ(LeArquivo("BIG.TXT"), conteudo);
+    // No dictionary, so kept among the copies, whole and in order.
+    ASSERT_EQ(Anteriores(pasta, "BIG").size(), 1u);
+    EXPECT_TRUE(teste::LeArquivo(Anteriores(pasta, "BIG")[0]) == conteudo);
 }
 
-TEST_F(Reception, StrayBytesAfterCode1AreEachAnsweredInShortReceiveEvents)
+TEST_F(Reception, ARunOfCode1FramesIsAnsweredInShortReceiveEvents)
 {
-    // A handheld that sends code 1 and then keeps sending: every byte is still answered with a code 2
-    // 20 ms later, as the handheld sees it, but one receive event does at most about 50 ms of it, so
-    // the window's events (a tick, Cancelar) run in between.
-    const int extras = 40;
-    porta.Chega(Q(Oferece) + std::string(extras, 'r'));
+    // A handheld that sends code 1 again and again: each frame is answered with a code 2 20 ms later,
+    // as the handheld sees it, but one receive event does at most about 50 ms of it, so the window's
+    // events (a tick, Cancelar) run in between.
+    const int quadros = 41;
+    std::string linha, respostas;
+    for (int i = 0; i < quadros; ++i) {
+        linha += Q(Oferece);
+        respostas += Q(Aceita);
+    }
+    porta.Chega(linha);
     int eventos = 0;
     double maisLongo = 0;
     do {
@@ -445,34 +466,29 @@ TEST_F(Reception, StrayBytesAfterCode1AreEachAnsweredInShortReceiveEvents)
         ++eventos;
     } while (ligacao->BytesPorTratar() && eventos < 1000);
     EXPECT_LE(maisLongo, 60.0);
-    EXPECT_GE(eventos, (extras + 1) * 20 / 60);
-    EXPECT_EQ(porta.Saida(), Q(Abre) + [&] {
-        std::string respostas;
-        for (int i = 0; i <= extras; ++i)
-            respostas += Q(Aceita);
-        return respostas;
-    }());
-    EXPECT_EQ(porta.leituras, std::vector<int>{extras + 5});
+    EXPECT_GE(eventos, quadros * 20 / 60);
+    EXPECT_EQ(porta.Saida(), Q(Abre) + respostas);
+    EXPECT_EQ(porta.leituras, std::vector<int>{quadros * 5});
 }
 
-TEST_F(Reception, AReceiveEventDeliveredInsideTheProcessMessagesCallRunsWholeFirstInOrder)
+// What the window has waiting when bytes arrive runs first, as before a receive event: a Cancelar
+// pressed during a download ends it before the rest of its bytes, which then store nothing.
+TEST_F(Reception, TheWindowsWaitingEventsRunBeforeTheBytesThatCameWithThem)
 {
-    int chamadas = 0;
-    aoProcessarMensagens = [&] {
-        if (chamadas++ > 0)
-            return;
-        // A nested event loop delivers another receive event with more bytes: it handles the bytes
-        // that came first, before the outer event takes the next ones.
-        porta.Chega("C" + Q(FimNome));
-        ligacao->AoReceberBytes();
-    };
-    porta.Chega(Q(Nome) + "AB");
-    ligacao->VaComm1RxChar();
-    EXPECT_EQ(porta.leituras.size(), 1u) << "the outer event found the bytes already taken";
-    EXPECT_EQ(estado().NomeRecebidoTexto(), "ABC");
-    EXPECT_EQ(porta.entrada.size(), 0u);
-    ASSERT_NE(Dialogo(), nullptr);
-    EXPECT_EQ(LbMSG(Dialogo())->text(), QStringLiteral("Recebendo ABC"));
+    GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
+    Chega(Q(Oferece) + Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo) + "PM,NO");
+    TfMSGProgress* dialogo = Dialogo();
+    ASSERT_NE(dialogo, nullptr);
+    QMetaObject::invokeMethod(dialogo, [dialogo] { Button1(dialogo)->click(); }, Qt::QueuedConnection);
+    porta.Chega("VA,5,\r\n" + Q(FimConteudo) + Q(FimTroca));
+    ligacao->AoReceberBytes();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(LeArquivo("ABC.TXT"), "LC,VELHA,0,\r\n");
+    EXPECT_TRUE(anfitriao.recebidos.empty());
+    EXPECT_FALSE(ligacao->BytesPorTratar());
+    ASSERT_FALSE(anfitriao.situacoes.empty());
+    EXPECT_EQ(anfitriao.situacoes.front(), "Recepção do dicionário ABC cancelada; nada foi gravado");
 }
 
 TEST_F(Reception, ACallMadeWhileBytesAreHandledLeavesThemToTheRunningOneInOrder)
@@ -492,25 +508,25 @@ TEST_F(Reception, ACallMadeWhileBytesAreHandledLeavesThemToTheRunningOneInOrder)
     EXPECT_EQ(porta.entrada.size(), 0u);
 }
 
-TEST_F(Reception, AnErrorDropsTheRestOfItsPortionAndTheWaitingBytesAreTakenUpAfterTheReport)
+// A store error is told, and ends only the download it hit: the rest of its portion is still handled, so
+// the end of exchange that followed closes the communication at once instead of its time-out.
+TEST_F(Reception, AnErrorIsToldAndTheRestOfItsPortionIsStillHandled)
 {
-    // First portion: the first content byte fails to reach the file; the second portion waits.
     FalhasArquivo falhas;
-    falhas.Falha(OperacaoArquivo::Escrever, "ABC", ENOSPC, 1, 1);
-    const std::string inicio = Q(Nome) + "ABC" + Q(FimNome) + Q(Conteudo);
-    const std::string primeira = inicio + std::string(1024 - inicio.size(), 'A');
-    porta.Chega(primeira + Q(Nome) + "XYZ");
-    ligacao->AoReceberBytes();
-    ASSERT_EQ(relatos.size(), 1u);
-    EXPECT_FALSE(relatos[0].Recusa);
-    EXPECT_EQ(relatos[0].Texto, QStringLiteral("Disk full."));
-    EXPECT_EQ(porta.leituras, std::vector<int>{1024});
-    EXPECT_EQ(porta.entrada.size(), 8u);
-
-    QCoreApplication::processEvents();
-    EXPECT_EQ(porta.entrada.size(), 0u);
-    EXPECT_EQ(estado().NomeRecebidoTexto(), "XYZ");
-    EXPECT_EQ(relatos.size(), 1u);
+    falhas.Falha(OperacaoArquivo::Escrever, "AGUA", ENOSPC, 1, 1);
+    Chega(Q(Oferece) + Download("AGUA", "PM,POSTE,90,\r\n") + Q(Oferece) + Download("RIOS", "LC,RIO,0,\r\n"));
+    EXPECT_EQ(porta.leituras.size(), 1u);
+    EXPECT_EQ(TextosRelatados(), std::vector<QString>{QStringLiteral("Disk full.")});
+    EXPECT_FALSE(Recusa(relatos[0]));
+    EXPECT_FALSE(std::filesystem::exists(pasta / "AGUA.TXT"));
+    EXPECT_EQ(LeArquivo("RIOS.TXT"), "LC,RIO,0,\r\n");
+    EXPECT_FALSE(estado().ProgressoAtivo());
+    EXPECT_EQ(anfitriao.atualizacoes, std::vector<std::string>{"RIOS"});
+    ASSERT_EQ(anfitriao.situacoes.size(), 3u);
+    EXPECT_EQ(anfitriao.situacoes[0], "Erro na comunicação com o Palm: Disk full.");
+    EXPECT_EQ(anfitriao.situacoes[1], "Dicionário RIOS recebido do Palm");
+    relogio.Avanca(10000);
+    EXPECT_TRUE(ui::Mensagens::Mostradas().empty()) << "a time-out followed";
 }
 
 TEST_F(Reception, OnlyTheFirstMessageOfACommunicationReachesTheUser)
@@ -541,7 +557,7 @@ TEST_F(Reception, OnlyTheFirstMessageOfACommunicationReachesTheUser)
         for (const std::string& chegada : caso.chegadas) {
             porta.Chega(chegada);
             for (int i = 0; i < 1000 && ligacao->BytesPorTratar(); ++i)
-                ligacao->AoReceberBytes();
+                ligacao->VaComm1RxChar();
             EXPECT_FALSE(ligacao->BytesPorTratar()) << "reading stopped";
         }
         EXPECT_EQ(TextosRelatados(), caso.textos);
@@ -617,22 +633,24 @@ TEST_F(Reception, ANewNameInsideAContentDropsItAndTheNewDownloadIsTakenWhole)
     EXPECT_EQ(LeArquivo("ABC.TXT"), "LC,VELHA,0,\r\n");
     EXPECT_EQ(LeArquivo("XYZ.TXT"), "AC,LAGO,0,\r\n");
     ASSERT_EQ(relatos.size(), 1u); // what came of ABC is told
-    EXPECT_NE(relatos[0].Texto.indexOf(QStringLiteral("O dicionário ABC")), -1);
+    EXPECT_NE(Texto(relatos[0]).indexOf(QStringLiteral("O dicionário ABC")), -1);
 }
 
 TEST_F(Reception, APulledLineEndsTheCommunicationAtOnceWithNoMessageOfItsOwn)
 {
     GravaArquivo("ABC.TXT", "PM,POSTE,90,\r\nLC,CERCA,0,\r\n");
-    anfitriao.selecionado = "ABC";
-    ligacao->PedeEnvio();
+    ligacao->PedeEnvio("ABC");
     int escritas = 0;
     porta.aoEscrever = [&](const Escrita&) {
         if (++escritas == 8) // in the middle of the first line
             porta.perdida = true;
     };
     porta.Chega(Q(Aceita));
-    ligacao->AoReceberBytes();
-    EXPECT_TRUE(relatos.empty()) << relatos[0].Texto.toStdString();
+    ligacao->VaComm1RxChar();
+    relogio.CompletaAgendados();
+    EXPECT_FALSE(ligacao->EnvioEmCurso()); // nothing more goes on a line that is gone
+    EXPECT_EQ(porta.escritas.size(), 9u); // command 0, then the upload's first eight writes
+    EXPECT_TRUE(relatos.empty()) << Texto(relatos[0]).toStdString();
     EXPECT_TRUE(estado().Enviando());
     porta.PerdeLinha(); // the port tells its loss from the event loop
     EXPECT_FALSE(estado().ProgressoAtivo());

@@ -92,6 +92,43 @@ inline Leitura Le(const std::string& bytes)
     return leitura;
 }
 
+// Whether received bytes are in the form a writer gives a dictionary: every line "TT,NAME,SECONDS," and
+// CR LF, with a known type, a name of 1 to 60 bytes that holds no control byte and does not begin with
+// '*', and a time of at most five digits up to 65535.
+inline bool NaForma(const std::string& bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t fim = bytes.find("\r\n", i);
+        if (fim == std::string::npos)
+            return false;
+        const std::string linha = bytes.substr(i, fim - i);
+        i = fim + 2;
+        std::vector<std::string> campos;
+        std::size_t inicio = 0;
+        for (std::size_t v; (v = linha.find(',', inicio)) != std::string::npos; inicio = v + 1)
+            campos.push_back(linha.substr(inicio, v - inicio));
+        if (campos.size() != 3 || inicio != linha.size())
+            return false;
+        const std::string& tipo = campos[0];
+        const std::string& nome = campos[1];
+        const std::string& tempo = campos[2];
+        if (tipo != "PM" && tipo != "LC" && tipo != "AC" && tipo != "MA")
+            return false;
+        if (nome.empty() || nome.size() > 60 || nome[0] == '*')
+            return false;
+        for (const char c : nome) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b < 32 || b == 127 || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D || b == '\r')
+                return false;
+        }
+        if (tempo.empty() || tempo.size() > 5 || tempo.find_first_not_of("0123456789") != std::string::npos
+            || std::stol(tempo) > 65535)
+            return false;
+    }
+    return true;
+}
+
 inline std::string Maiusculas(std::string texto)
 {
     for (char& c : texto)

@@ -328,11 +328,8 @@ private:
     void Entrega(const std::string& bytes)
     {
         porta_->Chega(bytes);
-        for (int volta = 0; volta < 10000 && porta_->BytesEsperando() > 0; ++volta) {
-            Janela().Ligacao().AoReceberBytes();
-            QCoreApplication::processEvents();
-        }
-        QCoreApplication::processEvents();
+        emit porta_->BytesRecebidos();
+        Atende(Janela().Ligacao(), relogio_);
     }
 
     // A download from the handheld, cut off at a random stage or whole.
@@ -379,8 +376,9 @@ private:
             bytes += Q(6);
         if (ate >= 6)
             bytes += Q(255);
-        // Content the program could not read whole is kept among the copies, never in a dictionary's place.
-        if (ate >= 5 && efetivo && conhecidas)
+        // Content the program could not read whole, or not in the form a writer gives it (an editor's LF),
+        // is kept among the copies, never in a dictionary's place.
+        if (ate >= 5 && efetivo && conhecidas && modelo::NaForma(conteudo))
             transferenciaConcluida_ = std::make_pair(*efetivo, std::make_pair(conteudo, conhecidas));
         if (Moeda(10)) {
             // The bytes arrive while a message box is open, and its event loop handles them.

@@ -11,7 +11,7 @@
 // putting a FIFO or a file far too large in its place, and a hidden "*" file beside them.
 //
 // KVR_MODELO_SEMENTE replays one seed; KVR_MODELO_PASSOS and KVR_MODELO_SEMENTES size the walk
-// (scripts/modelo-longo.sh runs long walks).
+// (scripts/passeio-longo.sh runs long walks); KVR_MODELO_HISTORICO=1 prints each seed's last steps.
 #include <QCoreApplication>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -67,8 +67,7 @@ public:
             relatos_ = 0;
             return new VistaFalsa(ligacao);
         });
-        ligacao_->DefineProcessaMensagens([] {});
-        ligacao_->DefineRelator([this](const link::Relato&) {
+        ligacao_->DefineRelator([this](const link::Desfecho&) {
             if (++relatos_ > 1)
                 Falha("more than one message in one communication");
         });
@@ -385,6 +384,20 @@ private:
         const sessao::PedidoDicionario pedido = sessao_->PedeExclusaoDicionario();
         if (duranteADownload)
             Download();
+        // A file far larger than a dictionary took its place: it cannot be kept among the copies, so it is
+        // not deleted, and the user is told why.
+        if (perguntado && m_.ArquivoExato(*perguntado)
+            && m_.arquivos.at(*m_.ArquivoExato(*perguntado)).tipo == Arquivo::Tipo::Grande) {
+            bool recusado = false;
+            try {
+                sessao_->ExcluiDicionario(pedido.Alvo);
+            } catch (const ErroES&) {
+                recusado = true;
+            }
+            if (!recusado)
+                Falha("a file far too large was deleted as a dictionary, or its refusal was not told");
+            return;
+        }
         const std::optional<sessao::PedidoDicionario> denovo = sessao_->ExcluiDicionario(pedido.Alvo);
         if (perguntado && !m_.LeituraFalha(*perguntado)) {
             if (denovo)
@@ -402,11 +415,15 @@ private:
     }
 
     // ----------------------------------------------------------------- the handheld
+    // The bytes arrive; receive events take them, and an upload they begin runs its steps to its end.
     void Entrega(const std::string& bytes)
     {
         porta_.Chega(bytes);
-        for (int volta = 0; volta < 10000 && ligacao_->BytesPorTratar(); ++volta)
-            ligacao_->AoReceberBytes();
+        for (int volta = 0; volta < 10000 && (ligacao_->BytesPorTratar() || ligacao_->EnvioEmCurso()); ++volta) {
+            ligacao_->VaComm1RxChar();
+            if (ligacao_->EnvioEmCurso())
+                relogio_.CompletaAgendados();
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -466,12 +483,15 @@ private:
         const bool especial = utilizavel && !existente && m_.Existe(nome);
         const bool lugar = existente ? m_.arquivos.at(*existente).tipo == Arquivo::Tipo::Comum
                                      : !especial && m_.DicionariosNaPasta() < 31;
-        const bool guarda = quadrosInteiros && utilizavel && lugar && Le(conteudo).inteira;
+        const bool guarda = quadrosInteiros && utilizavel && lugar && Le(conteudo).inteira && NaForma(conteudo);
         const bool fim = ate == 6; // the end of exchange, never damaged here
         const std::string alvo = existente ? *existente : nome + ".TXT";
         const std::string recebido = alvo.substr(0, alvo.size() - 4);
 
+        pendente_.reset(); // its code 1 begins a new exchange: an earlier one's stored dictionary is no longer waiting
         Entrega(bytes);
+        if (guarda && !fim)
+            pendente_ = recebido; // stored, its end of exchange still to come
         if (guarda) {
             m_.arquivos[alvo] = {Arquivo::Tipo::Comum, conteudo};
             // The window hears of the file at its close: a loaded table of that file is read again.
@@ -495,29 +515,57 @@ private:
         }
     }
 
-    // "Salvar no Palm" with the simulated handheld taking the dictionary.
+    // "Salvar no Palm" with the simulated handheld taking the dictionary; now and then a download arrives
+    // while the question is open. The Yes sends the dictionary asked about, whatever is shown by then.
     void Envia()
     {
-        if (ligacao_->Estado().ProgressoAtivo() || !m_.carregado)
+        if (ligacao_->fMSGProgress() || !m_.carregado)
             return;
-        Anota("Salvar no Palm");
+        const bool duranteADownload = MoedaAvulsa(20);
+        Anota(std::string("Salvar no Palm") + (duranteADownload ? " (a download arrives during the question)" : ""));
+        const std::string perguntado = *m_.carregado;
+        const sessao::PedidoEnvio pedido = sessao_->PedeEnvio();
+        if (!pedido.Questao) {
+            Falha("no question about the dictionary shown");
+            return;
+        }
+        if (duranteADownload) {
+            TrocaSequencia();
+            Download();
+            TrocaSequencia();
+        }
+        if (ligacao_->fMSGProgress())
+            return; // the window refuses it: a communication is under way (answered No here)
+        const std::optional<std::string> arquivo = m_.ArquivoExato(perguntado);
+        const bool sumiu = !arquivo || m_.arquivos.at(*arquivo).tipo == Arquivo::Tipo::Fifo;
+        const std::variant<sessao::Desfecho, std::string> confirmado = sessao_->ConfirmaEnvio(pedido.Alvo);
+        if (std::holds_alternative<sessao::Desfecho>(confirmado) != sumiu) {
+            Falha(sumiu ? "an upload of a dictionary that is gone was let through" : "an upload was refused for nothing");
+            return;
+        }
+        if (sumiu) {
+            m_.Recarrega(true);
+            return;
+        }
+        if (std::get<std::string>(confirmado) != perguntado)
+            Falha("the upload was let through for another dictionary than the one asked about");
         sim::PalmSimulado palm(pasta_.parent_path() / "palm", [this](std::string_view b) { porta_.Chega(std::string(b)); });
         porta_.aoEscrever = [&palm](const Escrita& e) { palm.Recebe(e.Bytes); };
-        ligacao_->PedeEnvio();
+        ligacao_->PedeEnvio(std::get<std::string>(confirmado));
         for (int i = 0; i < 4; ++i) {
             Entrega({});
             relogio_.Avanca(200);
         }
         Entrega({});
         porta_.aoEscrever = nullptr;
-        // What the handheld got is the selected dictionary's file, line by line with CR LF.
-        if (m_.LeituraFalha(*m_.carregado)) {
+        // What the handheld got is the file of the dictionary asked about, line by line with CR LF.
+        if (m_.LeituraFalha(perguntado)) {
             if (!palm.Recebidos().empty())
                 Falha("a dictionary whose file is gone was sent");
             return;
         }
         std::string linhas;
-        const std::string& bytes = m_.arquivos.at(*m_.ArquivoExato(*m_.carregado)).bytes;
+        const std::string& bytes = m_.arquivos.at(*arquivo).bytes;
         for (std::size_t i = 0; i < bytes.size();) {
             const std::size_t fim = std::min(bytes.find_first_of("\r\n", i), bytes.size());
             linhas += bytes.substr(i, fim - i) + "\r\n";
@@ -527,6 +575,8 @@ private:
             Falha("the upload did not reach the handheld");
         else if (palm.Recebidos()[0].Conteudo != linhas)
             Falha("the upload sent other lines than the file holds");
+        else if (palm.Recebidos()[0].Nome != perguntado)
+            Falha("the upload sent another dictionary than the one asked about");
     }
 
     void PassaTempo()
@@ -534,8 +584,22 @@ private:
         static const int tempos[] = {200, 1000, 6200};
         const int ms = tempos[Sorteia(3)];
         Anota("time passes: " + std::to_string(ms) + " ms");
+        const bool aberta = ligacao_->fMSGProgress() != nullptr;
         relogio_.Avanca(ms);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // When the idle time-out ends a communication whose dictionary was stored but whose end never
+        // came, it ends as that end would have: the dictionary received, and shown. (When the time-out
+        // strikes is the clock's business; what it does is the model's.)
+        if (aberta && !ligacao_->fMSGProgress() && pendente_) {
+            m_.Recarrega(false);
+            const std::optional<Pasta::Entrada> item = m_.ItemDe(*pendente_);
+            if (item && item->legivel)
+                m_.Carrega(*pendente_);
+            if (sessao_->Situacao().find("recebido do Palm") == std::string::npos)
+                Falha("a stored dictionary's communication timed out without telling it was received");
+        }
+        if (!ligacao_->fMSGProgress())
+            pendente_.reset();
     }
 
     void Cancela()
@@ -545,6 +609,7 @@ private:
             return;
         Anota("Cancelar");
         vista->Cancela();
+        pendente_.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -652,7 +717,7 @@ private:
                 linha = static_cast<int>(i);
         if (linha != m_.destaque && (m_.selecionada || m_.destaque >= 0))
             Falha("row " + std::to_string(linha) + " is highlighted, not row " + std::to_string(m_.destaque));
-        if (!ligacao_->fMSGProgress() && (ligacao_->Estado().ProgressoAtivo() || ligacao_->Estado().ArqDicionario.Aberta()))
+        if (!ligacao_->fMSGProgress() && (ligacao_->Estado().ProgressoAtivo() || sessao_->RecepcaoAberta()))
             Falha("a communication's state outlived it");
     }
 
@@ -681,6 +746,7 @@ private:
     PortaFalsa porta_{relogio_};
     std::unique_ptr<sessao::SessaoDic> sessao_;
     std::unique_ptr<link::LigacaoPalm> ligacao_;
+    std::optional<std::string> pendente_; // stored in the open communication, its end of exchange still to come
     int passo_ = 0;
     int falhas_ = 0;
     int relatos_ = 0;
@@ -699,6 +765,34 @@ fs::path RaizRapida()
 {
     std::error_code ec;
     return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
+
+// Seeds that once failed, each replayed to just past where it did, with what it found.
+TEST(SessionWalk, SeedsThatOnceFailed)
+{
+    struct Semente {
+        unsigned semente;
+        int passos;
+        const char* achado;
+    } sementes[] = {
+        {5040, 1400, "deleting a dictionary whose file became one far too large: refused and told (the model)"},
+        {5049, 450, "an upload sent a file far too large that took the loaded dictionary's place (the program)"},
+        {5055, 200, "choosing a stale entry read a file far too large as an empty dictionary (the program)"},
+        {5125, 500, "deleting a dictionary whose file became one far too large (the model)"},
+        {5160, 1000, "the same, after an upload (the model)"},
+        {5177, 1050, "choosing a stale entry read a file far too large (the program)"},
+    };
+    for (const Semente& caso : sementes) {
+        SCOPED_TRACE(caso.achado);
+        const PastaTemporaria raiz("kvr-passeio", RaizRapida());
+        PasseioSessao passeio(caso.semente, raiz.Caminho());
+        for (int passo = 1; passo <= caso.passos; ++passo) {
+            if (!passeio.Passo(passo)) {
+                ADD_FAILURE() << passeio.Historico();
+                break;
+            }
+        }
+    }
 }
 
 TEST(SessionWalk, RandomStepsAgainstAModelOfTheFolder)
@@ -720,6 +814,8 @@ TEST(SessionWalk, RandomStepsAgainstAModelOfTheFolder)
                 break;
             }
         }
+        if (Ambiente("KVR_MODELO_HISTORICO", 0))
+            std::printf("%s", passeio.Historico().c_str());
     }
     const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     LinhaDeProgresso("session walk", std::to_string(sementes) + " seeds from " + std::to_string(primeira) + ", "

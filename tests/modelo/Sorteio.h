@@ -1,6 +1,7 @@
 #pragma once
 // What both walks draw their steps from: a seeded generator, the names a user types, random
 // dictionaries, and the last steps taken, for a failure's report with the seed that replays it.
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
@@ -12,10 +13,15 @@ namespace kvr::teste::modelo {
 
 class Sorteio {
 public:
-    explicit Sorteio(unsigned semente) : aleatorio_(semente), semente_(semente) {}
+    explicit Sorteio(unsigned semente) : aleatorio_(semente), avulso_(semente ^ 0x9E3779B9u), semente_(semente) {}
 
     int Sorteia(int n) { return static_cast<int>(aleatorio_() % static_cast<unsigned>(n)); }
     bool Moeda(int porCento) { return Sorteia(100) < porCento; }
+    // Draws apart from the walk's own sequence: a choice added to a step, or what it does while it
+    // draws from this one (between TrocaSequencia calls), leaves the walk of every seed kept as a
+    // regression case as it was.
+    bool MoedaAvulsa(int porCento) { return static_cast<int>(avulso_() % 100u) < porCento; }
+    void TrocaSequencia() { std::swap(aleatorio_, avulso_); }
 
     std::string NomeDicionario()
     {
@@ -41,11 +47,16 @@ public:
         return feicoes;
     }
 
-    // Keeps the last 25 steps.
+    // Keeps the last 25 steps (KVR_MODELO_HISTORICO=N: the last N).
     void Lembra(int passo, const std::string& texto)
     {
+        static const std::size_t guardados = [] {
+            const char* valor = std::getenv("KVR_MODELO_HISTORICO");
+            const int n = valor ? std::atoi(valor) : 0;
+            return n > 25 ? static_cast<std::size_t>(n) : std::size_t{25};
+        }();
         historico_.push_back("step " + std::to_string(passo) + ": " + texto);
-        if (historico_.size() > 25)
+        if (historico_.size() > guardados)
             historico_.erase(historico_.begin());
     }
     std::string Historico() const
@@ -59,6 +70,7 @@ public:
 
 private:
     std::mt19937 aleatorio_;
+    std::mt19937 avulso_;
     unsigned semente_;
     std::vector<std::string> historico_;
 };

@@ -1,7 +1,9 @@
 #pragma once
 // Fakes for the link's seams: a clock that only moves when the link pauses or the test advances it, a
-// port that records every write with the fake time it happened at, a host window that records what
-// the link asked of it, and a progress view without widgets.
+// port that records every write with the fake time it happened at (and can refuse to take them), a
+// host that keeps the download's files as the session does and records what the link asked of it, and a
+// progress view without widgets.
+#include <QCoreApplication>
 #include <QObject>
 #include <algorithm>
 #include <chrono>
@@ -11,6 +13,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "link/AnfitriaoLink.h"
@@ -20,6 +25,8 @@
 #include "link/Protocolo.h"
 #include "link/Relogio.h"
 #include "link/VistaProgresso.h"
+#include "sessao/ArquivosLigacao.h"
+#include "sessao/TextosLigacao.h"
 
 namespace kvr::teste {
 
@@ -45,11 +52,21 @@ public:
         periodos_.push_back(tique);
         return std::make_unique<TiqueFalso>(tique);
     }
-
-    // Moves time on by `ms`, firing every tick that falls due, in time order.
-    void Avanca(int ms)
+    // Fires once, at `instante` exactly, when Avanca reaches it.
+    std::unique_ptr<link::Tique> Agenda(std::chrono::nanoseconds instante, std::function<void()> acao) override
     {
-        const std::chrono::nanoseconds fim = agora + std::chrono::milliseconds(ms);
+        auto unico = std::make_shared<Periodo>();
+        unico->proximo = std::max(instante, agora);
+        unico->acao = std::move(acao);
+        unico->unico = true;
+        periodos_.push_back(unico);
+        return std::make_unique<TiqueFalso>(unico);
+    }
+
+    // Moves time on by `ms`, firing every tick and scheduled step that falls due, in time order.
+    void Avanca(int ms) { AvancaAte(agora + std::chrono::milliseconds(ms)); }
+    void AvancaAte(std::chrono::nanoseconds fim)
+    {
         for (;;) {
             periodos_.erase(std::remove_if(periodos_.begin(), periodos_.end(),
                                            [](const std::shared_ptr<Periodo>& p) { return !p->ativo; }),
@@ -62,15 +79,34 @@ public:
                 break;
             agora = std::max(agora, proximo->proximo);
             proximo->proximo = agora + proximo->intervalo;
+            if (proximo->unico)
+                proximo->ativo = false;
             const std::function<void()> acao = proximo->acao; // the tick may stop or destroy itself
             acao();
         }
         agora = std::max(agora, fim);
     }
+    // Moves time on to the next scheduled step and runs it (and the ticks before it); false when none is.
+    bool AvancaProximo()
+    {
+        std::optional<std::chrono::nanoseconds> proximo;
+        for (const auto& p : periodos_)
+            if (p->ativo && p->unico && (!proximo || p->proximo < *proximo))
+                proximo = p->proximo;
+        if (proximo)
+            AvancaAte(*proximo);
+        return proximo.has_value();
+    }
+    // Moves time on until no step is scheduled (an upload has run to its end).
+    void CompletaAgendados()
+    {
+        while (AvancaProximo()) {
+        }
+    }
     int TiquesAtivos() const
     {
         return static_cast<int>(std::count_if(periodos_.begin(), periodos_.end(),
-                                              [](const std::shared_ptr<Periodo>& p) { return p->ativo; }));
+                                              [](const std::shared_ptr<Periodo>& p) { return p->ativo && !p->unico; }));
     }
 
     std::chrono::nanoseconds agora{0};
@@ -82,6 +118,7 @@ private:
         std::chrono::nanoseconds proximo{};
         std::function<void()> acao;
         bool ativo = true;
+        bool unico = false; // a scheduled step, not a periodic tick
     };
     class TiqueFalso : public link::Tique {
     public:
@@ -173,6 +210,10 @@ public:
     int consultasStatus = 0;
     std::chrono::nanoseconds duracaoEscrita{0}; // fake time each write takes
     std::function<void(const Escrita&)> aoEscrever; // the peer, when a test has one
+    // How many of the `n` bytes of write number `indice` (from 0) the port takes; fewer than all is a
+    // write that waited its whole second (the handshake held). Null: every write completes.
+    std::function<int(std::size_t indice, int n)> aceitos;
+    std::size_t tentativas = 0; // writes asked for, taken or not
 
 private:
     int Escreve(const std::uint8_t* dados, int n, bool umByte)
@@ -181,6 +222,14 @@ private:
             throw link::ErroLinhaPerdida(link::ErroLink::Escrita(5, "Input/output error"));
         if (!aberta)
             throw link::ErroLink::Escrita(9, "Bad file descriptor");
+        const std::size_t indice = tentativas++;
+        const int saiu = aceitos ? std::clamp(aceitos(indice, n), 0, n) : n;
+        if (saiu < n) {
+            if (saiu > 0)
+                escritas.push_back({relogio_.AgoraMs(), std::string(reinterpret_cast<const char*>(dados), saiu), umByte});
+            relogio_.agora += std::chrono::milliseconds(1000);
+            return saiu;
+        }
         escritas.push_back({relogio_.AgoraMs(), std::string(reinterpret_cast<const char*>(dados), n), umByte});
         relogio_.agora += duracaoEscrita;
         if (aoEscrever)
@@ -190,12 +239,21 @@ private:
     RelogioFalso& relogio_;
 };
 
+// A host that keeps the download's files as the program's session does (its file work, on a folder of
+// the test's), and records what the link asked of it and told it.
 class AnfitriaoFalso : public link::AnfitriaoLink {
 public:
-    explicit AnfitriaoFalso(std::filesystem::path pasta) : pasta_(std::move(pasta)) {}
+    explicit AnfitriaoFalso(std::filesystem::path pasta) : pasta_(pasta), recepcao_(std::move(pasta)) {}
 
-    std::filesystem::path PastaDic() override { return pasta_; }
-    std::optional<std::string> NomeSelecionado() override { return selecionado; }
+    std::variant<std::string, link::Recusa> AbreRecepcao(const std::string& nome) override { return recepcao_.Abre(nome); }
+    void GravaRecepcao(std::string_view bytes) override { recepcao_.Grava(bytes); }
+    std::variant<std::string, link::Recusa> ConcluiRecepcao() override { return recepcao_.Conclui(); }
+    void DescartaRecepcao() override { recepcao_.Descarta(); }
+    link::ConteudoEnvio ConteudoParaEnvio(const std::string& nome) override
+    {
+        pedidosEnvio.push_back(nome);
+        return sessao::ConteudoParaEnvio(pasta_, nome);
+    }
     void AtualizaAposRecepcao(const std::string& nome) override
     {
         atualizacoes.push_back(nome);
@@ -203,18 +261,25 @@ public:
             aoAtualizar(nome);
     }
     void ArquivoRecebido(const std::string& nome) override { recebidos.push_back(nome); }
-    void MostraSituacao(const std::string& textoUtf8) override { situacoes.push_back(textoUtf8); }
+    void MostraDesfecho(const link::Desfecho& desfecho) override
+    {
+        desfechos.push_back(desfecho);
+        situacoes.push_back(sessao::SituacaoDoDesfecho(desfecho));
+    }
     void EnvioEmCurso(bool emCurso) override { envios.push_back(emCurso); }
+    bool RecepcaoAberta() const { return recepcao_.Aberta(); }
 
-    std::optional<std::string> selecionado;
     std::vector<bool> envios;             // EnvioEmCurso, in order
+    std::vector<std::string> pedidosEnvio; // the dictionaries whose lines an upload asked for
     std::vector<std::string> atualizacoes;
     std::vector<std::string> recebidos;  // ArquivoRecebido, in order
-    std::vector<std::string> situacoes;  // MostraSituacao, in order
+    std::vector<link::Desfecho> desfechos; // MostraDesfecho, in order
+    std::vector<std::string> situacoes;  // and the status lines they make
     std::function<void(const std::string&)> aoAtualizar;
 
 private:
     std::filesystem::path pasta_;
+    sessao::RecepcaoDic recepcao_;
 };
 
 // A progress view without widgets: it records what the link showed, and opens and closes the
@@ -224,8 +289,11 @@ class VistaFalsa : public QObject, public link::VistaProgresso {
 public:
     explicit VistaFalsa(link::LigacaoPalm& ligacao)
         : ligacao_(ligacao), tique_(ligacao.Clock().Periodico(200, [this] {
-              if (!fechada && ligacao_.Tique()) {
-                  tempoEsgotado = true;
+              if (fechada)
+                  return;
+              const link::ResultadoTique resultado = ligacao_.Tique();
+              if (resultado != link::ResultadoTique::Continua) {
+                  tempoEsgotado = resultado == link::ResultadoTique::TempoEsgotado;
                   Fecha();
               }
           }))
@@ -241,18 +309,22 @@ public:
 
     QObject* Objeto() override { return this; }
     void Mostra() override { ligacao_.ComunicacaoAberta(); }
-    void MostraTexto(const QString& texto) override { textos.push_back(texto); }
-    void EscondeBarra() override { barraOculta = true; }
-    void DefineBarra(int p, int m) override
+    void MostraOferta() override { oferta = true; }
+    void MostraRecepcao(const std::string& nome) override { recepcao = nome; }
+    void MostraRecebidos(int linhas, std::size_t bytes) override { recebidos.emplace_back(linhas, bytes); }
+    void MostraEnvio(const std::string& nome, int m) override
     {
-        posicao = p;
+        envio = nome;
         maximo = m;
+        posicao = 0;
     }
+    void DefineBarra(int p) override { posicao = p; }
     void DefineCancelavel(bool c) override { cancelavel = c; }
     void Fecha() override { Termina(false); }
 
-    std::vector<QString> textos;
-    bool barraOculta = false;
+    bool oferta = false;
+    std::optional<std::string> recepcao, envio; // the names shown
+    std::vector<std::pair<int, std::size_t>> recebidos;
     int posicao = -1, maximo = -1;
     bool cancelavel = true;
     bool fechada = false;
@@ -265,7 +337,7 @@ private:
             return;
         fechada = true;
         tique_->Para();
-        ligacao_.ComunicacaoFechada(cancelada);
+        ligacao_.ComunicacaoFechada(this, cancelada);
         deleteLater();
     }
 
@@ -276,6 +348,20 @@ private:
 inline link::LigacaoPalm::FabricaProgresso FabricaVistaFalsa()
 {
     return [](link::LigacaoPalm& ligacao) -> link::VistaProgresso* { return new VistaFalsa(ligacao); };
+}
+
+// The event loop's turns for a link on the fake clock, as the program's loop would give them: the
+// receive events waiting, and an upload's steps one by one with a turn in each pause, until nothing is
+// left to do.
+inline void Atende(link::LigacaoPalm& ligacao, RelogioFalso& relogio)
+{
+    for (int volta = 0; volta < 100000; ++volta) {
+        QCoreApplication::processEvents();
+        if (ligacao.EnvioEmCurso())
+            relogio.AvancaProximo();
+        else if (!ligacao.BytesPorTratar())
+            return;
+    }
 }
 
 // Frame bytes: four 0xFF and the code.

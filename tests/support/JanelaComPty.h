@@ -60,7 +60,7 @@ public:
     }
 
     RelogioComAtalho& Relogio() { return relogio_; }
-    link::EstadoLink& Estado() { return Janela().Ligacao().Estado(); }
+    const link::EstadoLink& Estado() { return Janela().Ligacao().Estado(); }
     // The progress dialog of the open communication, or null.
     TfMSGProgress* Progresso() { return dynamic_cast<TfMSGProgress*>(Janela().Ligacao().fMSGProgress()); }
 

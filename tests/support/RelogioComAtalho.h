@@ -2,7 +2,8 @@
 // The program's real clock (real pauses, real 200 ms ticks), with a shortcut for tests: Adianta(ms)
 // fires at once every tick that `ms` of time would bring, so a 6 s time-out takes no real time while
 // everything else runs as in the program. A test that does not check the upload's pacing may also
-// make the pauses take no time (PausasSemDemora): over a pty they prove nothing.
+// make the pauses take no time (PausasSemDemora; the upload's steps still come from the event loop):
+// over a pty they prove nothing.
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -27,6 +28,10 @@ public:
             real_.PausaAte(instante);
     }
     void PausasSemDemora() { semDemora_ = true; }
+    std::unique_ptr<link::Tique> Agenda(std::chrono::nanoseconds instante, std::function<void()> acao) override
+    {
+        return real_.Agenda(semDemora_ ? real_.Agora() : instante, std::move(acao));
+    }
 
     std::unique_ptr<link::Tique> Periodico(int ms, std::function<void()> aoTique) override
     {
