@@ -90,9 +90,11 @@ std::vector<Ficha> Fichas(std::string_view linha)
 
 // A dictionary as a writer gives it: lines "TT,NAME,SECONDS," and CR LF; a type among PM, LC, AC, MA; a
 // name of 1 to 60 bytes, none a control byte, the first no '*'; the time 1 to 5 digits up to 65535; at
-// most 100 lines, all a feature table holds.
-bool ComoUmEscritorFaz(const Bytes& conteudo)
+// most 100 lines, all a feature table holds; a byte 26 may end the text.
+bool ComoUmEscritorFaz(Bytes conteudo)
 {
+    if (!conteudo.empty() && conteudo.back() == '\x1A') // the end of a text file, as a reader takes it
+        conteudo.pop_back();
     std::size_t inicio = 0;
     int linhas = 0;
     while (inicio < conteudo.size()) {

@@ -324,7 +324,7 @@ void LigacaoPalm::GravaConteudo(std::uint8_t byte)
 
 void LigacaoPalm::MostraRecebidos()
 {
-    if (estado_.Recepcao != FaseRecepcao::Conteudo)
+    if (estado_.Recepcao != FaseRecepcao::Conteudo || estado_.TamanhoRecebido == 0)
         return;
     if (VistaProgresso* vista = fMSGProgress())
         vista->MostraRecebidos(estado_.LinhasRecebidas, estado_.TamanhoRecebido);

@@ -22,6 +22,9 @@ std::string NaLinha(int numero, const char* problema)
 
 std::optional<std::string> ProblemaDeForma(std::string_view conteudo)
 {
+    // A byte 26 may end a text file, as it ends every reading of one.
+    if (!conteudo.empty() && conteudo.back() == '\x1A')
+        conteudo.remove_suffix(1);
     int numero = 0;
     while (!conteudo.empty()) {
         ++numero;

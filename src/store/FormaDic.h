@@ -10,7 +10,8 @@
 namespace kvr {
 
 // Why `conteudo` is not in a writer's form: the first line that is not, and what is wrong with it
-// (Windows-1252), or nothing when every line is. No line at all is an empty dictionary, in form.
+// (Windows-1252), or nothing when every line is. No line at all is an empty dictionary, in form; a byte
+// 26 after the last line ends the file, as it ends every reading of one.
 std::optional<std::string> ProblemaDeForma(std::string_view conteudo);
 
 } // namespace kvr

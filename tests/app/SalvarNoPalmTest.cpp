@@ -1,6 +1,7 @@
 // "Salvar no Palm" in the window: what it checks before and after its question, and what the window
 // lets the user do while the upload runs (it repaints and answers, but nothing else may begin).
 #include <QAction>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -180,6 +181,51 @@ TEST_F(SalvarNoPalm, DuringTheUploadTheWindowAnswersButNothingElseBegins)
     ui::Mensagens::ProximaResposta(ui::Resposta::Nao);
     QTest::keyClick(Lista(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(Caixas().size(), 1u) << "Excluir asks again once the upload has ended";
+}
+
+
+// AGUA selected, Ctrl+S; while the question is open the handheld sends CAMPO, which becomes the one shown.
+// The Yes sends AGUA, the dictionary the question named; had AGUA gone meanwhile, nothing is sent.
+TEST_F(SalvarNoPalm, TheYesSendsTheDictionaryTheQuestionNamed)
+{
+    for (bool sumiu : {false, true}) {
+        SCOPED_TRACE(sumiu ? "AGUA gone meanwhile" : "AGUA still there");
+        fs::remove_all(Pasta());
+        fs::create_directories(Pasta());
+        Dicionario("AGUA", "PM,POSTE,90,\r\n");
+        porta.escritas.clear();
+        AbreComPorta();
+        ASSERT_EQ(Combo()->currentText(), QStringLiteral("AGUA"));
+        EsqueceCaixas();
+        ui::Mensagens::AoAbrir([&](const ui::CaixaMostrada& caixa) {
+            if (caixa.Tipo != ui::TipoCaixa::Pergunta)
+                return;
+            Chega(Quadro(protocolo::Oferece) + Quadro(protocolo::Nome) + "CAMPO" + Quadro(protocolo::FimNome)
+                  + Quadro(protocolo::Conteudo) + "LC,CERCA,0,\r\n" + Quadro(protocolo::FimConteudo)
+                  + Quadro(protocolo::FimTroca));
+            if (sumiu)
+                fs::remove(Arquivo("AGUA"));
+        });
+        Salva(ui::Resposta::Sim);
+        ui::Mensagens::AoAbrir({});
+        ASSERT_EQ(Combo()->currentText(), QStringLiteral("CAMPO"));
+        porta.escritas.clear();
+        if (sumiu) {
+            EXPECT_EQ(Textos(), (QStringList{QString::fromUtf8(Pergunta),
+                                             QString::fromUtf8("O dicionário AGUA não foi enviado ao Palm: enquanto a "
+                                                               "pergunta estava aberta, ele deixou de existir.")}));
+            EXPECT_EQ(Progresso(), nullptr);
+        } else {
+            ASSERT_NE(Progresso(), nullptr);
+            Chega(Quadro(protocolo::Aceita));
+            EXPECT_NE(porta.Saida().find(Quadro(protocolo::Nome) + "AGUA" + Quadro(protocolo::FimNome)), std::string::npos)
+                << porta.Saida();
+            EXPECT_EQ(porta.Saida().find("CAMPO"), std::string::npos);
+            const QString situacao = Controle<QLabel>("LbSituacao")->text();
+            EXPECT_TRUE(situacao.startsWith(QString::fromUtf8("Dicionário AGUA enviado ao Palm"))) << situacao.toStdString();
+        }
+        Fecha();
+    }
 }
 
 } // namespace

@@ -193,8 +193,9 @@ TEST_F(DownloadOrder, OneFlippedBitNeverStoresWhatTheProgramCannotRead)
     EXPECT_GT(guardados, 0);
 }
 
-// Content the program cannot read whole never takes a dictionary's place: the received bytes are kept
-// among the copies and the user is told where.
+// Content the program cannot read whole, or that no writer makes (a line that lost bytes on the way),
+// never takes a dictionary's place: the received bytes are kept among the copies and the user is told
+// where.
 TEST_F(DownloadOrder, UnreadableContentIsKeptAsACopyAndReplacesNothing)
 {
     struct Caso {
@@ -206,6 +207,10 @@ TEST_F(DownloadOrder, UnreadableContentIsKeptAsACopyAndReplacesNothing)
         {"a time that is not a number", true, "PM,POSTE,9x,\r\n", "não é um número"},
         {"an unknown type", true, "PM,POSTE,90,\r\nXX,CERCA,0,\r\n", "tipo desconhecido"},
         {"a new dictionary", false, "PM," + std::string(70, 'N') + ",0,\r\n", "mais de 60 caracteres"},
+        {"time and line end lost", true, "PM,POSTE,90,\r\nPM,POSTE,", "a linha 2 não termina com CR LF"},
+        {"a comma lost into the name", true, "PM,POSTE90,\r\n", "a linha 1 não tem tipo, nome e tempo"},
+        {"NUL in a name", true, std::string("LC,R\0,0,\r\n", 10), "a linha 1 tem um caractere de controle no nome"},
+        {"an editor's LF", false, "PM,POSTE,90,\n", "a linha 1 não termina com CR LF"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
@@ -232,6 +237,109 @@ TEST_F(DownloadOrder, UnreadableContentIsKeptAsACopyAndReplacesNothing)
         EXPECT_EQ(Recebidos(anfitriao.situacoes), 0);
         EXPECT_TRUE(anfitriao.atualizacoes.empty());
     }
+}
+
+TEST_F(DownloadOrder, ContentThatLostBytesIsToldAsDamagedWithWhereItWasKept)
+{
+    GravaArquivo("CAMPO.TXT", Velho);
+    Chega(Q(Oferece) + Download("CAMPO", "PM,POSTE,"));
+    const std::vector<std::filesystem::path> copias = Anteriores(pasta, "CAMPO");
+    ASSERT_EQ(copias.size(), 1u);
+    const std::string onde = "Dic/anteriores/" + copias[0].filename().string();
+    EXPECT_EQ(TextosRelatados(),
+              std::vector<QString>{QString::fromStdString("O dicionário CAMPO chegou do Palm danificado (a linha 1 não "
+                                                          "termina com CR LF); o dicionário guardado não foi "
+                                                          "substituído. O que chegou foi guardado em "
+                                                          + onde + ".")});
+    ASSERT_FALSE(anfitriao.situacoes.empty());
+    EXPECT_EQ(anfitriao.situacoes.front(), "Dicionário CAMPO do Palm danificado; guardado em " + onde);
+}
+
+// The time-out drops the download at the moment it strikes: what the handheld sends while the
+// time-out's box is still open (the rest of the content, its close and its end) stores nothing, and
+// the status line keeps telling what happened.
+TEST_F(DownloadOrder, TheTimeOutDropsTheDownloadWhateverBoxIsOpen)
+{
+    for (bool comACaixaAberta : {true, false}) {
+        SCOPED_TRACE(comACaixaAberta ? "the rest arrives while the box is open" : "the box dismissed first");
+        NovaLigacao();
+        anfitriao.situacoes.clear();
+        anfitriao.atualizacoes.clear();
+        GravaArquivo("AGUA.TXT", Velho);
+        const std::string resto = "LC,NOVO2,0,\r\n" + Q(FimConteudo) + Q(FimTroca);
+        Chega(Q(Oferece) + Q(Nome) + "AGUA" + Q(FimNome) + Q(Conteudo) + "PM,NOVO1,5,\r\n");
+        ui::Mensagens::AoAbrir([&](const ui::CaixaMostrada&) {
+            if (comACaixaAberta)
+                Chega(resto);
+        });
+        relogio.Avanca(7000);
+        ui::Mensagens::AoAbrir({});
+        if (!comACaixaAberta)
+            Chega(resto);
+        ASSERT_EQ(ui::Mensagens::Mostradas().size(), 1u);
+        EXPECT_EQ(ui::Mensagens::Mostradas()[0].Titulo, QStringLiteral("Information"));
+        EXPECT_EQ(LeArquivo("AGUA.TXT"), Velho);
+        EXPECT_EQ(ArquivosNaPasta(), std::vector<std::string>{"AGUA.TXT"});
+        EXPECT_TRUE(anfitriao.recebidos.empty());
+        EXPECT_TRUE(anfitriao.atualizacoes.empty());
+        EXPECT_EQ(anfitriao.situacoes,
+                  std::vector<std::string>{"Comunicação com o Palm encerrada: tempo excedido; o dicionário AGUA não "
+                                           "foi gravado"});
+        EXPECT_FALSE(estado().ProgressoAtivo());
+        ProcessaExclusoes();
+        ui::Mensagens::LimpaRoteiro();
+    }
+}
+
+// A stored dictionary whose end of exchange never comes (an unknown code, then silence): the
+// communication closes at the time-out with what truly happened, not with an error that contradicts it.
+TEST_F(DownloadOrder, AStoredDownloadThatIsNotEndedClosesAsReceived)
+{
+    GravaArquivo("AGUA.TXT", Velho);
+    Chega(Q(Oferece) + Q(Nome) + "AGUA" + Q(FimNome) + Q(Conteudo) + Novo + Q(FimConteudo) + Q(254));
+    EXPECT_EQ(LeArquivo("AGUA.TXT"), Novo);
+    relogio.Avanca(7000);
+    EXPECT_TRUE(ui::Mensagens::Mostradas().empty()) << ui::Mensagens::Mostradas()[0].Texto.toStdString();
+    EXPECT_FALSE(estado().ProgressoAtivo());
+    EXPECT_EQ(Dialogo(), nullptr);
+    EXPECT_EQ(anfitriao.atualizacoes, std::vector<std::string>{"AGUA"}); // shown, as its end would have
+    ASSERT_FALSE(anfitriao.situacoes.empty());
+    EXPECT_EQ(anfitriao.situacoes.back(), "Dicionário AGUA recebido do Palm; o Palm não encerrou a comunicação");
+    EXPECT_TRUE(relatos.empty());
+}
+
+TEST(DownloadState, TheTableKeepsEachRule)
+{
+    using F = link::FaseRecepcao;
+    using E = link::EventoRecepcao;
+    struct Caso {
+        F de;
+        E evento;
+        F para;
+    } casos[] = {
+        {F::Nenhuma, E::Nome, F::Nome},
+        {F::Nenhuma, E::Abre, F::Nenhuma},        // no file without a name of this exchange
+        {F::Nome, E::Abre, F::Aberta},
+        {F::Nome, E::Conteudo, F::Nome},          // content only into an open file
+        {F::Aberta, E::Conteudo, F::Conteudo},
+        {F::Aberta, E::Grava, F::Aberta},         // stored only after its content came
+        {F::Conteudo, E::Grava, F::Gravada},
+        {F::Descartada, E::Abre, F::Descartada},  // the rest of a dropped download stays ignored
+        {F::Descartada, E::Grava, F::Descartada},
+        {F::Gravada, E::Abre, F::Gravada},        // a repeated frame changes nothing stored
+        {F::Conteudo, E::Descarta, F::Descartada},
+        {F::Conteudo, E::Encerra, F::Descartada}, // cut off with its communication
+        {F::Aberta, E::Encerra, F::Descartada},
+        {F::Nome, E::Encerra, F::Nenhuma},        // the name goes with its communication
+        {F::Gravada, E::Encerra, F::Nenhuma},
+        {F::Descartada, E::Encerra, F::Descartada},
+        {F::Descartada, E::Nome, F::Nome},        // a new name begins anew
+        {F::Descartada, E::NovaTroca, F::Nenhuma}, // and so does a new exchange
+        {F::Gravada, E::NovaTroca, F::Nenhuma},
+    };
+    for (const Caso& caso : casos)
+        EXPECT_EQ(link::Transicao(caso.de, caso.evento), caso.para)
+            << static_cast<int>(caso.de) << " + " << static_cast<int>(caso.evento);
 }
 
 // Only a dictionary is ever replaced: a download named like a FIFO, a device or a file far too large is

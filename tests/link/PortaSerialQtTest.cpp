@@ -224,6 +224,27 @@ TEST_F(Pty, ReadsNoFurtherAheadThan4KiBSoTheLineHoldsTheSenderBack)
     EXPECT_TRUE(recebido == enviado);
 }
 
+// Cancelar and the time-out drop what the handheld sent and nobody handled: what Qt read ahead, and
+// what still waits in the driver; what the line brings afterwards comes through alone.
+TEST_F(Pty, DroppingTheInputLosesWhatWaitsInQtsBufferAndInTheDriver)
+{
+    serial::PortaSerialQt porta;
+    ASSERT_NO_THROW(porta.Abre(escravo));
+    ASSERT_EQ(::write(mestre, "antigo1", 7), 7);
+    ASSERT_TRUE(EsperaAte([&] { return porta.BytesEsperando() == 7; }, 2s)); // read ahead into Qt's buffer
+    ASSERT_EQ(::write(mestre, "antigo2", 7), 7);
+    std::this_thread::sleep_for(100ms); // in the driver's queue: no turn of the event loop has read it
+    porta.DescartaEntrada();
+    EXPECT_EQ(porta.BytesEsperando(), 0);
+
+    ASSERT_EQ(::write(mestre, "novo", 4), 4);
+    ASSERT_TRUE(EsperaAte([&] { return porta.BytesEsperando() >= 4; }, 2s));
+    Espera(100ms); // whatever else might still be on its way
+    std::uint8_t buffer[64];
+    const int lidos = porta.Le(buffer, sizeof buffer);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(lidos)), "novo");
+}
+
 #endif
 
 // A UART behind the port, interposed where a write meets the system: it takes what is written,

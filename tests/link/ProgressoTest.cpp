@@ -315,5 +315,26 @@ TEST_F(ProgressDialog, OnlyOneCommunicationAtATime)
     EXPECT_FALSE(estado().EnvioSolicitado());
 }
 
+
+// A slow download shows what has arrived so far below its described label, where its hidden bar would
+// be; the label itself stays "Recebendo" and the name.
+TEST_F(ProgressDialog, ADownloadShowsWhatArrivedSoFar)
+{
+    Chega(Q(Oferece) + Q(Nome) + "CAMPO" + Q(FimNome) + Q(Conteudo));
+    TfMSGProgress* d = Dialogo();
+    ASSERT_NE(d, nullptr);
+    QLabel* recebidos = d->findChild<QLabel*>(QStringLiteral("LbRecebidos"));
+    ASSERT_NE(recebidos, nullptr);
+    EXPECT_TRUE(recebidos->isHidden()); // nothing of the content yet
+    Chega("PM,POSTE,90,\r\n");
+    EXPECT_EQ(recebidos->text(), QStringLiteral("1 linha recebida (14 bytes)"));
+    EXPECT_FALSE(recebidos->isHidden());
+    Chega("LC,CERCA,0,\r\nAC,LAG");
+    EXPECT_EQ(recebidos->text(), QStringLiteral("2 linhas recebidas (33 bytes)"));
+    EXPECT_EQ(LbMSG(d)->text(), QStringLiteral("Recebendo CAMPO"));
+    EXPECT_TRUE(ProgressBar1(d)->isHidden());
+    EXPECT_EQ(recebidos->geometry(), ProgressBar1(d)->geometry());
+}
+
 } // namespace
 } // namespace kvr::teste

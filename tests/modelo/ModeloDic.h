@@ -94,11 +94,12 @@ inline Leitura Le(const std::string& bytes)
 
 // Whether received bytes are in the form a writer gives a dictionary: every line "TT,NAME,SECONDS," and
 // CR LF, with a known type, a name of 1 to 60 bytes that holds no control byte and does not begin with
-// '*', and a time of at most five digits up to 65535.
+// '*', and a time of at most five digits up to 65535; a byte 26 may end the text.
 inline bool NaForma(const std::string& bytes)
 {
     std::size_t i = 0;
-    while (i < bytes.size()) {
+    const std::size_t fimDoTexto = !bytes.empty() && bytes.back() == '\x1A' ? bytes.size() - 1 : bytes.size();
+    while (i < fimDoTexto) {
         const std::size_t fim = bytes.find("\r\n", i);
         if (fim == std::string::npos)
             return false;

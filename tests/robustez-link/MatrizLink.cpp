@@ -61,8 +61,12 @@ void MatrizLink::SetUp()
     UsaPalmSimulado();
     AbreComPorta();
     ui::Mensagens::AoAbrir([this](const ui::CaixaMostrada&) {
-        const TfMSGProgress* dialogo = Progresso();
-        rotulosNasCaixas.push_back(dialogo ? LbMSG(dialogo)->text() : QString());
+        // The dialog on screen: the time-out's box shows over a dialog whose communication has ended.
+        QString rotulo;
+        for (const TfMSGProgress* dialogo : Janela().findChildren<TfMSGProgress*>())
+            if (dialogo->isVisible())
+                rotulo = LbMSG(dialogo)->text();
+        rotulosNasCaixas.push_back(rotulo);
     });
 }
 
