@@ -147,5 +147,45 @@ TEST_F(Upload, AnOfferFromTheHandheldDuringTheUploadWaitsForItsEndAndIsThenTaken
     EXPECT_TRUE(Caixas().size() == 1u) << Textos().join(QStringLiteral(" | ")).toStdString();
 }
 
+
+// One frame, one action: after a whole upload, a noise byte on the line (no frame, no acceptance) does
+// not start the next upload the user asks for, and stray bytes after the handheld's code 1 are no new
+// offers to answer.
+TEST_F(Upload, ANoiseByteStartsNoUploadAndStrayBytesAfterCode1GetNoAnswer)
+{
+    const std::string arquivo = "PM,POSTE,30,\r\nLC,CERCA,0,\r\n";
+    Dicionario("REDE_1", arquivo);
+    UsaPalmSimulado();
+    AbreComPorta();
+    ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
+    Janela().findChild<QAction*>("Alterar1")->trigger();
+    int fins = 0;
+    ASSERT_TRUE(EsperaAte([&] {
+        Palm().ComPalm([&](sim::PalmSimulado& p) { fins = p.FinsRecebidos(); });
+        return fins == 1 && Progresso() == nullptr;
+    }));
+
+    // The handheld now answers nothing; the user asks again, and the line carries one byte 0x00.
+    Palm().DefinePar({});
+    Palm().EsqueceChegados();
+    ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
+    Janela().findChild<QAction*>("Alterar1")->trigger();
+    ASSERT_TRUE(EsperaBytes(5));
+    Palm().Escreve(std::string(1, '\0'));
+    ASSERT_TRUE(EsperaEntregue());
+    Espera(400ms);
+    EXPECT_EQ(Palm().Bytes(), Quadro(protocolo::Abre)) << "something was sent on a noise byte";
+    EXPECT_TRUE(Janela().Ligacao().Estado().EnvioSolicitado());
+    Relogio().Adianta(6000); // the request times out, unanswered
+    ASSERT_TRUE(EsperaAte([&] { return Progresso() == nullptr; }));
+
+    Palm().EsqueceChegados();
+    Palm().Escreve(Quadro(protocolo::Oferece) + "\x01\x01\x01");
+    ASSERT_TRUE(EsperaBytes(10));
+    ASSERT_TRUE(EsperaEntregue());
+    Espera(300ms);
+    EXPECT_EQ(Palm().Bytes(), Quadro(protocolo::Abre) + Quadro(protocolo::Aceita));
+}
+
 } // namespace
 } // namespace kvr::teste

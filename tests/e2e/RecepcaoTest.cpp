@@ -1,5 +1,10 @@
 // Downloads started by the handheld, end to end: the real window receives over its QSerialPort.
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
 #include "support/JanelaComPty.h"
+#include "support/VigiaCaixa.h"
 
 namespace kvr::teste {
 namespace {
@@ -123,6 +128,51 @@ INSTANTIATE_TEST_SUITE_P(Ends, DownloadCutOff,
                          ::testing::Values(Corte{"HandheldFallsSilent", false}, Corte{"HandheldFallsSilentRealTime", false, true},
                                            Corte{"HandheldHangsUp", true}),
                          [](const ::testing::TestParamInfo<Corte>& caso) { return std::string(caso.param.Nome); });
+
+
+// The time-out drops the download when it strikes: the handheld that falls silent part way and sends
+// the rest, its close and its end while the real "Tempo de comunicação excedido!" box is still open
+// stores nothing, and the status line does not turn into "recebido".
+TEST_F(Download, TheRestOfADownloadThatArrivesWhileTheTimeOutBoxIsOpenStoresNothing)
+{
+    Dicionario("AGUA", ConteudoAntigo);
+    AbreComPorta();
+    Palm().DefinePar({});
+    Palm().Escreve(Quadro(protocolo::Oferece) + Quadro(protocolo::Nome) + "AGUA" + Quadro(protocolo::FimNome)
+                   + Quadro(protocolo::Conteudo) + "PM,POSTE,30,\r\n");
+    ASSERT_TRUE(EsperaAte([&] { return Estado().RecepcaoAberta() && !Palm().SaidaPendente()
+                                       && Janela().Ligacao().Porta().BytesEsperando() == 0; }));
+    ui::Mensagens::ModoRoteiro(false); // the time-out's box is a real QMessageBox::exec
+
+    bool vista = false, restoLido = false;
+    VigiaCaixa vigia([&](QMessageBox& caixa) {
+        if (!caixa.text().startsWith(QString::fromUtf8("Tempo de comunicação excedido!")))
+            return false;
+        if (!vista) {
+            vista = true;
+            Palm().Escreve("LC,CERCA_VIVA,0,\r\n" + Quadro(protocolo::FimConteudo) + Quadro(protocolo::FimTroca));
+            return false;
+        }
+        // Read and handled while the box is open, then the box is answered.
+        if (!Palm().SaidaPendente() && Janela().Ligacao().Porta().BytesEsperando() == 0
+            && !Janela().Ligacao().BytesPorTratar()) {
+            restoLido = true;
+            caixa.button(QMessageBox::Ok)->click();
+            return true;
+        }
+        return false;
+    });
+    Relogio().Adianta(6000);
+    ASSERT_TRUE(EsperaAte([&] { return !vigia.Ativa() && Progresso() == nullptr; }));
+    EXPECT_TRUE(vista);
+    EXPECT_TRUE(restoLido);
+    EXPECT_EQ(Conteudo("AGUA"), ConteudoAntigo);
+    EXPECT_TRUE(Temporarios().empty());
+    const QString situacao = Janela().findChild<QLabel*>("LbSituacao")->text();
+    EXPECT_TRUE(situacao.startsWith(QString::fromUtf8(
+        "Comunicação com o Palm encerrada: tempo excedido; o dicionário AGUA não foi gravado")))
+        << situacao.toStdString();
+}
 
 } // namespace
 } // namespace kvr::teste

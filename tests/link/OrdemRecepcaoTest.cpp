@@ -211,6 +211,14 @@ TEST_F(DownloadOrder, UnreadableContentIsKeptAsACopyAndReplacesNothing)
         {"a comma lost into the name", true, "PM,POSTE90,\r\n", "a linha 1 não tem tipo, nome e tempo"},
         {"NUL in a name", true, std::string("LC,R\0,0,\r\n", 10), "a linha 1 tem um caractere de controle no nome"},
         {"an editor's LF", false, "PM,POSTE,90,\n", "a linha 1 não termina com CR LF"},
+        {"101 features, each in form", true,
+         [] {
+             std::string linhas;
+             for (int i = 0; i < 101; ++i)
+                 linhas += "PM,P" + std::to_string(i) + ",0,\r\n";
+             return linhas;
+         }(),
+         "mais de 100 feições"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
