@@ -6,9 +6,9 @@
 //   - the longest interval in which the window's event loop did not run (goal: under 0.5 s);
 //   - the time from the stream's last byte until the line is quiet, that is until the desktop has
 //     answered the final offer and says nothing more (goal: under 1 s).
-// Then the handheld sends 100 stray bytes after that offer, each of which the desktop answers with
-// its code 2 twenty milliseconds later, as described; it prints how long the window went without
-// running its event loop meanwhile.
+// Then the handheld sends 100 stray bytes after that offer, which are line noise and get no answer,
+// and 100 offers in a row (code 1 frames), each of which the desktop answers with its code 2 twenty
+// milliseconds later; it prints how long the window went without running its event loop meanwhile.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -186,18 +186,21 @@ int main(int argc, char** argv)
     const long pico = StatusKb("VmHWM");
     const std::string respostaFinal = palm.Bytes();
 
-    // Stray bytes after that offer: each is answered with a code 2, 20 ms later.
+    // Stray bytes after that offer are noise: no answer. Offers in a row: each answered 20 ms later.
     const int avulsos = 100;
     palm.EsqueceChegados();
+    palm.Escreve(std::string(avulsos, 'x'));
+    kvr::teste::EsperaAte([&] { return !palm.SaidaPendente(); }, 10s);
+    kvr::teste::Espera(500ms);
+    const bool avulsosCalados = palm.Bytes().empty();
     vigia.Comeca();
     const Relogio::time_point inicioAvulsos = Relogio::now();
-    palm.Escreve(std::string(avulsos, 'x'));
-    const std::string respostasAvulsas = [&] {
-        std::string r;
-        for (int i = 0; i < avulsos; ++i)
-            r += Quadro(kvr::protocolo::Aceita);
-        return r;
-    }();
+    std::string ofertas, respostasAvulsas;
+    for (int i = 0; i < avulsos; ++i) {
+        ofertas += Quadro(kvr::protocolo::Oferece);
+        respostasAvulsas += Quadro(kvr::protocolo::Aceita);
+    }
+    palm.Escreve(ofertas);
     const bool respondidos = kvr::teste::EsperaAte([&] { return palm.Bytes() == respostasAvulsas; }, 30s);
     const double tempoAvulsos = Ms(Relogio::now() - inicioAvulsos);
     const double silencioAvulsos = vigia.Para();
@@ -214,7 +217,8 @@ int main(int argc, char** argv)
                 picoZerado ? "" : " [peak since start: clear_refs not available]");
     std::printf("longest interval the window did not answer: %.0f ms (goal under 500 ms)\n", silencio);
     std::printf("stream's end to a quiet line: %.0f ms (goal under 1000 ms)\n", Ms(quieta - fimDoFluxo));
-    std::printf("%d stray bytes after code 1: %s in %.0f ms; longest interval the window did not answer: %.0f ms\n",
-                avulsos, respondidos ? "each answered with command 2" : "NOT all answered", tempoAvulsos, silencioAvulsos);
+    std::printf("%d stray bytes after code 1: %s\n", avulsos, avulsosCalados ? "no answer (line noise)" : "ANSWERED");
+    std::printf("%d offers in a row: %s in %.0f ms; longest interval the window did not answer: %.0f ms\n", avulsos,
+                respondidos ? "each answered with command 2" : "NOT all answered", tempoAvulsos, silencioAvulsos);
     return 0;
 }

@@ -488,7 +488,8 @@ private:
         const std::string alvo = existente ? *existente : nome + ".TXT";
         const std::string recebido = alvo.substr(0, alvo.size() - 4);
 
-        pendente_.reset(); // its code 1 begins a new exchange: an earlier one's stored dictionary is no longer waiting
+        if (ate >= 1)
+            pendente_.reset(); // its code 1 begins a new exchange: an earlier one's stored dictionary no longer waits
         Entrega(bytes);
         if (guarda && !fim)
             pendente_ = recebido; // stored, its end of exchange still to come
