@@ -27,6 +27,7 @@
 #include "link/Desfecho.h"
 #include "link/LigacaoPalm.h"
 #include "link/Protocolo.h"
+#include "modelo/ModeloDic.h"
 #include "store/ArquivoDic.h"
 #include "store/Catalogo.h"
 #include "store/Cp1252.h"
@@ -88,39 +89,14 @@ std::vector<Ficha> Fichas(std::string_view linha)
     return fichas;
 }
 
-// A dictionary as a writer gives it: lines "TT,NAME,SECONDS," and CR LF; a type among PM, LC, AC, MA; a
-// name of 1 to 60 bytes, none a control byte, the first no '*'; the time 1 to 5 digits up to 65535; at
-// most 100 lines, all a feature table holds; a byte 26 may end the text.
-bool ComoUmEscritorFaz(Bytes conteudo)
+// A dictionary as a writer gives it (the walks' model of that form), and no more lines than a feature
+// table holds.
+bool ComoUmEscritorFaz(const Bytes& conteudo)
 {
-    if (!conteudo.empty() && conteudo.back() == '\x1A') // the end of a text file, as a reader takes it
-        conteudo.pop_back();
-    std::size_t inicio = 0;
-    int linhas = 0;
-    while (inicio < conteudo.size()) {
-        const std::size_t fim = conteudo.find("\r\n", inicio);
-        if (fim == Bytes::npos || ++linhas > 100)
-            return false;
-        const Bytes linha = conteudo.substr(inicio, fim - inicio);
-        inicio = fim + 2;
-        const std::size_t v1 = linha.find(','), v2 = linha.find(',', v1 + 1), v3 = linha.find(',', v2 + 1);
-        if (v1 != 2 || v2 == Bytes::npos || v3 != linha.size() - 1)
-            return false;
-        const Bytes tipo = linha.substr(0, 2), nome = linha.substr(3, v2 - 3), tempo = linha.substr(v2 + 1, v3 - v2 - 1);
-        if (tipo != "PM" && tipo != "LC" && tipo != "AC" && tipo != "MA")
-            return false;
-        if (nome.empty() || nome.size() > 60 || nome[0] == '*')
-            return false;
-        for (const char c : nome) {
-            const auto b = static_cast<unsigned char>(c);
-            if (b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
-                return false;
-        }
-        if (tempo.empty() || tempo.size() > 5 || tempo.find_first_not_of("0123456789") != Bytes::npos
-            || std::stol(tempo) > 65535)
-            return false;
-    }
-    return true;
+    std::size_t linhas = 0;
+    for (std::size_t fim = conteudo.find("\r\n"); fim != Bytes::npos; fim = conteudo.find("\r\n", fim + 2))
+        ++linhas;
+    return teste::modelo::NaForma(conteudo) && linhas <= 100;
 }
 
 // Two dictionary names for a file system that ignores letter case: each character to its capital, as
