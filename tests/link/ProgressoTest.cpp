@@ -316,7 +316,7 @@ TEST_F(ProgressDialog, OnlyOneCommunicationAtATime)
 }
 
 
-// A slow download shows what has arrived so far below its described label, where its hidden bar would
+// A slow download shows what has arrived so far below its label, where its hidden bar would
 // be; the label itself stays "Recebendo" and the name.
 TEST_F(ProgressDialog, ADownloadShowsWhatArrivedSoFar)
 {
