@@ -1,30 +1,8 @@
 # What the test scripts under wine share; sourced by scripts/test-windows.sh and the scripts it calls.
 # Expects WINE, WINESERVER and WINEPREFIX in the environment.
 
-passou=0 falhou=0
-
-# confere "<what>" <command...>: one check, counted and printed.
-confere() {
-  local descricao=$1
-  shift
-  if "$@"; then
-    passou=$((passou + 1))
-    echo "  ok: $descricao"
-  else
-    falhou=$((falhou + 1))
-    echo "  FALHOU: $descricao"
-  fi
-}
-
-# espera <seconds> <command...>: runs the command until it succeeds, for at most that long.
-espera() {
-  local fim=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$fim" ] || return 1
-    sleep 0.2
-  done
-}
+# shellcheck source=../support/confere.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/confere.sh"
 
 # The X window titled exactly $1, if there is one (needs DISPLAY).
 janela() {
