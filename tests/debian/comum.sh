@@ -62,27 +62,18 @@ cria_debian() {
   cp /etc/resolv.conf "$raiz/etc/resolv.conf"
 }
 
-# no_debian <folder> <command...>: runs the command as root inside that Debian, in a mount namespace of
-# its own (its /proc and a /dev that holds no serial device vanish with it; nothing is mounted on the
-# machine's own tree).
+# no_debian <folder>: runs the command as root inside that Debian, in a mount namespace of its own: its
+# /proc and a /dev that holds no serial device vanish with it; nothing is mounted on the machine's tree.
 no_debian() {
   local raiz=$1
   shift
   unshare --mount --propagation private -- bash -c '
     set -e
-    raiz=$1
-    shift
+    source "$1"
+    raiz=$2
+    shift 2
     mount -t proc proc "$raiz/proc"
-    mount -t tmpfs -o mode=755,nosuid tmpfs "$raiz/dev"
-    for d in null zero full random urandom tty; do
-      touch "$raiz/dev/$d"
-      mount --bind "/dev/$d" "$raiz/dev/$d"
-    done
-    mkdir "$raiz/dev/pts" "$raiz/dev/shm"
-    mount -t devpts -o newinstance,ptmxmode=0666,mode=620 devpts "$raiz/dev/pts"
-    ln -s pts/ptmx "$raiz/dev/ptmx"
-    mount -t tmpfs -o mode=1777 tmpfs "$raiz/dev/shm"
-    ln -s /proc/self/fd "$raiz/dev/fd"
+    dev_sem_seriais "$raiz/dev"
     exec chroot "$raiz" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-      DEBIAN_FRONTEND=noninteractive "$@"' _ "$raiz" "$@"
+      DEBIAN_FRONTEND=noninteractive "$@"' _ "$(dirname "${BASH_SOURCE[0]}")/../support/dev_sem_seriais.sh" "$raiz" "$@"
 }
