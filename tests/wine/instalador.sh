@@ -85,9 +85,9 @@ rastro=$trabalho/desinstalador-rastro.log
 WINEDEBUG=trace+win timeout -k 10 "$limite" "$WINE" "$pasta/Desinstalar.exe" >"$rastro" 2>&1 &
 desinstalador_pid=$!
 mostrou() { grep -aqF "$1" "$rastro"; }
-desinstalador="Desinstala.* do KVR Desktop $versao" # the window, found by xdotool
+desinstalador="Desinstala.* do KVR Desktop $versao *" # the window, found by xdotool (NSIS ends it with a blank)
 confere "o desinstalador abre" espera 60 ha_janela "$desinstalador"
-confere "e se chama \"Desinstalação do KVR Desktop $versao\"" mostrou "L\"Desinstala\\00e7\\00e3o do KVR Desktop $versao\""
+confere "e se chama \"Desinstalação do KVR Desktop $versao\"" mostrou "L\"Desinstala\\00e7\\00e3o do KVR Desktop $versao"
 confere "a primeira página diz que a pasta Dic fica" \
   espera 10 mostrou "A pasta Dic, com os seus dicion\\00e1rios, fica onde est\\00e1."
 xdotool windowfocus --sync "$(janela "$desinstalador")" key Return 2>/dev/null || true # Desinstalar
@@ -100,3 +100,4 @@ confere "o desinstalador fecha em Concluir" espera 30 sem_desinstalador
 confere "desinstalado" espera 60 desinstalado
 confere "a pasta Dic fica, com o dicionário" cmp -s "$pasta/Dic/AGUA.TXT" <(printf 'PM,POSTE,90,\r\nLC,CERCA,0,\r\n')
 wait "$desinstalador_pid" 2>/dev/null || true
+confere "nenhum texto do desinstalador o chama de instalador" bash -c "! grep -aiP 'L\"[^\"]*(?<!des)instalador' '$rastro'"
