@@ -4,7 +4,7 @@
 # no serial device inside the copy, in a mount namespace of its own.
 #   deb   the Debian package (scripts/pacotes-linux.sh, or cpack from the build folder named by
 #         $KVR_DEB_DA_CONSTRUCAO, whose programs are built): `apt install ./kvr-desktop_*.deb`, the program
-#         started by a user (offscreen) with Dic in the user's data folder, removed and purged, the
+#         started by a user (offscreen) with Dic in the user's data folder, removed, the
 #         dictionaries kept
 #   run   the README's run command where the tests never ran: ./scripts/run.sh from nothing (packages, a
 #         build of the program alone, its first window), timed; GoogleTest stays uninstalled

@@ -6,8 +6,8 @@
 
 namespace kvr {
 
-// The file the Debian package installs beside the program's share folder (../share/kvr-desktop/ from the
-// executable) to say that the program sits in a system folder no user writes to.
+// The file the Debian package installs (/usr/share/kvr-desktop/, seen from /usr/bin) to say that the
+// program sits in a system folder no user writes to.
 inline constexpr const char* MarcaInstalacaoSistema = "../share/kvr-desktop/instalado-no-sistema";
 
 // The Dic folder for a program whose executable is in `pastaPrograma`, created when missing: beside it,
