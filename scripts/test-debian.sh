@@ -2,8 +2,7 @@
 # Tests on a clean Debian made here with debootstrap (the machine's own suite and apt sources), each step
 # on a fresh copy of it; ends with "debian: N passed, M failed". As root: it mounts /proc and a /dev with
 # no serial device inside the copy, in a mount namespace of its own.
-#   deb   the Debian package (scripts/pacotes-linux.sh, or cpack from the build folder named by
-#         $KVR_DEB_DA_CONSTRUCAO, whose programs are built): `apt install ./kvr-desktop_*.deb`, the program
+#   deb   the Debian package that scripts/pacotes-linux.sh builds: `apt install ./kvr-desktop_*.deb`, the program
 #         started by a user (offscreen) with Dic in the user's data folder, removed, the
 #         dictionaries kept
 #   run   the README's run command where the tests never ran: ./scripts/run.sh from nothing (packages, a
@@ -32,15 +31,8 @@ total_passou=0 total_falhou=0
 if quer deb; then
   echo "== deb"
   passou=0 falhou=0 t0=$SECONDS
-  if [ -n "${KVR_DEB_DA_CONSTRUCAO:-}" ]; then
-    rm -rf "$trabalho/pacote"
-    (cd "$KVR_DEB_DA_CONSTRUCAO" && cpack -G DEB -B "$trabalho/pacote" >"$trabalho/cpack.log" 2>&1) ||
-      { cat "$trabalho/cpack.log" >&2; exit 1; }
-    deb=$(ls "$trabalho"/pacote/kvr-desktop_*.deb)
-  else
-    "$root/scripts/pacotes-linux.sh" | sed 's/^/  /'
-    deb=$(ls "${KVR_REL_BUILD_DIR:-$root/build-rel}"/pacotes/kvr-desktop_*.deb)
-  fi
+  "$root/scripts/pacotes-linux.sh" | sed 's/^/  /'
+  deb=$(ls "${KVR_REL_BUILD_DIR:-$root/build-rel}"/pacotes/kvr-desktop_*.deb)
   cria_debian "$raiz" "$cache"
   source "$root/tests/debian/pacote.sh"
   echo "deb: $passou passed, $falhou failed in $((SECONDS - t0)) s"
