@@ -2,8 +2,8 @@
 # Tests on a clean Debian made here with debootstrap (the machine's own suite and apt sources), each step
 # on a fresh copy of it; ends with "debian: N passed, M failed". As root: it mounts /proc and a /dev with
 # no serial device inside the copy, in a mount namespace of its own.
-#   deb   the Debian package that scripts/pacotes-linux.sh builds: `apt install ./kvr-desktop_*.deb`, the program
-#         started by a user (offscreen) with Dic in the user's data folder, removed, the
+#   deb   the Debian package that scripts/pacotes-linux.sh builds: `apt install ./kvr-desktop_*.deb`,
+#         the program started by a user (offscreen) with Dic in the user's data folder, removed, the
 #         dictionaries kept
 #   run   the README's run command where the tests never ran: ./scripts/run.sh from nothing (packages, a
 #         build of the program alone, its first window), timed; GoogleTest stays uninstalled
