@@ -84,7 +84,7 @@ Section "Uninstall"
   ; Dic and the dictionaries in it stay; the program's folder goes only if nothing else is left in it.
   RMDir "$INSTDIR"
   ${If} ${FileExists} "$INSTDIR\Dic\*.*"
-    StrCpy $DicMantida "Os seus dicionários ficaram na pasta$\r$\n$INSTDIR\Dic$\r$\n(e as cópias guardadas deles, em Dic\anteriores)."
+    StrCpy $DicMantida "Os seus dicionários ficaram na pasta$\r$\n$INSTDIR\Dic$\r$\n(e as cópias guardadas, quando há, em Dic\anteriores)."
   ${Else}
     StrCpy $DicMantida "Não havia pasta Dic de dicionários em$\r$\n$INSTDIR."
   ${EndIf}
