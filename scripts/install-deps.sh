@@ -13,6 +13,7 @@ compilacao=(
 testes=(
   libgtest-dev libgmock-dev
   xvfb xauth x11-utils imagemagick
+  dpkg-dev
 )
 packages=("${compilacao[@]}" "${testes[@]}")
 if [ "${1:-}" = --build-only ]; then

@@ -28,6 +28,7 @@
 #include "app/Ancoragem.h"
 #include "app/BarraSituacao.h"
 #include "app/Controles.h"
+#include "app/PastaDic.h"
 #include "app/Versao.h"
 #include "app/uCadastraDicionario.h"
 #include "link/RelogioReal.h"
@@ -44,7 +45,7 @@ namespace {
 
 std::filesystem::path PastaDicPadrao()
 {
-    return DiretotioDic(std::filesystem::u8path(QCoreApplication::applicationDirPath().toStdString()));
+    return PastaDicDoPrograma(QCoreApplication::applicationDirPath());
 }
 
 // A time editor: two optional digits. Its text is only the digits typed, wherever they stand.
