@@ -38,9 +38,9 @@ private:
 };
 
 // A titled group of radio items laid out in columns. Its click event runs whenever the chosen item
-// changes, by the user or by code; asking for an item past the last chooses the last. The arrow keys
-// go through the items in their order (down and right to the next, up and left to the one before),
-// whichever column each stands in.
+// changes, by the user or by code; asking for an item past the last chooses the last. Tab reaches it on
+// the chosen item; the arrow keys choose the items in their order (down and right the next, up and left
+// the one before), whichever column each stands in.
 class GrupoRadio : public QGroupBox {
     Q_OBJECT
 public:
@@ -61,6 +61,7 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    void AjustaTab();
     void PosicionaItens();
     int LarguraColuna(int coluna) const; // its widest item's, at least an even share of the width
     int PorColuna() const;
@@ -86,6 +87,23 @@ public:
 
 private:
     int limite_;
+};
+
+// One part of a time: two optional digits, its text the digits typed wherever they stand ("5" is 5).
+// Reaching it (Tab, Shift+Tab, a click, its label's accelerator) selects its whole content, so what is
+// typed replaces it: the mask writes over the digit under the cursor, and "5" typed over "00" was 50.
+class EditorTempo : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit EditorTempo(QWidget* pai = nullptr);
+
+protected:
+    void focusInEvent(QFocusEvent* evento) override;
+    void mousePressEvent(QMouseEvent* evento) override;
+    void mouseReleaseEvent(QMouseEvent* evento) override;
+
+private:
+    bool selecionaAoSoltar_ = false; // the click that brought the focus selects once it is released
 };
 
 } // namespace kvr

@@ -47,14 +47,11 @@ std::filesystem::path PastaDicPadrao()
     return DiretotioDic(std::filesystem::u8path(QCoreApplication::applicationDirPath().toStdString()));
 }
 
-// A time editor: two optional digits. Its text is only the digits typed, wherever they stand.
 QLineEdit* CriaEditorTempo(QWidget* pai, const char* nome, int x)
 {
-    auto* editor = new QLineEdit(pai);
+    auto* editor = new EditorTempo(pai);
     editor->setObjectName(QString::fromLatin1(nome));
-    editor->setInputMask(QStringLiteral("00;_"));
     editor->setGeometry(x, 168, 25, 21);
-    editor->clear();
     return editor;
 }
 

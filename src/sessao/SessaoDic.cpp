@@ -42,12 +42,6 @@ int ItemDoTipo(std::uint8_t tipo)
     }
 }
 
-// A time editor's text as a number; empty reads as 0. Throws ErroConversao.
-std::int32_t ValorTempo(const std::string& texto)
-{
-    return Apara(texto).empty() ? 0 : StrToInt(texto);
-}
-
 Desfecho Informa(const char* textoUtf8, Campo foco = Campo::Nenhum)
 {
     return {Aviso{Aviso::Tipo::Informacao, textoUtf8}, foco};
@@ -309,13 +303,13 @@ std::variant<Desfecho, RegistroFei> SessaoDic::FeicaoDoEditor(int propria)
 
     std::int32_t horas = 0, minutos = 0, segundos = 0;
     try {
-        minutos = ValorTempo(editor_.Minuto);
+        minutos = ValorParteTempo(editor_.Minuto);
         if (minutos > 59)
             return Informa("Valor maior que 59.", Campo::Minuto);
-        segundos = ValorTempo(editor_.Segundo);
+        segundos = ValorParteTempo(editor_.Segundo);
         if (segundos > 59)
             return Informa("Valor maior que 59.", Campo::Segundo);
-        horas = ValorTempo(editor_.Hora);
+        horas = ValorParteTempo(editor_.Hora);
     } catch (const ErroConversao& erro) {
         return Desfecho{Aviso{Aviso::Tipo::Erro, TextoDoErro(erro)}, Campo::Nenhum};
     }
