@@ -73,6 +73,15 @@ QAccessibleInterface* FabricaAcessivel(const QString& classe, QObject* objeto)
 }
 } // namespace
 
+void DefineNomeAcessivel(QWidget* controle, const QString& nome)
+{
+    if (controle->accessibleName() == nome)
+        return;
+    controle->setAccessibleName(nome);
+    QAccessibleEvent mudou(controle, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&mudou);
+}
+
 CaixaEscolha::CaixaEscolha(QWidget* pai) : QComboBox(pai)
 {
     static const bool instalada = [] {
@@ -80,6 +89,19 @@ CaixaEscolha::CaixaEscolha(QWidget* pai) : QComboBox(pai)
         return true;
     }();
     (void)instalada;
+    connect(this, &QComboBox::currentTextChanged, this, &CaixaEscolha::AnunciaEscolha);
+}
+
+void CaixaEscolha::DefineRotulo(const QString& rotulo)
+{
+    rotulo_ = rotulo;
+    AnunciaEscolha();
+}
+
+void CaixaEscolha::AnunciaEscolha()
+{
+    const QString escolhido = currentIndex() < 0 ? QString() : currentText();
+    DefineNomeAcessivel(this, escolhido.isEmpty() ? rotulo_ : rotulo_ + QStringLiteral(": ") + escolhido);
 }
 
 CaixaLista::CaixaLista(QWidget* pai) : QListWidget(pai)

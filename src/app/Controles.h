@@ -69,12 +69,23 @@ private:
     int colunas_;
 };
 
-// A drop-down that screen readers name by its own name (its accessibleName), its chosen item being its
-// value. On Linux Qt names a drop-down by its current item, which says nothing of what it is for.
+// Gives `controle` a new name for screen readers and tells them it changed (they keep a name until
+// told); nothing when it is the same.
+void DefineNomeAcessivel(QWidget* controle, const QString& nome);
+
+// A drop-down that screen readers name by what it is for and what it holds ("Dicionário: AGUA"), its
+// chosen item being its value too. Qt on Linux names a drop-down by its current item and exposes no
+// value; with a name of its own alone, a screen reader never heard which item was chosen.
 class CaixaEscolha : public QComboBox {
     Q_OBJECT
 public:
     explicit CaixaEscolha(QWidget* pai = nullptr);
+    void DefineRotulo(const QString& rotulo);
+    // Code that chose an item with the drop-down's signals blocked tells it here.
+    void AnunciaEscolha();
+
+private:
+    QString rotulo_;
 };
 
 // A line editor in which the user types at most `limite` characters, while code may put in a longer

@@ -214,7 +214,7 @@ void SessaoDic::LimpaEditor()
 
 // ---------------------------------------------------------------- start
 
-void SessaoDic::Inicia(bool dono)
+void SessaoDic::Inicia(bool dono, const std::string& preferido)
 {
     const Notifica notifica(*this);
     // Only the copy that holds the folder's lock may take a young temporary file for abandoned.
@@ -222,6 +222,14 @@ void SessaoDic::Inicia(bool dono)
     RemoveTemporariosAbandonados(armazem_.Pasta, idade);
     RemoveTemporariosAbandonados(PastaAnteriores(armazem_.Pasta), idade);
     RecarregaCatalogo(std::nullopt);
+    // A dictionary that has gone since, or cannot be opened now, is simply not the one loaded.
+    const int lembrada = preferido.empty() ? -1 : EntradaDoNome(preferido);
+    for (const ItemDicionario& item : dicionarios_) {
+        if (item.Entrada == lembrada && item.Problema.empty()) {
+            Carrega(item.Entrada);
+            return;
+        }
+    }
     for (const ItemDicionario& item : dicionarios_) {
         if (item.Problema.empty()) {
             Carrega(item.Entrada);
@@ -378,7 +386,7 @@ Desfecho SessaoDic::Inclui()
     DefineCampo(dicionario.NumFeicoes, std::to_string(StrToInt(dicionario.NumFeicoes) + 1), LarguraNumFeicoes);
     Lista();
     destaque_ = livre; // highlighted, not selected: a delete needs a click on it
-    return {};
+    return {std::nullopt, Campo::Nome}; // ready for the next name
 }
 
 Desfecho SessaoDic::Altera()
@@ -408,7 +416,7 @@ Desfecho SessaoDic::Altera()
     destaque_ = alvo;
     selecionada_ = true;
     clicada_ = true;
-    return {};
+    return {std::nullopt, Campo::Nome};
 }
 
 int SessaoDic::LocalizaFeicao(const RegistroFei& feicao, int provavel) const

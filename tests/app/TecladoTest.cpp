@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
+#include <functional>
 
 #include "support/JanelaTeste.h"
 #include "support/PortasFalsas.h"
@@ -198,6 +199,41 @@ TEST_F(Keyboard, TabReachesTheTypeGroupOnItsChosenItem)
     Digita(Nome(), QStringLiteral("BOIA"));
     ClicaBotao("Button1");
     EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,90,\r\nAC,LAGO,0,\r\nPM,BOIA,0,\r\n");
+}
+
+// After Incluir or Alterar the name editor has the focus, its name selected: the next name is typed
+// straight over it. The new row stays highlighted.
+TEST_F(Keyboard, AfterAnAddOrAChangeTheNextNameIsTypedAtOnce)
+{
+    Dicionario("AGUA", "PM,POSTE,90,\r\n");
+    Abre();
+    struct Caso {
+        const char* descricao;
+        std::function<void()> faz;
+        const char* conteudo;
+        int linha;
+    } casos[] = {
+        {"Incluir clicked", [&] { Digita(Nome(), QStringLiteral("CERCA")); ClicaBotao("Button1"); },
+         "PM,POSTE,90,\r\nPM,CERCA,0,\r\n", 1},
+        {"Alt+I", [&] {
+             Digita(Nome(), QStringLiteral("LAGO"));
+             QTest::keyClick(Nome(), Qt::Key_I, Qt::AltModifier);
+             EsperaAte([&] { return Conteudo("AGUA").find("LAGO") != std::string::npos; }, 2s);
+         }, "PM,POSTE,90,\r\nPM,CERCA,0,\r\nPM,LAGO,0,\r\n", 2},
+        {"Alterar clicked", [&] { ClicaLinha(0); Digita(Nome(), QStringLiteral("MARCO")); ClicaBotao("Button2"); },
+         "PM,MARCO,90,\r\nPM,CERCA,0,\r\nPM,LAGO,0,\r\n", 0},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        caso.faz();
+        EXPECT_EQ(Conteudo("AGUA"), caso.conteudo);
+        EXPECT_EQ(Foco(), "Edit1");
+        EXPECT_EQ(LinhaSelecionada(), caso.linha);
+        EXPECT_EQ(Nome()->selectedText(), Nome()->text());
+    }
+    QTest::keyClicks(Nome(), QStringLiteral("PONTE"));
+    EXPECT_EQ(Nome()->text(), "PONTE");
+    EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
 }
 
 TEST_F(Keyboard, TheArrowsWalkTheTypeGroupInItsOrder)
