@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The README's screenshots, taken in a real X server: the main window at scale factors 1 and 2, the main
 # window after the handheld simulator sent it a dictionary (the status bar shows the port and the
-# download), the port chooser over made-up ports, the window enlarged on a long dictionary, and the kept
-# copies of a dictionary. Run by hand after changing any of them; the images go to <folder>.
+# download), the port chooser over made-up ports (as Linux and as Windows list them), the window
+# enlarged on a long dictionary, and the kept copies of a dictionary. Run by hand after changing any of them; the images go to <folder>.
 # Usage: capturas_xvfb.sh <build folder> <folder>     e.g. tests/app/capturas_xvfb.sh build docs
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -70,6 +70,12 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   sleep 0.5
   import -window "$janela" "$DESTINO/escolha-da-porta.png"
   kill $escolha; wait $escolha 2>/dev/null
+  QT_QPA_PLATFORM=xcb "$BUILD/tests/app/mostra_escolha_porta" --windows >"$TRABALHO/escolha.txt" 2>&1 &
+  escolha=$!
+  janela=$(janela_de "Porta serial") || { cat "$TRABALHO/escolha.txt" >&2; kill $escolha; exit 1; }
+  sleep 0.5
+  import -window "$janela" "$DESTINO/escolha-da-porta-windows.png"
+  kill $escolha; wait $escolha 2>/dev/null
 
   # Enlarged (Qt takes the first window'"'"'s size from -qwindowgeometry), on a dictionary of 40 features.
   mkdir -p "$TRABALHO/grande/Dic"
@@ -97,4 +103,4 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   exit 0
 '
 ls -l "$destino/janela-escala1.png" "$destino/janela-escala2.png" "$destino/barra-de-status.png" \
-  "$destino/escolha-da-porta.png" "$destino/janela-aumentada.png" "$destino/copias-guardadas.png"
+  "$destino/escolha-da-porta.png" "$destino/escolha-da-porta-windows.png" "$destino/janela-aumentada.png" "$destino/copias-guardadas.png"
