@@ -1,7 +1,5 @@
 #include "app/BarraSituacao.h"
 
-#include "app/Controles.h"
-
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -13,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <algorithm>
+
+#include "app/Controles.h"
 
 namespace kvr {
 
