@@ -13,6 +13,7 @@ compilacao=(
 testes=(
   libgtest-dev libgmock-dev
   xvfb xauth x11-utils imagemagick
+  at-spi2-core dbus-daemon libglib2.0-bin
 )
 packages=("${compilacao[@]}" "${testes[@]}")
 if [ "${1:-}" = --build-only ]; then
