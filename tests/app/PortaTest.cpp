@@ -183,7 +183,9 @@ TEST_F(PortInTheWindow, TheOutcomeHasTheWholeLine)
     EXPECT_LE(copias->geometry().bottom(), linha.top()) << "the copies' button stands on the outcome's line";
     EXPECT_LE(BotaoPorta()->geometry().bottom(), linha.top());
     EXPECT_GE(linha.width(), Janela().statusBar()->contentsRect().width() - 12);
+#ifndef Q_OS_WIN // measured in the Linux fonts, as the other status-bar tests
     EXPECT_GE(situacao->contentsRect().width(), situacao->fontMetrics().horizontalAdvance(texto)) << "cut";
+#endif
     // The two buttons share the first line, whole, and within the window.
     EXPECT_EQ(copias->geometry().top(), BotaoPorta()->geometry().top());
     EXPECT_LT(BotaoPorta()->geometry().right(), copias->geometry().left());
