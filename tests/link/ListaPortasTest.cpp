@@ -162,6 +162,16 @@ TEST_F(MadeUpDeviceTree, TheUsbAdaptersAreFoundInSysfsAlone)
 
 #endif
 
+// Only Linux has stable names (/dev/serial/by-id/): the chooser shows that column there alone.
+TEST(MachinePorts, StableNamesOnlyWhereThePlatformHasThem)
+{
+#ifdef Q_OS_WIN
+    EXPECT_FALSE(serial::PortasDoSistema().TemNomesEstaveis());
+#else
+    EXPECT_TRUE(serial::PortasDoSistema().TemNomesEstaveis());
+#endif
+}
+
 // Windows' device manager as the chooser shows it: each COM port by its friendly name, the maker, the
 // serial number of a USB device and its bus; a port the device manager does not know stays bare.
 TEST(WindowsDeviceManager, EachComPortGetsItsFriendlyName)
