@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # What a screen reader on Linux is told, read as it reads it: the real program in an X server, with a
 # session bus and the accessibility bus (AT-SPI), its tree walked over D-Bus. The drop-down's name says
-# the dictionary chosen (the one the settings remember), the port button the port and its state.
+# the dictionary chosen (the one the settings remember, then the one the keyboard chooses), the port
+# button the port and its state.
 # Usage: acessibilidade_atspi.sh <kvr-desktop>; exit 77 when a tool is missing.
 set -euo pipefail
 programa=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-for ferramenta in xvfb-run dbus-run-session gdbus; do
+for ferramenta in xvfb-run dbus-run-session gdbus xwininfo xdotool; do
   command -v "$ferramenta" >/dev/null || { echo "falta $ferramenta (scripts/install-deps.sh)" >&2; exit 77; }
 done
 [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "falta at-spi2-core (scripts/install-deps.sh)" >&2; exit 77; }
@@ -48,7 +49,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash -c '
     papel=$(chama "$app" "$caminho" org.a11y.atspi.Accessible.GetRoleName | sed -n "s/^(.\(.*\).,)$/\1/p")
     nome=$(chama "$app" "$caminho" org.freedesktop.DBus.Properties.Get org.a11y.atspi.Accessible Name \
              | sed -n "s/^(<.\(.*\).>,)$/\1/p")
-    echo "$papel|$nome"
+    echo "$papel|$nome|$caminho"
     [ "$nivel" -lt 8 ] || return 0
     for filho in $(chama "$app" "$caminho" org.a11y.atspi.Accessible.GetChildren \
                      | grep -oP "/org/a11y/atspi/accessible/[^\x27]*"); do
@@ -56,13 +57,27 @@ xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash -c '
     done
   }
   anda /org/a11y/atspi/accessible/root 0 >"$TRABALHO/arvore.txt"
+
+  # The keyboard chooses the other dictionary in the drop-down: its name follows.
+  caixa=$(grep "^combo box|" "$TRABALHO/arvore.txt" | head -n1 | cut -d"|" -f3)
+  nome_da_caixa() {
+    chama "$app" "$caixa" org.freedesktop.DBus.Properties.Get org.a11y.atspi.Accessible Name \
+      | sed -n "s/^(<.\(.*\).>,)$/\1/p"
+  }
+  janela=$(xwininfo -name "KVR Desktop 1.01" | sed -n "s/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p")
+  xdotool windowfocus --sync "$janela"
+  sleep 0.3
+  xdotool key --delay 100 shift+Tab shift+Tab shift+Tab Up # from the list back to the drop-down
+  sleep 0.3
+  [ "$(nome_da_caixa)" != "Dicionário: RIOS" ] || { xdotool key Down; sleep 0.3; } # RIOS was the first
+  echo "depois|$(nome_da_caixa)|" >>"$TRABALHO/arvore.txt"
   kill $desktop; wait $desktop 2>/dev/null
   exit 0
 '
 falhas=0
 for esperado in "combo box|Dicionário: RIOS" "push button|Porta serial /dev/ptmx aberta" "radio button|PM Ponto Médio" \
-                "text|Feição"; do
-  if grep -qxF "$esperado" "$trabalho/arvore.txt"; then
+                "text|Feição" "depois|Dicionário: AGUA"; do
+  if cut -d"|" -f1,2 "$trabalho/arvore.txt" | grep -qxF "$esperado"; then
     echo "ok: $esperado"
   else
     echo "FALTA: $esperado" >&2
