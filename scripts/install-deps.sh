@@ -12,7 +12,8 @@ compilacao=(
 )
 testes=(
   libgtest-dev libgmock-dev
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils xdotool imagemagick
+  at-spi2-core dbus-daemon libglib2.0-bin
   dpkg-dev
 )
 packages=("${compilacao[@]}" "${testes[@]}")

@@ -28,6 +28,7 @@ class QPushButton;
 
 namespace kvr {
 
+class CaixaEscolha;
 class CaixaLista;
 class EditorNome;
 class GrupoRadio;
@@ -114,7 +115,7 @@ private:
     QFrame* Panel1 = nullptr;
     QFrame* Panel2 = nullptr;
     QLabel* Label4 = nullptr;
-    QComboBox* ComboBox2 = nullptr;
+    CaixaEscolha* ComboBox2 = nullptr;
     CaixaLista* ListBox1 = nullptr;
     QFrame* Bevel2 = nullptr;
     QLabel* Label2 = nullptr;

@@ -5,7 +5,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
+
+#include "app/Ambiente.h"
+#include "app/Controles.h"
 
 #include "link/LigacaoPalm.h"
 #include "ui/Mensagens.h"
@@ -39,7 +43,6 @@ TfMSGProgress::TfMSGProgress(link::LigacaoPalm& ligacao, QWidget* pai)
     setModal(false);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     setFixedSize(274, 130);
-    move(325, 243);
 
     LbMSG = new QLabel(QString::fromUtf8("Aguarde a comunicação com o Palm..."), this);
     LbMSG->setObjectName(QStringLiteral("LbMSG"));
@@ -68,8 +71,24 @@ TfMSGProgress::~TfMSGProgress() = default;
 
 void TfMSGProgress::Mostra()
 {
+    Posiciona();
     show();
     FormShow();
+}
+
+void TfMSGProgress::Posiciona()
+{
+    // The form's place (325, 243) is 104, 35 from the main window's (221, 208): over the main window
+    // wherever that stands, and on its screen.
+    const QWidget* principal = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!principal) {
+        move(325, 243);
+        return;
+    }
+    const QPoint lugar = principal->frameGeometry().topLeft() + QPoint(104, 35);
+    const QScreen* tela = principal->screen();
+    // The frame is unknown before the first showing: count a usual border and title bar.
+    move(tela ? LugarNaTela(QRect(lugar, size() + QSize(8, 30)), tela->availableGeometry()) : lugar);
 }
 
 void TfMSGProgress::MostraTexto(const QString& texto)
@@ -85,7 +104,8 @@ void TfMSGProgress::EscondeBarra()
 
 void TfMSGProgress::DefineBarra(int posicao, int maximo)
 {
-    // An upload's lines gone, in words too ("37 de 100").
+    // An upload's lines gone, in words too ("37 de 100"); no longer the time left.
+    DefineNomeAcessivel(ProgressBar1, QString::fromUtf8("Feições enviadas ao Palm"));
     ProgressBar1->setFormat(QString::fromUtf8("%v de %m"));
     ProgressBar1->setTextVisible(true);
     ProgressBar1->setMaximum(maximo);

@@ -51,6 +51,7 @@ private:
     class EmHandler;
     void FormClose();
     void LiberaQuandoLivre();
+    void Posiciona(); // over the main window
 
     QLabel* LbMSG;
     QProgressBar* ProgressBar1;

@@ -42,12 +42,6 @@ int ItemDoTipo(std::uint8_t tipo)
     }
 }
 
-// A time editor's text as a number; empty reads as 0. Throws ErroConversao.
-std::int32_t ValorTempo(const std::string& texto)
-{
-    return Apara(texto).empty() ? 0 : StrToInt(texto);
-}
-
 Desfecho Informa(const char* textoUtf8, Campo foco = Campo::Nenhum)
 {
     return {Aviso{Aviso::Tipo::Informacao, textoUtf8}, foco};
@@ -220,7 +214,7 @@ void SessaoDic::LimpaEditor()
 
 // ---------------------------------------------------------------- start
 
-void SessaoDic::Inicia(bool dono)
+void SessaoDic::Inicia(bool dono, const std::string& preferido)
 {
     const Notifica notifica(*this);
     // Only the copy that holds the folder's lock may take a young temporary file for abandoned.
@@ -228,6 +222,14 @@ void SessaoDic::Inicia(bool dono)
     RemoveTemporariosAbandonados(armazem_.Pasta, idade);
     RemoveTemporariosAbandonados(PastaAnteriores(armazem_.Pasta), idade);
     RecarregaCatalogo(std::nullopt);
+    // A dictionary that has gone since, or cannot be opened now, is simply not the one loaded.
+    const int lembrada = preferido.empty() ? -1 : EntradaDoNome(preferido);
+    for (const ItemDicionario& item : dicionarios_) {
+        if (item.Entrada == lembrada && item.Problema.empty()) {
+            Carrega(item.Entrada);
+            return;
+        }
+    }
     for (const ItemDicionario& item : dicionarios_) {
         if (item.Problema.empty()) {
             Carrega(item.Entrada);
@@ -309,13 +311,13 @@ std::variant<Desfecho, RegistroFei> SessaoDic::FeicaoDoEditor(int propria)
 
     std::int32_t horas = 0, minutos = 0, segundos = 0;
     try {
-        minutos = ValorTempo(editor_.Minuto);
+        minutos = ValorParteTempo(editor_.Minuto);
         if (minutos > 59)
             return Informa("Valor maior que 59.", Campo::Minuto);
-        segundos = ValorTempo(editor_.Segundo);
+        segundos = ValorParteTempo(editor_.Segundo);
         if (segundos > 59)
             return Informa("Valor maior que 59.", Campo::Segundo);
-        horas = ValorTempo(editor_.Hora);
+        horas = ValorParteTempo(editor_.Hora);
     } catch (const ErroConversao& erro) {
         return Desfecho{Aviso{Aviso::Tipo::Erro, TextoDoErro(erro)}, Campo::Nenhum};
     }
@@ -384,7 +386,7 @@ Desfecho SessaoDic::Inclui()
     DefineCampo(dicionario.NumFeicoes, std::to_string(StrToInt(dicionario.NumFeicoes) + 1), LarguraNumFeicoes);
     Lista();
     destaque_ = livre; // highlighted, not selected: a delete needs a click on it
-    return {};
+    return {std::nullopt, Campo::Nome}; // ready for the next name
 }
 
 Desfecho SessaoDic::Altera()
@@ -414,7 +416,7 @@ Desfecho SessaoDic::Altera()
     destaque_ = alvo;
     selecionada_ = true;
     clicada_ = true;
-    return {};
+    return {std::nullopt, Campo::Nome};
 }
 
 int SessaoDic::LocalizaFeicao(const RegistroFei& feicao, int provavel) const

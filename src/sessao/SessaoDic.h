@@ -132,8 +132,9 @@ public:
 
     // --- start ---
     // Clears the temporary files a killed program left (all of them when `dono`: this copy holds the
-    // folder's lock), fills the catalogue and loads the first dictionary that can be opened.
-    void Inicia(bool dono);
+    // folder's lock), fills the catalogue and loads `preferido` (the dictionary of the last run) when
+    // it is listed and can be opened, else the first dictionary that can be opened.
+    void Inicia(bool dono, const std::string& preferido = {});
 
     // --- what the views show ---
     const std::vector<ItemDicionario>& Dicionarios() const { return dicionarios_; }

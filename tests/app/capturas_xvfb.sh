@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The README's screenshots, taken in a real X server: the main window at scale factors 1 and 2, the main
 # window after the handheld simulator sent it a dictionary (the status bar shows the port and the
-# download), the port chooser over made-up ports, the window enlarged on a long dictionary, and the kept
-# copies of a dictionary. Run by hand after changing any of them; the images go to <folder>.
+# download; again with the mouse over a button), the port chooser over made-up ports (as Linux and as
+# Windows list them), the window enlarged on a long dictionary, and the kept copies of a dictionary.
+# Run by hand after changing any of them; the images go to <folder>.
 # Usage: capturas_xvfb.sh <build folder> <folder>     e.g. tests/app/capturas_xvfb.sh build docs
 set -euo pipefail
 build=$(cd "$1" && pwd)
 destino=$(mkdir -p "$2" && cd "$2" && pwd)
 
-for ferramenta in xvfb-run xwininfo import; do
+for ferramenta in xvfb-run xwininfo import xdotool; do
   command -v "$ferramenta" >/dev/null || { echo "falta $ferramenta (scripts/install-deps.sh)" >&2; exit 77; }
 done
 
@@ -61,6 +62,11 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   for _ in $(seq 100); do [ -s "$TRABALHO/Dic/CAMPO.TXT" ] && break; sleep 0.1; done
   sleep 1
   import -window "$janela" "$DESTINO/barra-de-status.png"
+  # The mouse over "Cópias guardadas": a flat button shows its frame (the bar alone, the window'"'"'s bottom).
+  read -r largura altura < <(xwininfo -id "$janela" | sed -n "s/^ *Width: //p; s/^ *Height: //p" | tr "\n" " ")
+  xdotool mousemove --window "$janela" $((largura - 60)) $((altura - 30))
+  sleep 0.5
+  import -window "$janela" -crop "${largura}x46+0+$((altura - 46))" +repage "$DESTINO/barra-de-status-mouse.png"
   kill $desktop; wait $desktop 2>/dev/null
   kill $sim; wait $sim 2>/dev/null
 
@@ -69,6 +75,12 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   janela=$(janela_de "Porta serial") || { cat "$TRABALHO/escolha.txt" >&2; kill $escolha; exit 1; }
   sleep 0.5
   import -window "$janela" "$DESTINO/escolha-da-porta.png"
+  kill $escolha; wait $escolha 2>/dev/null
+  QT_QPA_PLATFORM=xcb "$BUILD/tests/app/mostra_escolha_porta" --windows >"$TRABALHO/escolha.txt" 2>&1 &
+  escolha=$!
+  janela=$(janela_de "Porta serial") || { cat "$TRABALHO/escolha.txt" >&2; kill $escolha; exit 1; }
+  sleep 0.5
+  import -window "$janela" "$DESTINO/escolha-da-porta-windows.png"
   kill $escolha; wait $escolha 2>/dev/null
 
   # Enlarged (Qt takes the first window'"'"'s size from -qwindowgeometry), on a dictionary of 40 features.
@@ -97,4 +109,5 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   exit 0
 '
 ls -l "$destino/janela-escala1.png" "$destino/janela-escala2.png" "$destino/barra-de-status.png" \
-  "$destino/escolha-da-porta.png" "$destino/janela-aumentada.png" "$destino/copias-guardadas.png"
+  "$destino/barra-de-status-mouse.png" \
+  "$destino/escolha-da-porta.png" "$destino/escolha-da-porta-windows.png" "$destino/janela-aumentada.png" "$destino/copias-guardadas.png"
