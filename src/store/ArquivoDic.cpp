@@ -98,6 +98,8 @@ bool ExisteArqDicionario(const fs::path& pasta, const std::string& nome)
 void CriaArqDicionario(const fs::path& pasta, const std::string& nome)
 {
     CriaPasta(pasta); // a folder that cannot be made says why
+    if (nome.find('?') != std::string::npos) // the mark of a lost character: never a new file's name
+        throw ErroES::NomeComInterrogacao(Cp1252ParaUtf8(nome) + ".TXT");
     // Creating never empties: an existing file in any letter case is left alone and reported.
     if (ExisteArqDicionario(pasta, nome))
         throw ErroES::DeCodigo(80);
