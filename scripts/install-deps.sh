@@ -12,7 +12,7 @@ compilacao=(
 )
 testes=(
   libgtest-dev libgmock-dev
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick faketime
 )
 packages=("${compilacao[@]}" "${testes[@]}")
 if [ "${1:-}" = --build-only ]; then

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "app/TravaPastaDic.h"
+#include "store/AcessoArquivo.h"
 #include "support/FalhasArquivo.h"
 #include "support/Falsos.h"
 #include "support/JanelaTeste.h"
@@ -192,7 +193,11 @@ TEST_F(QuestionAndAnswer, MessagesNameTheRealCause)
     ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
     QTest::keyClick(Lista(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(Conteudo("BETA"), "LC,RIO,0,\r\n");
-    EXPECT_EQ(Perguntas(QString::fromUtf8("O dicionário BETA não foi excluído: File access denied")), 1)
+    // What is wrong and where: a read-only folder, not a missing file.
+    EXPECT_EQ(Perguntas(QString::fromUtf8("O dicionário BETA não foi excluído: ")
+                        + QString::fromStdString(CaminhoParaUsuario(Pasta()))
+                        + QString::fromUtf8(" está num disco ou pasta somente leitura")),
+              1)
         << Textos().join(" | ").toStdString();
 }
 
