@@ -767,8 +767,9 @@ void SessaoDic::GuardaVersaoDoUsuario()
     if (!nomeCarregado_ || !armazem_.TabelaFeiCompleta)
         return;
     try {
-        GuardaConteudoAnterior(armazem_.Pasta, *nomeCarregado_, TextoDaTabela(armazem_), MotivoCopia::OutroPrograma,
-                               kvr::Agora());
+        if (const std::optional<std::filesystem::path> copia = GuardaConteudoAnterior(
+                armazem_.Pasta, *nomeCarregado_, TextoDaTabela(armazem_), MotivoCopia::OutroPrograma, kvr::Agora()))
+            PodaAnteriores(armazem_.Pasta, *nomeCarregado_, *copia);
     } catch (const ErroStore&) {
         // The change is refused all the same, and said so; this copy was a kindness on top.
     }

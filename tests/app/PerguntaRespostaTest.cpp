@@ -147,13 +147,15 @@ TEST_F(QuestionAndAnswer, TheLockNeverLocksTheUserOut)
         EXPECT_FALSE(nova.OutraCopiaAberta());
         EXPECT_TRUE(nova.FalhaAoCriar().isEmpty());
     }
-    // A directory in its place: no lock, no "already open", a reason to tell.
+    // An empty folder in its place holds nothing: it is replaced, and there is nothing to tell.
     fs::remove(trava);
     fs::create_directory(trava);
-    TravaPastaDic semTrava(Pasta());
-    EXPECT_FALSE(semTrava.Adquire());
-    EXPECT_FALSE(semTrava.OutraCopiaAberta());
-    EXPECT_TRUE(semTrava.FalhaAoCriar().contains(QString::fromUtf8("não é um arquivo"))) << semTrava.FalhaAoCriar().toStdString();
+    {
+        TravaPastaDic pastaVazia(Pasta());
+        EXPECT_TRUE(pastaVazia.Adquire());
+        EXPECT_FALSE(pastaVazia.OutraCopiaAberta());
+        EXPECT_TRUE(pastaVazia.FalhaAoCriar().isEmpty()) << pastaVazia.FalhaAoCriar().toStdString();
+    }
     fs::remove(trava);
     // A live copy, even one whose file was emptied under it, keeps the second out.
     TravaPastaDic primeira(Pasta());
@@ -182,7 +184,9 @@ TEST_F(QuestionAndAnswer, MessagesNameTheRealCause)
     EXPECT_TRUE(Caixas()[0].Texto.contains(QString::fromUtf8("foi removido depois de lido"))) << Caixas()[0].Texto.toStdString();
     EXPECT_FALSE(fs::exists(Arquivo("AGUA")));
 
-    // Menu Excluir where the folder of copies cannot be made (a read-only folder).
+    // Menu Excluir where the folder of copies cannot be made (a read-only folder). (The refused change
+    // above kept what the user had of AGUA, which made the folder.)
+    fs::remove_all(Pasta() / "anteriores");
     Dicionario("BETA", "LC,RIO,0,\r\n");
     Fecha();
     AbreComPorta();

@@ -17,7 +17,12 @@ fi
 trabalho=$(mktemp -d)
 sim=""
 desktop=""
-trap '[ -n "$desktop" ] && kill "$desktop" 2>/dev/null; [ -n "$sim" ] && kill "$sim" 2>/dev/null; rm -rf "$trabalho"' EXIT
+limpa() {
+  if [ -n "$desktop" ]; then kill "$desktop" 2>/dev/null || true; fi
+  if [ -n "$sim" ]; then kill "$sim" 2>/dev/null || true; fi
+  rm -rf "$trabalho"
+}
+trap limpa EXIT
 cp "$programa" "$trabalho/kvr-desktop"
 mkdir -p "$trabalho/Dic/anteriores" "$trabalho/palm" "$trabalho/config" "$trabalho/run"
 chmod 700 "$trabalho/run"

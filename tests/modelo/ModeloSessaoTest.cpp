@@ -503,7 +503,7 @@ private:
         if (guarda && existente && m_.arquivos.at(*existente).bytes != conteudo)
             copias_.Versao(recebido, m_.arquivos.at(*existente).bytes);
         if (quadrosInteiros && utilizavel && lugar && !Le(conteudo).inteira)
-            copias_.Recusada(nome, conteudo);
+            copias_.Recusada(recebido, conteudo);
         if (guarda) {
             m_.arquivos[alvo] = {Arquivo::Tipo::Comum, conteudo};
             // The window hears of the file at its close: a loaded table of that file is read again.
