@@ -70,6 +70,8 @@ TfCopiasGuardadas::TfCopiasGuardadas(sessao::Copias copias, QWidget* pai) : QDia
     DiferencasCopia = new QListWidget(this);
     DiferencasCopia->setObjectName(QStringLiteral("DiferencasCopia"));
     DiferencasCopia->setAccessibleName(QString::fromUtf8("Diferenças para o dicionário atual"));
+    DiferencasCopia->setWordWrap(true); // a line is read whole, not cut at the pane's edge
+    DiferencasCopia->setResizeMode(QListView::Adjust);
     rotuloDiferencas->setBuddy(DiferencasCopia);
 
     LbProblema = new QLabel(this);
@@ -108,7 +110,7 @@ TfCopiasGuardadas::TfCopiasGuardadas(sessao::Copias copias, QWidget* pai) : QDia
     layout->addLayout(embaixo, 2);
     layout->addWidget(LbProblema);
     layout->addWidget(botoes);
-    resize(640, 480);
+    resize(680, 480);
 
     connect(ComboDicionarios, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { MostraLista({}); });
     connect(ListaCopias, &QTreeWidget::currentItemChanged, this, &TfCopiasGuardadas::MostraCopia);
