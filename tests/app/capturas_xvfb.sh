@@ -83,6 +83,14 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   import -window "$janela" "$DESTINO/janela-aumentada.png"
   kill $desktop; wait $desktop 2>/dev/null
 
+  copias_de_agua() { # "Cópias guardadas" on AGUA, its screenshot in $1
+    QT_QPA_PLATFORM=xcb "$BUILD/tests/app/mostra_copias_guardadas" "$TRABALHO/copias/Dic" AGUA >"$TRABALHO/copias.txt" 2>&1 &
+    copias=$!
+    janela=$(janela_de "Cópias guardadas de AGUA") || { cat "$TRABALHO/copias.txt" >&2; kill $copias; exit 1; }
+    sleep 0.5
+    import -window "$janela" "$DESTINO/$1"
+    kill $copias; wait $copias 2>/dev/null
+  }
   # The copies of a deleted dictionary, each with why it was kept (one kept by an older program, one
   # refused download), beside another dictionary'"'"'s.
   a="$TRABALHO/copias/Dic/anteriores"
@@ -94,22 +102,12 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   printf "PM,POSTE,90,\r\nLC,CERCA,0,\r\nAC,LAGO_AZUL,0,\r\n" >"$a/AGUA-20261213-170322-3-palm.TXT"
   printf "PM,POSTE,90,\r\nLC,CER" >"$a/recusados/AGUA-20261213-165901-4-recusado.TXT"
   printf "PM,POSTE,90,\r\nLC,CERCA,0,\r\nAC,LAGO_AZUL,0,\r\nPM,PONTE,3723,\r\n" >"$a/AGUA-20261214-093000-5-excluido.TXT"
-  QT_QPA_PLATFORM=xcb "$BUILD/tests/app/mostra_copias_guardadas" "$TRABALHO/copias/Dic" AGUA >"$TRABALHO/copias.txt" 2>&1 &
-  copias=$!
-  janela=$(janela_de "Cópias guardadas de AGUA") || { cat "$TRABALHO/copias.txt" >&2; kill $copias; exit 1; }
-  sleep 0.5
-  import -window "$janela" "$DESTINO/copias-guardadas.png"
-  kill $copias; wait $copias 2>/dev/null
+  copias_de_agua copias-guardadas.png
 
   # A copy against the dictionary as it is now.
   printf "PM,POSTE,120,\r\nAC,LAGO_AZUL,0,\r\nLC,CERCA,0,\r\nPM,MURO,0,\r\n" >"$TRABALHO/copias/Dic/AGUA.TXT"
   printf "LC,CERCA,0,\r\nPM,POSTE,90,\r\nAC,LAGO_AZUL,0,\r\nPM,PONTE,3723,\r\n" >"$a/AGUA-20261214-160000-6-palm.TXT"
-  QT_QPA_PLATFORM=xcb "$BUILD/tests/app/mostra_copias_guardadas" "$TRABALHO/copias/Dic" AGUA >"$TRABALHO/copias.txt" 2>&1 &
-  copias=$!
-  janela=$(janela_de "Cópias guardadas de AGUA") || { cat "$TRABALHO/copias.txt" >&2; kill $copias; exit 1; }
-  sleep 0.5
-  import -window "$janela" "$DESTINO/copias-comparacao.png"
-  kill $copias; wait $copias 2>/dev/null
+  copias_de_agua copias-comparacao.png
   exit 0
 '
 ls -l "$destino/janela-escala1.png" "$destino/janela-escala2.png" "$destino/barra-de-status.png" \
