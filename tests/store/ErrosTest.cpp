@@ -112,8 +112,9 @@ TEST_F(FolderCauses, TheMessageNamesWhatIsWrongAndWhere)
         } catch (const ErroES& erro) {
             EXPECT_EQ(erro.what(), caso.texto);
         }
-        if (fs::exists(pasta_ / "AGUA.TXT"))
+        if (fs::exists(pasta_ / "AGUA.TXT")) {
             EXPECT_EQ(teste::LeArquivo(pasta_ / "AGUA.TXT"), "PM,POSTE,90,\r\n");
+        }
     }
 }
 
