@@ -128,7 +128,8 @@ int main(int argc, char** argv)
             kvr::ui::Mensagens::Erro(&fCadDicPalm,
                                      QString::fromUtf8("A trava da pasta de dicionários não pôde ser criada: %1.\n\n"
                                                        "O KVR Desktop abre mesmo assim, mas não poderá impedir que "
-                                                       "outra cópia dele use a mesma pasta ao mesmo tempo.")
+                                                       "outra cópia dele use a mesma pasta ao mesmo tempo: não abra "
+                                                       "outra cópia enquanto esta estiver aberta.")
                                          .arg(trava.FalhaAoCriar()));
         });
 

@@ -126,6 +126,7 @@ TfCadDicPalm::TfCadDicPalm(std::filesystem::path pastaDic, DependenciasJanela de
     LigaLink();
     sessao_.AoMudar([this] {
         MostraSessao();
+        AtualizaCopias();
         // What a download's refresh has to tell is told from the event loop, not inside the receive event.
         if (sessao_.HaAvisos())
             QTimer::singleShot(0, this, [this] { MostraAvisos(); });

@@ -34,6 +34,7 @@ class EditorNome;
 class GrupoRadio;
 class BarraSituacao;
 class TfCadastraDicionario;
+class TfCopiasGuardadas;
 
 // What the window talks through; tests put fakes here. Null: the machine's serial port, the real clock,
 // the machine's list of ports.
@@ -97,7 +98,8 @@ public:
     bool ExigePortaAberta();
 
     // --- the kept copies in the status bar (uCadDicPalmCopias.cpp) ---
-    // The selected dictionary's copies, to look at or restore one; refused while a communication runs.
+    // Every dictionary's copies, the selected one's first, to look at, compare or restore one (a deleted
+    // dictionary too); refused while a communication runs.
     void MostraCopias();
 
     // --- what the window shows, for start-up reports and tests (UTF-8 as on screen) ---
@@ -145,6 +147,7 @@ private:
     void CriaMenu();
     void CriaBarraSituacao();
     void LigaCopias();
+    void AtualizaCopias(); // the copies dialog, when open, shows the copies as they are now
     void DefineOrdemTab();
     void LigaEventos();
     void LigaLink();
@@ -167,6 +170,7 @@ private:
     bool comandosDisponiveis_ = true;
     QPointer<QWidget> focoAntesDoEnvio_;
     std::unique_ptr<ui::CaixasAdiadas> caixasAdiadas_; // boxes that only inform wait for the upload's end
+    QPointer<TfCopiasGuardadas> copiasAbertas_;
 
     sessao::SessaoDic sessao_;
     // The port and the clock outlive the link that talks through them.

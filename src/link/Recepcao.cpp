@@ -7,6 +7,7 @@
 #include "link/LigacaoPalm.h"
 #include "link/Quadros.h"
 #include "link/RegistroLink.h"
+#include "store/Agora.h"
 #include "store/Anteriores.h"
 #include "store/ArquivoDic.h"
 #include "store/Catalogo.h"
@@ -397,7 +398,7 @@ void LigacaoPalm::GuardaRecebido()
     // (and would not let the user change): it is kept among the copies instead, and the user told.
     if (const std::optional<std::string> problema = ProblemaDeLeitura(estado_.ArqDicionario.Temporario())) {
         const std::filesystem::path copia =
-            GuardaAnterior(pasta, nome, estado_.ArqDicionario.Temporario(), std::chrono::system_clock::now());
+            GuardaRecusado(pasta, nome, estado_.ArqDicionario.Temporario(), kvr::Agora());
         std::error_code ec;
         const std::string onde = std::filesystem::relative(copia, pasta.parent_path(), ec).generic_u8string();
         RecusaRecepcao(QString::fromUtf8("O dicionário ") + Utf8(nomeUtf8)
@@ -410,7 +411,7 @@ void LigacaoPalm::GuardaRecebido()
         return;
     }
     try {
-        InstalaDicionario(pasta, estado_.Destino, estado_.ArqDicionario, std::chrono::system_clock::now());
+        InstalaDicionario(pasta, estado_.Destino, estado_.ArqDicionario, MotivoCopia::Palm, kvr::Agora());
     } catch (const ErroDestino& erro) {
         RecusaDestino(nomeUtf8, erro);
         return;

@@ -4,11 +4,14 @@
 #include <chrono>
 #include <ctime>
 #include <exception>
+#include <limits>
 #include <utility>
 
+#include "store/Agora.h"
 #include "store/Anteriores.h"
 #include "store/ArquivoDic.h"
 #include "store/Catalogo.h"
+#include "store/Comparacao.h"
 #include "store/Cp1252.h"
 #include "store/Dicionarios.h"
 #include "store/Erros.h"
@@ -353,6 +356,7 @@ void SessaoDic::GravaRegistro(int indice, const RegistroFei& novo)
         GravaArqDicionario(armazem_, dicionario.Nome);
     } catch (const ErroTabelaDesatualizada&) {
         registro = antes;
+        GuardaVersaoDoUsuario();
         RelePosMudanca();
         throw;
     } catch (...) {
@@ -489,6 +493,7 @@ Desfecho SessaoDic::ExcluiFeicao(const AlvoFeicao& alvo)
         GravaArqDicionario(armazem_, nomeDic);
     } catch (const ErroTabelaDesatualizada&) {
         registro.Nome = nome;
+        GuardaVersaoDoUsuario();
         RelePosMudanca();
         throw;
     } catch (...) {
@@ -561,7 +566,7 @@ std::optional<PedidoDicionario> SessaoDic::ExcluiDicionario(const AlvoDicionario
     } else if (alvo.Nome) {
         // Its file goes into the folder of copies, not away for good.
         try {
-            kvr::ExcluiDicionario(armazem_.Pasta, *alvo.Nome, std::chrono::system_clock::now());
+            kvr::ExcluiDicionario(armazem_.Pasta, *alvo.Nome, kvr::Agora());
         } catch (const ErroES& erro) {
             // A dictionary that stays is reported, and the window keeps showing it.
             throw ErroES(Utf8ParaCp1252("O dicionário " + Cp1252ParaUtf8(*alvo.Nome)
@@ -580,29 +585,170 @@ std::optional<std::string> SessaoDic::NomeSelecionado()
     return nomeCarregado_;
 }
 
+namespace {
+std::string TextoMotivo(MotivoCopia motivo)
+{
+    switch (motivo) {
+    case MotivoCopia::Palm: return "substituído pelo Palm";
+    case MotivoCopia::Excluido: return "excluído";
+    case MotivoCopia::Restauracao: return "substituído ao restaurar outra cópia";
+    case MotivoCopia::OutroPrograma: return "alterado por outro programa";
+    case MotivoCopia::Recusado: return "recusado: chegou do Palm danificado";
+    case MotivoCopia::Desconhecido: break;
+    }
+    return "motivo não registrado";
+}
+
+std::string QuantasFeicoes(std::size_t n)
+{
+    return std::to_string(n) + (n == 1 ? " feição" : " feições");
+}
+
+// A feature's type and time, as a list row shows them: "pm 00:01:30", "lc".
+std::string TipoETempo(const RegistroFei& feicao)
+{
+    std::string texto = PrefixoTipo(feicao.Tipo);
+    if (feicao.Tempo != 0)
+        texto += SegundosParaHora(feicao.Tempo);
+    while (!texto.empty() && texto.back() == ' ')
+        texto.pop_back();
+    return Cp1252ParaUtf8(texto);
+}
+
+std::string Linha(const RegistroFei& feicao)
+{
+    std::string texto = Cp1252ParaUtf8(TextoLinhaFeicao(feicao));
+    while (!texto.empty() && texto.back() == ' ')
+        texto.pop_back();
+    return texto;
+}
+} // namespace
+
 Copias SessaoDic::CopiasGuardadas() const
 {
     Copias copias;
-    copias.Recusa = ExigeDicionario();
-    if (copias.Recusa.Recusa)
+    std::vector<NomeComCopias> nomes = NomesComCopias(armazem_.Pasta);
+    if (nomeCarregado_ && std::none_of(nomes.begin(), nomes.end(), [&](const NomeComCopias& n) {
+            return n.Nome == *nomeCarregado_;
+        })) {
+        nomes.push_back({*nomeCarregado_, -1});
+        std::sort(nomes.begin(), nomes.end(), [](const NomeComCopias& a, const NomeComCopias& b) { return a.Nome < b.Nome; });
+    }
+    if (nomes.empty()) {
+        copias.Recusa = Informa("Não há cópias guardadas de nenhum dicionário. Uma cópia é guardada sempre que o Palm "
+                                "substitui um dicionário ou ele é excluído.");
         return copias;
-    copias.Dicionario = *nomeCarregado_;
-    for (const CopiaGuardada& guardada : kvr::CopiasGuardadas(armazem_.Pasta, copias.Dicionario)) {
-        CopiaMostrada copia{guardada.Caminho, guardada.Data, guardada.Hora, {}, {}};
-        const LeituraAvulsa leitura = LeArquivoAvulso(guardada.Caminho);
-        for (const RegistroFei& feicao : leitura.Feicoes)
-            copia.Linhas.push_back(TextoLinhaFeicao(feicao));
-        copia.Problema = Cp1252ParaUtf8(leitura.Problema);
-        copias.Lista.push_back(std::move(copia));
+    }
+    std::int64_t ultima = -1;
+    for (const NomeComCopias& nome : nomes) {
+        DicionarioComCopias dicionario;
+        dicionario.Nome = nome.Nome;
+        dicionario.Excluido = !LocalizaArqDicionarioSemCaixa(armazem_.Pasta, nome.Nome);
+        for (const CopiaGuardada& guardada : kvr::CopiasGuardadas(armazem_.Pasta, nome.Nome)) {
+            CopiaMostrada copia;
+            copia.Caminho = guardada.Caminho;
+            copia.Data = guardada.Data;
+            copia.Hora = guardada.Hora;
+            copia.Motivo = TextoMotivo(guardada.Motivo);
+            copia.Recusada = guardada.Recusada;
+            LeituraAvulsa leitura = LeArquivoAvulso(guardada.Caminho);
+            for (const RegistroFei& feicao : leitura.Feicoes)
+                copia.Linhas.push_back(TextoLinhaFeicao(feicao));
+            copia.Feicoes = std::move(leitura.Feicoes);
+            copia.Problema = Cp1252ParaUtf8(leitura.Problema);
+            copia.Leitura = copia.Data + " " + copia.Hora + ", " + QuantasFeicoes(copia.Feicoes.size())
+                            + (copia.Problema.empty() ? "" : " (incompleta)") + ", " + copia.Motivo;
+            dicionario.Lista.push_back(std::move(copia));
+        }
+        // First the dictionary shown; else the one whose copy was kept last (after Excluir, the one just
+        // deleted), a deleted one before another among copies from before the order was kept.
+        const std::int64_t peso = nomeCarregado_ && nome.Nome == *nomeCarregado_
+                                      ? std::numeric_limits<std::int64_t>::max()
+                                      : nome.UltimaOrdem * 2 + (dicionario.Excluido ? 1 : 0);
+        if (peso > ultima) {
+            ultima = peso;
+            copias.Escolhido = static_cast<int>(copias.Dicionarios.size());
+        }
+        copias.Dicionarios.push_back(std::move(dicionario));
     }
     return copias;
 }
 
-void SessaoDic::RestauraCopia(const std::string& dicionario, const CopiaMostrada& copia)
+Comparacao SessaoDic::ComparaCopia(const std::string& dicionario, const CopiaMostrada& copia) const
+{
+    Comparacao comparacao;
+    const std::optional<ArquivoExistente> atual = LocalizaArqDicionarioSemCaixa(armazem_.Pasta, dicionario);
+    if (!atual) {
+        comparacao.Resumo = "O dicionário " + Cp1252ParaUtf8(dicionario) + " foi excluído; restaurar esta cópia o traz "
+                            "de volta com " + QuantasFeicoes(copia.Feicoes.size()) + ".";
+        return comparacao;
+    }
+    const LeituraAvulsa leitura = LeArquivoAvulso(atual->Caminho);
+    int incluidas = 0, excluidas = 0, alteradas = 0, movidas = 0;
+    using Tipo = DiferencaFeicao::Tipo;
+    for (const DiferencaFeicao& d : ComparaFeicoes(copia.Feicoes, leitura.Feicoes)) {
+        switch (d.Qual) {
+        case Tipo::Incluida:
+            ++incluidas;
+            comparacao.Linhas.push_back("Incluída depois: " + Linha(d.NoAtual));
+            break;
+        case Tipo::Excluida:
+            ++excluidas;
+            comparacao.Linhas.push_back("Excluída depois: " + Linha(d.NaCopia));
+            break;
+        case Tipo::Alterada:
+            ++alteradas;
+            comparacao.Linhas.push_back("Alterada: " + Cp1252ParaUtf8(d.NoAtual.Nome) + ", na cópia "
+                                        + TipoETempo(d.NaCopia) + ", agora " + TipoETempo(d.NoAtual));
+            break;
+        case Tipo::Movida:
+            ++movidas;
+            comparacao.Linhas.push_back("Mudou de lugar: " + Cp1252ParaUtf8(d.NoAtual.Nome) + ", "
+                                        + std::to_string(d.PosicaoCopia + 1) + "ª na cópia, agora "
+                                        + std::to_string(d.PosicaoAtual + 1) + "ª");
+            break;
+        }
+    }
+    std::vector<std::string> partes;
+    const auto conta = [&](int n, const char* um, const char* varios) {
+        if (n > 0)
+            partes.push_back(std::to_string(n) + " " + (n == 1 ? um : varios));
+    };
+    conta(incluidas, "incluída", "incluídas");
+    conta(excluidas, "excluída", "excluídas");
+    conta(alteradas, "alterada", "alteradas");
+    conta(movidas, "mudou de lugar", "mudaram de lugar");
+    if (partes.empty()) {
+        comparacao.Resumo = "O dicionário atual tem as mesmas feições desta cópia, na mesma ordem.";
+    } else {
+        comparacao.Resumo = "Do que esta cópia tem ao dicionário atual:";
+        for (std::size_t i = 0; i < partes.size(); ++i)
+            comparacao.Resumo += (i == 0 ? " " : i + 1 == partes.size() ? " e " : ", ") + partes[i];
+        comparacao.Resumo += ".";
+    }
+    if (!leitura.Problema.empty())
+        comparacao.Resumo += " (O dicionário atual não foi lido por inteiro: " + Cp1252ParaUtf8(leitura.Problema) + ".)";
+    return comparacao;
+}
+
+Desfecho SessaoDic::RestauraCopia(const std::string& dicionario, const CopiaMostrada& copia)
 {
     const Notifica notifica(*this);
-    const auto agora = std::chrono::system_clock::now();
-    kvr::RestauraCopia(armazem_.Pasta, dicionario, copia.Caminho, agora);
+    // A deleted dictionary comes back as a new one: Novo's limit and the catalogue's name width.
+    if (!LocalizaArqDicionarioSemCaixa(armazem_.Pasta, dicionario)) {
+        if (dicionario.size() > LarguraNomeDic)
+            return Informa("Este nome tem mais de 16 caracteres; um dicionário com ele não poderia ser aberto.");
+        if (SemLugarParaNovo(armazem_.Pasta))
+            return Informa("Já existem 31 dicionários cadastrados.");
+    }
+    const auto agora = kvr::Agora();
+    try {
+        kvr::RestauraCopia(armazem_.Pasta, dicionario, copia.Caminho, agora);
+    } catch (const ErroDestino& erro) {
+        if (erro.Qual() != ErroDestino::Limite)
+            throw;
+        return Informa("Já existem 31 dicionários cadastrados.");
+    }
     // The restored dictionary is the one shown, read from its file as it is now.
     RecarregaCatalogo(nomeCarregado_);
     const int entrada = EntradaDoNome(dicionario);
@@ -615,6 +761,20 @@ void SessaoDic::RestauraCopia(const std::string& dicionario, const CopiaMostrada
     situacao_ = "Dicionário " + Cp1252ParaUtf8(dicionario) + " restaurado da cópia de " + copia.Data + " "
                 + copia.Hora + " (" + hora + ")";
     mudou_ = true;
+    return {};
+}
+
+void SessaoDic::GuardaVersaoDoUsuario()
+{
+    if (!nomeCarregado_ || !armazem_.TabelaFeiCompleta)
+        return;
+    try {
+        if (const std::optional<std::filesystem::path> copia = GuardaConteudoAnterior(
+                armazem_.Pasta, *nomeCarregado_, TextoDaTabela(armazem_), MotivoCopia::OutroPrograma, kvr::Agora()))
+            PodaAnteriores(armazem_.Pasta, *nomeCarregado_, *copia);
+    } catch (const ErroStore&) {
+        // The change is refused all the same, and said so; this copy was a kindness on top.
+    }
 }
 
 void SessaoDic::MostraSituacao(const std::string& textoUtf8)

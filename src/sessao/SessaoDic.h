@@ -106,17 +106,32 @@ struct LinhaFeicao {
     }
 };
 
-// A kept copy of the loaded dictionary, as the copies dialog shows it.
+// A kept copy, as the copies dialog shows it.
 struct CopiaMostrada {
     std::filesystem::path Caminho;
-    std::string Data, Hora;          // when it was kept
-    std::vector<std::string> Linhas; // its features as the list shows them (Windows-1252)
-    std::string Problema;            // why it cannot be restored (UTF-8); empty when it can
+    std::string Data, Hora;            // when it was kept, as its name says
+    std::string Motivo;                // why it was kept (UTF-8): "substituído pelo Palm" ...
+    bool Recusada = false;             // what a download brought and could not be taken; no version
+    std::vector<RegistroFei> Feicoes;  // what it holds, as far as it reads
+    std::vector<std::string> Linhas;   // those features as the list shows them (Windows-1252)
+    std::string Problema;              // why it cannot be restored (UTF-8); empty when it can
+    std::string Leitura;               // its whole row for a screen reader (UTF-8)
+};
+// A name that has copies (or the dictionary shown, which may have none).
+struct DicionarioComCopias {
+    std::string Nome;                 // Windows-1252
+    bool Excluido = false;            // no file of that name in Dic: a restore brings it back
+    std::vector<CopiaMostrada> Lista; // newest first, in the order they were kept
 };
 struct Copias {
-    Desfecho Recusa;        // told instead of the dialog
-    std::string Dicionario; // whose copies (Windows-1252)
-    std::vector<CopiaMostrada> Lista; // newest first
+    Desfecho Recusa;                              // told instead of the dialog
+    std::vector<DicionarioComCopias> Dicionarios; // in name order
+    int Escolhido = -1; // shown first: the dictionary shown in the window, else the one kept last
+};
+// A copy against the dictionary's file as it is now (UTF-8): a summary, and one line per difference.
+struct Comparacao {
+    std::string Resumo;
+    std::vector<std::string> Linhas;
 };
 
 // The session is also what the handheld's link talks to: the folder, the dictionary an upload sends, and
@@ -170,11 +185,15 @@ public:
     // Deletes what was asked about. Nothing when it is gone and nothing else is shown; a new question
     // when it is gone and another dictionary is shown now.
     std::optional<PedidoDicionario> ExcluiDicionario(const AlvoDicionario& alvo);
-    // The copies kept of the loaded dictionary (Dic/anteriores).
+    // Every name with kept copies (Dic/anteriores), deleted ones too, and the dictionary shown.
     Copias CopiasGuardadas() const;
+    // What changed from copy `copia` of `dicionario` to its file now: added, removed, changed, moved.
+    Comparacao ComparaCopia(const std::string& dicionario, const CopiaMostrada& copia) const;
     // Puts a kept copy back as `dicionario`'s file, keeping the file there now as a copy first, and
-    // shows that dictionary. Store errors pass to the caller, and then the file is as it was.
-    void RestauraCopia(const std::string& dicionario, const CopiaMostrada& copia);
+    // shows that dictionary; a deleted one comes back as a new file, under Novo's limit of 31 and its
+    // rule for names (the refusal is returned). Store errors pass to the caller, and then the file is as
+    // it was.
+    Desfecho RestauraCopia(const std::string& dicionario, const CopiaMostrada& copia);
     // The first check of "Incluir" and of "Salvar no Palm": a loaded dictionary.
     Desfecho ExigeDicionario() const;
 
@@ -199,6 +218,8 @@ private:
     void AvisaIlegiveis();
     std::optional<Desfecho> RecusaIncompleta() const;
     void RelePosMudanca(); // the loaded table's file changed under it: read again
+    // Another program changed the loaded table's file: the table as the user had it is kept as a copy.
+    void GuardaVersaoDoUsuario();
     int LocalizaFeicao(const RegistroFei& feicao, int provavel) const;
     // The editor's feature, checked as Incluir and Alterar check it (`propria`: the record being
     // changed, whose own name is no repeat), or why not.

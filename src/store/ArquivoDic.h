@@ -33,6 +33,9 @@ bool ExisteArqDicionario(const std::filesystem::path& pasta, const std::string& 
 // it throws ErroES (code 80, "I/O error 80").
 void CriaArqDicionario(const std::filesystem::path& pasta, const std::string& nome);
 
+// BufferFei as its file holds it: one line per feature, CR LF after each.
+std::string TextoDaTabela(const ArmazemDic& armazem);
+
 // Writes BufferFei to the file of `nome` in one atomic replacement. Throws ErroTabelaIncompleta when
 // the table does not hold the whole file it came from.
 void GravaArqDicionario(ArmazemDic& armazem, const std::string& nome);

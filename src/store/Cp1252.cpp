@@ -1,6 +1,7 @@
 #include "store/Cp1252.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace kvr {
 
@@ -83,6 +84,41 @@ std::string Utf8ParaCp1252(std::string_view utf8)
         i += n;
     }
     return saida;
+}
+
+std::vector<char32_t> ForaDoCp1252(std::string_view utf8)
+{
+    std::vector<char32_t> fora;
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        const std::size_t n = DecodificaUtf8(utf8, i, c);
+        if (n == 0) { // a byte that is not UTF-8 is kept as it is: it has its form
+            ++i;
+            continue;
+        }
+        if (ByteCp1252(c) < 0)
+            fora.push_back(c);
+        i += n;
+    }
+    return fora;
+}
+
+std::optional<std::string> NomeCp1252(std::string_view utf8)
+{
+    if (!ForaDoCp1252(utf8).empty())
+        return std::nullopt;
+    return Utf8ParaCp1252(utf8);
+}
+
+std::string CodigosUnicode(const std::vector<char32_t>& caracteres)
+{
+    std::string texto;
+    for (const char32_t c : caracteres) {
+        char codigo[16];
+        std::snprintf(codigo, sizeof codigo, "U+%04X", static_cast<unsigned>(c));
+        texto += (texto.empty() ? "" : " ") + std::string(codigo);
+    }
+    return texto;
 }
 
 } // namespace kvr

@@ -2,8 +2,9 @@
 # The README's screenshots, taken in a real X server: the main window at scale factors 1 and 2, the main
 # window after the handheld simulator sent it a dictionary (the status bar shows the port and the
 # download; again with the mouse over a button), the port chooser over made-up ports (as Linux and as
-# Windows list them), the window enlarged on a long dictionary, and the kept copies of a dictionary.
-# Run by hand after changing any of them; the images go to <folder>.
+# Windows list them), the window enlarged on a long dictionary, the kept copies of a deleted dictionary
+# with why each was kept, and a copy compared with the dictionary now. Run by hand after changing any of
+# them; the images go to <folder>.
 # Usage: capturas_xvfb.sh <build folder> <folder>     e.g. tests/app/capturas_xvfb.sh build docs
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -95,19 +96,34 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   import -window "$janela" "$DESTINO/janela-aumentada.png"
   kill $desktop; wait $desktop 2>/dev/null
 
-  mkdir -p "$TRABALHO/copias/Dic/anteriores"
-  printf "PM,POSTE,90,\r\nLC,CERCA,0,\r\nAC,LAGO_AZUL,0,\r\nPM,PONTE,3723,\r\n" >"$TRABALHO/copias/Dic/AGUA.TXT"
-  printf "PM,POSTE,90,\r\nLC,CERCA,0,\r\nAC,LAGO_AZUL,0,\r\n" >"$TRABALHO/copias/Dic/anteriores/AGUA-20261213-170322.TXT"
-  printf "PM,POSTE,60,\r\nLC,CERCA,0,\r\n" >"$TRABALHO/copias/Dic/anteriores/AGUA-20261210-081500.TXT"
-  printf "PM,POSTE,60,\r\nLC,CER" >"$TRABALHO/copias/Dic/anteriores/AGUA-20261202-153045.TXT"
-  QT_QPA_PLATFORM=xcb "$BUILD/tests/app/mostra_copias_guardadas" "$TRABALHO/copias/Dic" >"$TRABALHO/copias.txt" 2>&1 &
-  copias=$!
-  janela=$(janela_de "Cópias guardadas de AGUA") || { cat "$TRABALHO/copias.txt" >&2; kill $copias; exit 1; }
-  sleep 0.5
-  import -window "$janela" "$DESTINO/copias-guardadas.png"
-  kill $copias; wait $copias 2>/dev/null
+  copias_de_agua() { # "Cópias guardadas" on AGUA, its screenshot in $1
+    QT_QPA_PLATFORM=xcb "$BUILD/tests/app/mostra_copias_guardadas" "$TRABALHO/copias/Dic" AGUA >"$TRABALHO/copias.txt" 2>&1 &
+    copias=$!
+    janela=$(janela_de "Cópias guardadas de AGUA") || { cat "$TRABALHO/copias.txt" >&2; kill $copias; exit 1; }
+    sleep 0.5
+    import -window "$janela" "$DESTINO/$1"
+    kill $copias; wait $copias 2>/dev/null
+  }
+  # The copies of a deleted dictionary, each with why it was kept (one kept by an older program, one
+  # refused download), beside another dictionary'"'"'s.
+  a="$TRABALHO/copias/Dic/anteriores"
+  mkdir -p "$a/recusados"
+  printf "LC,RIO,0,\r\nLC,CORREGO,0,\r\n" >"$TRABALHO/copias/Dic/RIOS.TXT"
+  printf "LC,RIO,0,\r\n" >"$a/RIOS-20261211-100000-1-outro_programa.TXT"
+  printf "PM,POSTE,60,\r\nLC,CERCA,0,\r\n" >"$a/AGUA-20261210-081500.TXT"
+  printf "PM,POSTE,90,\r\nLC,CERCA,0,\r\n" >"$a/AGUA-20261212-140510-2-restaurado.TXT"
+  printf "PM,POSTE,90,\r\nLC,CERCA,0,\r\nAC,LAGO_AZUL,0,\r\n" >"$a/AGUA-20261213-170322-3-palm.TXT"
+  printf "PM,POSTE,90,\r\nLC,CER" >"$a/recusados/AGUA-20261213-165901-4-recusado.TXT"
+  printf "PM,POSTE,90,\r\nLC,CERCA,0,\r\nAC,LAGO_AZUL,0,\r\nPM,PONTE,3723,\r\n" >"$a/AGUA-20261214-093000-5-excluido.TXT"
+  copias_de_agua copias-guardadas.png
+
+  # A copy against the dictionary as it is now.
+  printf "PM,POSTE,120,\r\nAC,LAGO_AZUL,0,\r\nLC,CERCA,0,\r\nPM,MURO,0,\r\n" >"$TRABALHO/copias/Dic/AGUA.TXT"
+  printf "LC,CERCA,0,\r\nPM,POSTE,90,\r\nAC,LAGO_AZUL,0,\r\nPM,PONTE,3723,\r\n" >"$a/AGUA-20261214-160000-6-palm.TXT"
+  copias_de_agua copias-comparacao.png
   exit 0
 '
 ls -l "$destino/janela-escala1.png" "$destino/janela-escala2.png" "$destino/barra-de-status.png" \
   "$destino/barra-de-status-mouse.png" \
-  "$destino/escolha-da-porta.png" "$destino/escolha-da-porta-windows.png" "$destino/janela-aumentada.png" "$destino/copias-guardadas.png"
+  "$destino/escolha-da-porta.png" "$destino/escolha-da-porta-windows.png" "$destino/janela-aumentada.png" \
+  "$destino/copias-guardadas.png" "$destino/copias-comparacao.png"

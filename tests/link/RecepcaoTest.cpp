@@ -241,9 +241,11 @@ TEST_F(Reception, ADownloadPastOneMebibyteStopsWithAMessageAndKeepsNothing)
     GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
     const std::string inteiro(link::TamanhoMaximoRecepcao, 'x');
     Chega(Q(Oferece) + Download("ABC", inteiro));
-    // 1 MiB itself arrives whole; being no dictionary, it is kept among the copies, not in ABC's place.
-    ASSERT_EQ(Anteriores(pasta, "ABC").size(), 1u);
-    EXPECT_TRUE(teste::LeArquivo(Anteriores(pasta, "ABC")[0]) == inteiro);
+    // 1 MiB itself arrives whole; being no dictionary, it is kept apart among the copies, not in ABC's place.
+    const std::vector<CopiaGuardada> recusadas = CopiasGuardadas(pasta, "ABC");
+    ASSERT_EQ(recusadas.size(), 1u);
+    EXPECT_TRUE(recusadas[0].Recusada);
+    EXPECT_TRUE(teste::LeArquivo(recusadas[0].Caminho) == inteiro);
     ASSERT_EQ(relatos.size(), 1u);
     EXPECT_NE(relatos[0].Texto.indexOf(QString::fromUtf8("não pode ser lido por inteiro")), -1);
     EXPECT_EQ(LeArquivo("ABC.TXT"), "LC,VELHA,0,\r\n");

@@ -561,6 +561,8 @@ private:
 
     void ConfereCopia(const std::string& arquivo, const std::string& bytes)
     {
+        if (bytes.empty()) // an empty file holds nothing to lose, and is never kept
+            return;
         const std::vector<fs::path> copias = Anteriores(Pasta(), arquivo.substr(0, arquivo.size() - 4));
         if (copias.empty() || LeArquivo(copias.back()) != bytes)
             Falha("no whole copy of " + arquivo + " was kept");

@@ -4,11 +4,16 @@
 // - the drop-down lists the folder's dictionaries and stands on the one the model says is loaded; the
 //   list shows that dictionary as it was read; the row marked selected is the one the user chose;
 // - a command refused leaves the files as they were; a damaged or cut transfer stores nothing;
-// - no temporary file outlives its communication, and "recebido" is said only of a stored dictionary.
+// - no temporary file outlives its communication, and "recebido" is said only of a stored dictionary;
+// - no version the user had is lost while fewer than 20 newer versions of that name exist: the copies
+//   in Dic/anteriores are the last 20 versions each replace, delete or restore took away, in the order
+//   they were kept whatever the wall clock said (it jumps about, to 2000 and back), nothing of an empty
+//   file nor the newest version again, refused downloads apart (the last 10), older programs' copies first.
 // Its steps: add, click, type, delete a feature (answering Yes, sometimes after a download arrived
 // while the question was open), choose, create and delete dictionaries, uploads, downloads whole, cut
 // or with a damaged frame, time-outs, Cancelar, another program rewriting or deleting a dictionary or
-// putting a FIFO or a file far too large in its place, and a hidden "*" file beside them.
+// putting a FIFO or a file far too large in its place, a hidden "*" file beside them, and restoring
+// kept copies (of deleted dictionaries too) from what the copies dialog lists.
 //
 // KVR_MODELO_SEMENTE replays one seed; KVR_MODELO_PASSOS and KVR_MODELO_SEMENTES size the walk
 // (scripts/modelo-longo.sh runs long walks).
@@ -34,6 +39,7 @@
 #include "support/Arquivos.h"
 #include "support/Falsos.h"
 #include "support/Progresso.h"
+#include "support/RelogioCivil.h"
 
 namespace kvr::teste {
 namespace {
@@ -60,6 +66,19 @@ public:
         if (Moeda(50))
             Grava("*OCULTO.TXT", Serializa(Feicoes(2))); // listed in the catalogue, never in the drop-down
 #endif
+        // Copies an older program kept, named by their time only.
+        for (int i = Sorteia(3); i > 0; --i) {
+            const std::string nome = NomeDicionario();
+            fs::create_directories(pasta_ / "anteriores");
+            for (int k = 1 + Sorteia(3), dia = 1; k > 0; --k, ++dia) {
+                const std::string conteudo = Serializa(Feicoes(3));
+                const fs::path arquivo = pasta_ / "anteriores" / (nome + "-202501" + (dia < 10 ? "0" : "") + std::to_string(dia) + "-120000.TXT");
+                if (fs::exists(arquivo))
+                    continue;
+                EscreveArquivo(arquivo, conteudo);
+                copias_.Antiga(nome, conteudo);
+            }
+        }
         sessao_ = std::make_unique<sessao::SessaoDic>(pasta_);
         ligacao_ = std::make_unique<link::LigacaoPalm>(porta_, relogio_, *sessao_);
         // One message at most per communication (with the pause after it, where its stragglers arrive).
@@ -90,6 +109,9 @@ public:
     bool Passo(int numero)
     {
         passo_ = numero;
+        // The wall clock a copy is dated by jumps now and then, back as far as 2000.
+        if (Moeda(10))
+            relogioCivil_.Define(Instante(2000 + Sorteia(31), 1 + Sorteia(12), 1 + Sorteia(28), Sorteia(24), Sorteia(60), 0));
         const int escolha = Sorteia(100);
         try {
             if (escolha < 16)
@@ -116,8 +138,10 @@ public:
                 PassaTempo();
             else if (escolha < 88)
                 Cancela();
-            else
+            else if (escolha < 94)
                 OutroPrograma();
+            else
+                Restaura();
         } catch (const std::exception& erro) {
             Falha(std::string("unexpected error: ") + erro.what());
         }
@@ -231,6 +255,8 @@ private:
         if (desatualizado) {
             if (!erro)
                 Falha(qual + " wrote over another program's change");
+            // The table as the user had it is kept, so another program's change loses no version.
+            copias_.Versao(*m_.carregado, Serializa(m_.tabela.feicoes));
             m_.RelePosMudanca();
             return false;
         }
@@ -389,6 +415,7 @@ private:
         if (perguntado && !m_.LeituraFalha(*perguntado)) {
             if (denovo)
                 Falha("asked again although the dictionary asked about is still there");
+            copias_.Versao(*perguntado, m_.arquivos.at(*m_.ArquivoExato(*perguntado)).bytes);
             m_.arquivos.erase(*m_.ArquivoExato(*perguntado));
         } else if (perguntado) {
             // Gone meanwhile: asked again about the one shown now, if one is (answered No here).
@@ -472,6 +499,11 @@ private:
         const std::string recebido = alvo.substr(0, alvo.size() - 4);
 
         Entrega(bytes);
+        // What it replaced is kept; what could not be taken is kept apart, under the name it came with.
+        if (guarda && existente && m_.arquivos.at(*existente).bytes != conteudo)
+            copias_.Versao(recebido, m_.arquivos.at(*existente).bytes);
+        if (quadrosInteiros && utilizavel && lugar && !Le(conteudo).inteira)
+            copias_.Recusada(recebido, conteudo);
         if (guarda) {
             m_.arquivos[alvo] = {Arquivo::Tipo::Comum, conteudo};
             // The window hears of the file at its close: a loaded table of that file is read again.
@@ -595,9 +627,156 @@ private:
         }
     }
 
+    // "Cópias guardadas", Restaurar: a copy the dialog lists, of any name, a deleted one too.
+    void Restaura()
+    {
+        const sessao::Copias copias = sessao_->CopiasGuardadas();
+        // The dialog lists every name with copies, and the dictionary shown.
+        std::vector<std::string> nomes = copias_.Nomes(), listados;
+        if (m_.carregado && std::find(nomes.begin(), nomes.end(), *m_.carregado) == nomes.end())
+            nomes.push_back(*m_.carregado);
+        std::sort(nomes.begin(), nomes.end());
+        for (const sessao::DicionarioComCopias& d : copias.Dicionarios)
+            listados.push_back(d.Nome);
+        if (listados != nomes) {
+            Falha("the copies dialog lists " + Junta(listados) + ", not " + Junta(nomes));
+            return;
+        }
+        std::vector<const sessao::DicionarioComCopias*> comCopias;
+        for (const sessao::DicionarioComCopias& d : copias.Dicionarios)
+            if (!d.Lista.empty())
+                comCopias.push_back(&d);
+        if (comCopias.empty())
+            return;
+        const sessao::DicionarioComCopias& dicionario = *comCopias[static_cast<std::size_t>(Sorteia(static_cast<int>(comCopias.size())))];
+        const std::string& nome = dicionario.Nome;
+        // Newest first, in the order they were kept.
+        const std::vector<ModeloCopias::Copia> esperadas = copias_.Listadas(nome);
+        std::vector<std::string> vistas, previstas;
+        for (const sessao::CopiaMostrada& c : dicionario.Lista)
+            vistas.push_back(Visivel(LeArquivo(c.Caminho)) + (c.Recusada ? "(recusada)" : ""));
+        for (const ModeloCopias::Copia& c : esperadas)
+            previstas.push_back(Visivel(c.conteudo) + (c.recusada ? "(recusada)" : ""));
+        if (vistas != previstas) {
+            Falha("the copies of " + nome + " are listed " + Junta(vistas) + ", not " + Junta(previstas));
+            return;
+        }
+        const std::optional<std::string> atual = m_.ArquivoComum(nome);
+        if (dicionario.Excluido != !atual)
+            Falha(nome + (atual ? " is marked deleted" : " is not marked deleted"));
+        const std::size_t qual = static_cast<std::size_t>(Sorteia(static_cast<int>(esperadas.size())));
+        const ModeloCopias::Copia& copia = esperadas[qual];
+        Anota("restore copy " + std::to_string(qual) + " of " + nome + (atual ? "" : " (deleted)"));
+
+        // What must come of it: only a whole dictionary goes back; a deleted one under Novo's limit of 31;
+        // nothing over a file far too large; the file it replaces (unless it holds those very bytes) kept.
+        const bool inteira = Le(copia.conteudo).inteira;
+        const bool grande = atual && m_.arquivos.at(*atual).tipo == Arquivo::Tipo::Grande;
+        const bool especial = !atual && m_.Existe(nome);
+        const bool limite = !atual && m_.DicionariosNaPasta() >= 31;
+        const bool restaura = inteira && !grande && !especial && !limite;
+        bool erro = false;
+        sessao::Desfecho desfecho;
+        try {
+            desfecho = sessao_->RestauraCopia(nome, dicionario.Lista[qual]);
+        } catch (const ErroStore&) {
+            erro = true;
+        }
+        if (restaura == (erro || desfecho.Recusa.has_value())) {
+            Falha(restaura ? "a whole copy was not restored" : "a copy that could not be restored was");
+            return;
+        }
+        if (limite && !desfecho.Recusa)
+            Falha("a deleted dictionary came back as a 32nd");
+        if (!restaura)
+            return;
+        const std::string arquivo = atual ? *atual : nome + ".TXT";
+        if (atual && m_.arquivos.at(*atual).bytes != copia.conteudo)
+            copias_.Versao(arquivo.substr(0, arquivo.size() - 4), m_.arquivos.at(*atual).bytes);
+        m_.arquivos[arquivo] = {Arquivo::Tipo::Comum, copia.conteudo};
+        // The restored dictionary is shown, read from its file.
+        m_.Recarrega(true);
+        std::optional<std::string> item;
+        for (const Pasta::Entrada& e : m_.Itens())
+            if (e.nome == nome || (!item && Maiusculas(e.nome) == Maiusculas(nome)))
+                item = e.nome;
+        if (item)
+            m_.Carrega(*item);
+    }
+
+    static std::string Visivel(const std::string& bytes)
+    {
+        std::string texto;
+        for (const char c : bytes)
+            texto += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+        return texto;
+    }
+
+    // The copies on disk are what the model kept, no more, no less, in the order they were kept.
+    void ConfereCopias()
+    {
+        struct NoDisco {
+            std::vector<std::pair<std::tuple<long, std::string, long>, std::string>> versoes, recusadas;
+        };
+        std::map<std::string, NoDisco> disco;
+        for (const bool recusadas : {false, true}) {
+            const fs::path pasta = recusadas ? pasta_ / "anteriores" / "recusados" : pasta_ / "anteriores";
+            std::error_code ec;
+            for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+                const std::string arquivo = it->path().filename().u8string();
+                if (it->is_directory() || arquivo.rfind(std::string(PrefixoTemporario), 0) == 0)
+                    continue;
+                const std::optional<NomeDeCopia> copia = LeNomeDeCopia(arquivo);
+                if (!copia) {
+                    Falha("a file that is no copy in the folder of copies: " + arquivo);
+                    continue;
+                }
+                // A copy is never rewritten under its name: each is read once.
+                auto lida = copiasLidas_.find(it->path().u8string());
+                if (lida == copiasLidas_.end())
+                    lida = copiasLidas_.emplace(it->path().u8string(), LeArquivo(it->path())).first;
+                auto& lista = recusadas ? disco[copia->nome].recusadas : disco[copia->nome].versoes;
+                lista.push_back({{copia->ordem, copia->carimbo, copia->sufixo}, lida->second});
+            }
+        }
+        std::vector<std::string> nomes = copias_.Nomes();
+        for (const auto& [nome, copias] : disco)
+            nomes.push_back(nome);
+        std::sort(nomes.begin(), nomes.end());
+        nomes.erase(std::unique(nomes.begin(), nomes.end()), nomes.end());
+        for (const std::string& nome : nomes) {
+            for (const bool recusadas : {false, true}) {
+                auto lista = recusadas ? disco[nome].recusadas : disco[nome].versoes;
+                std::sort(lista.begin(), lista.end());
+                std::vector<std::string> vistas, previstas;
+                for (const auto& copia : lista)
+                    vistas.push_back(copia.second);
+                for (const ModeloCopias::Copia& c :
+                     copias_.DoTipo(nome, recusadas, recusadas ? ModeloCopias::Recusadas : ModeloCopias::Versoes))
+                    previstas.push_back(c.conteudo);
+                if (vistas == previstas)
+                    continue;
+                // Named as the invariant it breaks, when it does.
+                for (std::size_t i = 0; i < previstas.size(); ++i)
+                    if (std::find(vistas.begin(), vistas.end(), previstas[i]) == vistas.end())
+                        Falha(std::string(recusadas ? "refused download" : "version") + " \"" + Visivel(previstas[i])
+                              + "\" of " + nome + " lost with only " + std::to_string(previstas.size() - 1 - i)
+                              + " newer");
+                std::vector<std::string> a, b;
+                for (const std::string& v : vistas)
+                    a.push_back(Visivel(v));
+                for (const std::string& v : previstas)
+                    b.push_back(Visivel(v));
+                Falha(std::string(recusadas ? "refused copies" : "versions") + " of " + nome + " on disk " + Junta(a)
+                      + ", expected " + Junta(b));
+            }
+        }
+    }
+
     // ----------------------------------------------------------------- the invariants
     void Confere(const std::string& depoisDe)
     {
+        ConfereCopias();
         int temporarios = 0;
         std::map<std::string, std::string> esperado;
         for (const auto& [nome, arquivo] : m_.arquivos)
@@ -678,6 +857,9 @@ private:
     fs::path pasta_;
     Pasta m_;
     RelogioFalso relogio_;
+    ModeloCopias copias_;
+    RelogioCivil relogioCivil_{Instante(2026, 12, 14)};
+    std::map<std::string, std::string> copiasLidas_; // each copy's content, by path
     PortaFalsa porta_{relogio_};
     std::unique_ptr<sessao::SessaoDic> sessao_;
     std::unique_ptr<link::LigacaoPalm> ligacao_;
