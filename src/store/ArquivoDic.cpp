@@ -127,21 +127,8 @@ std::string Linha(int numero)
 }
 } // namespace
 
-void GravaArqDicionario(ArmazemDic& armazem, const std::string& nome)
+std::string ConteudoArqDicionario(const ArmazemDic& armazem)
 {
-    if (!armazem.TabelaFeiCompleta)
-        throw ErroTabelaIncompleta(armazem.MotivoIncompleta);
-    GarantePasta(armazem.Pasta);
-    const fs::path destino = CaminhoArqDicionario(armazem.Pasta, nome);
-    // Only over the file the table came from, and only while that file is as it was read.
-    if (armazem.OrigemFei) {
-        const std::optional<OrigemTabela> atual = OrigemAtual(destino);
-        if (!atual)
-            throw ErroTabelaDesatualizada(nome, ErroTabelaDesatualizada::Removido);
-        if (!(*atual == *armazem.OrigemFei))
-            throw ErroTabelaDesatualizada(nome);
-    }
-
     std::string conteudo;
     for (const RegistroFei& registro : armazem.BufferFei) {
         if (registro.Tipo == TipoNenhum)
@@ -155,6 +142,28 @@ void GravaArqDicionario(ArmazemDic& armazem, const std::string& nome)
         conteudo += ',';
         conteudo += std::to_string(registro.Tempo);
         conteudo += ",\r\n";
+    }
+    return conteudo;
+}
+
+void GravaArqDicionario(ArmazemDic& armazem, const std::string& nome)
+{
+    if (!armazem.TabelaFeiCompleta)
+        throw ErroTabelaIncompleta(armazem.MotivoIncompleta);
+    GravaConteudoArqDicionario(armazem, nome, ConteudoArqDicionario(armazem));
+}
+
+void GravaConteudoArqDicionario(ArmazemDic& armazem, const std::string& nome, std::string_view conteudo)
+{
+    GarantePasta(armazem.Pasta);
+    const fs::path destino = CaminhoArqDicionario(armazem.Pasta, nome);
+    // Only over the file the table came from, and only while that file is as it was read.
+    if (armazem.OrigemFei) {
+        const std::optional<OrigemTabela> atual = OrigemAtual(destino);
+        if (!atual)
+            throw ErroTabelaDesatualizada(nome, ErroTabelaDesatualizada::Removido);
+        if (!(*atual == *armazem.OrigemFei))
+            throw ErroTabelaDesatualizada(nome);
     }
     GravacaoAtomica gravacao(destino);
     gravacao.Grava(conteudo);
