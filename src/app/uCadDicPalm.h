@@ -21,6 +21,7 @@
 
 class QAction;
 class QComboBox;
+class QMenu;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -99,6 +100,18 @@ public:
     // The selected dictionary's copies, to look at or restore one; refused while a communication runs.
     void MostraCopias();
 
+    // --- the Editar menu, the list's context menu, rows dragged, files dropped (uCadDicPalmEditar.cpp) ---
+    void Desfazer1Click();
+    void Refazer1Click();
+    void MoverAcima1Click();
+    void MoverAbaixo1Click();
+    void Duplicar1Click();
+    void Importar1Click();
+    void Exportar1Click();
+    // Reads `arquivo` and shows what importing it would do; writes only on the user's Importar.
+    void ImportaArquivo(const QString& arquivo);
+    QMenu* MenuDaLista() const { return MenuLista_; }
+
     // --- what the window shows, for start-up reports and tests (UTF-8 as on screen) ---
     QStringList TextosDicionarios() const; // ComboBox2's items
     QString DicionarioMostrado() const;    // ComboBox2's current item, or empty
@@ -136,6 +149,16 @@ private:
     QAction* Alterar1 = nullptr;
     QAction* Sair1 = nullptr;
     BarraSituacao* StatusBar1 = nullptr;
+    QMenu* Editar1 = nullptr;
+    QAction* Desfazer1 = nullptr;
+    QAction* Refazer1 = nullptr;
+    QAction* MoverAcima1 = nullptr;
+    QAction* MoverAbaixo1 = nullptr;
+    QAction* Duplicar1 = nullptr;
+    QAction* Importar1 = nullptr;
+    QAction* Exportar1 = nullptr;
+    QMenu* MenuLista_ = nullptr;
+    TfCadastraDicionario* fDuplicaDicionario_ = nullptr;
 
 
     void CriaControles();
@@ -144,6 +167,8 @@ private:
     void CriaMenu();
     void CriaBarraSituacao();
     void LigaCopias();
+    void CriaMenuEditar();
+    void MostraEditar(); // which commands apply now, and what Desfazer and Refazer would do
     void DefineOrdemTab();
     void LigaEventos();
     void LigaLink();
