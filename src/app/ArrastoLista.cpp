@@ -50,19 +50,24 @@ bool ArrastoLista::eventFilter(QObject* objeto, QEvent* evento)
     case QEvent::MouseButtonRelease: {
         if (origem_ < 0 || static_cast<QMouseEvent*>(evento)->button() != Qt::LeftButton)
             break;
+        const auto* solta = static_cast<QMouseEvent*>(evento);
         const int de = origem_;
         const bool arrastou = arrastando_;
+        const QPoint inicio = inicio_;
         Termina();
-        // The list ends its own press first (the release is over another row: no click); then the move.
-        QCoreApplication::sendEvent(objeto, evento);
-        if (arrastou) {
-            const QPoint ponto = static_cast<QMouseEvent*>(evento)->position().toPoint();
-            const QListWidgetItem* sobre = lista_->itemAt(ponto);
-            // Past the rows: above the first goes first, below the last goes last.
-            const int para = sobre ? lista_->row(sobre) : ponto.y() < 0 ? 0 : lista_->count() - 1;
-            if (para != de && de < lista_->count())
-                emit Move(lista_->item(de)->data(Qt::UserRole).toInt(), para);
-        }
+        if (!arrastou)
+            break;
+        // The list ends its press on the row pressed, as a click there (a release elsewhere would
+        // select the row under it); then the move.
+        QMouseEvent fim(QEvent::MouseButtonRelease, QPointF(inicio), lista_->viewport()->mapToGlobal(QPointF(inicio)),
+                        Qt::LeftButton, solta->buttons(), solta->modifiers());
+        QCoreApplication::sendEvent(objeto, &fim);
+        const QPoint ponto = solta->position().toPoint();
+        const QListWidgetItem* sobre = lista_->itemAt(ponto);
+        // Past the rows: above the first goes first, below the last goes last.
+        const int para = sobre ? lista_->row(sobre) : ponto.y() < 0 ? 0 : lista_->count() - 1;
+        if (para != de && de < lista_->count())
+            emit Move(lista_->item(de)->data(Qt::UserRole).toInt(), para);
         return true;
     }
     default:
