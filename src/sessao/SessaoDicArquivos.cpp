@@ -97,6 +97,10 @@ Desfecho SessaoDic::Exporta(const fs::path& destino, FormatoExportacao formato)
     try {
         arquivo = LeInteiro(armazem_.OrigemFei->Caminho, MaiorArquivoDic);
     } catch (const ErroES& erro) {
+        if (erro.codigo() == ErroES::CodigoGrandeDemais) {
+            RelePosMudanca();
+            throw ErroTabelaDesatualizada(nome);
+        }
         if (erro.codigo() != 2 && erro.codigo() != ErroES::CodigoNaoComum)
             throw;
         RelePosMudanca();

@@ -33,7 +33,8 @@ void SessaoDic::GravaTabela(const std::string& nomeDic, const std::string& mudan
                 && AcumulaResumo(ResumoInicial, antes) == armazem_.OrigemFei->Resumo)
                 historico_.Inicia(nomeDic, std::move(antes));
         } catch (const ErroES& erro) {
-            if (erro.codigo() != 2 && erro.codigo() != ErroES::CodigoNaoComum)
+            // Gone, or no longer a dictionary's file: not what the table came from either.
+            if (erro.codigo() != 2 && erro.codigo() != ErroES::CodigoNaoComum && erro.codigo() != ErroES::CodigoGrandeDemais)
                 throw; // no change that could not be undone
         }
     }
