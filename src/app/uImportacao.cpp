@@ -94,11 +94,11 @@ TfImportacao::TfImportacao(const sessao::PedidoImportacao& pedido, Previsao prev
     layout->addWidget(LbArquivo);
     layout->addWidget(destino);
     layout->addWidget(LbIncluidas);
-    layout->addWidget(ListaIncluidas, 2);
+    layout->addWidget(ListaIncluidas, 1);
     layout->addWidget(LbRecusadas);
     layout->addWidget(ListaRecusadas, 1);
     layout->addWidget(botoes);
-    resize(560, 480);
+    resize(600, 540);
 
     connect(RbCarregado, &QRadioButton::toggled, this, [this] { Mostra(); });
     connect(EdNome, &QLineEdit::textEdited, this, [this] { RbNovo->setChecked(true); });
