@@ -327,14 +327,24 @@ private:
         default: nome = NomeDicionario(); break;
         }
         Anota("Novo " + nome);
-        const bool existe = std::any_of(modelo_.begin(), modelo_.end(), [&](const auto& par) {
-            return Maiusculas(par.first) == nome + ".TXT";
-        });
-        if (nome != "!!!" && nome != "   " && !existe && modelo_.size() < MaxDic) {
+        if (nome != "!!!" && nome != "   " && NomeLivre(nome)) {
             Pretende(nome + ".TXT", "", std::vector<Feicao>{});
             comandoCria_ = true;
         }
-        ComDialogo([&] { QTest::keyClick(Lista(), Qt::Key_N, Qt::ControlModifier); },
+        NoDialogoDoNome(Qt::Key_N, nome);
+    }
+
+    // A new dictionary may take this name: no file has it in any letter case, and there are fewer than 31.
+    bool NomeLivre(const std::string& nome) const
+    {
+        return modelo_.size() < MaxDic && std::none_of(modelo_.begin(), modelo_.end(), [&](const auto& par) {
+                   return Maiusculas(par.first) == nome + ".TXT";
+               });
+    }
+    // Ctrl+`tecla` opens the name dialog; `nome` is typed and Salvar pressed.
+    void NoDialogoDoNome(Qt::Key tecla, const std::string& nome)
+    {
+        ComDialogo([&] { QTest::keyClick(Lista(), tecla, Qt::ControlModifier); },
                    [&](QWidget* dialogo) {
                        QTest::keyClicks(dialogo->findChild<QLineEdit*>("Edit1"), QString::fromStdString(nome));
                        QTest::mouseClick(dialogo->findChild<QPushButton*>("Button1"), Qt::LeftButton);
@@ -436,18 +446,11 @@ private:
         Anota("Duplicar as " + nome);
         contador_ = &Duplicados;
         const std::optional<std::vector<Feicao>> feicoes = FeicoesMostradas();
-        const bool existe = std::any_of(modelo_.begin(), modelo_.end(), [&](const auto& par) {
-            return Maiusculas(par.first) == nome + ".TXT";
-        });
-        if (nome != "!!!" && !existe && modelo_.size() < MaxDic && feicoes) {
+        if (nome != "!!!" && NomeLivre(nome) && feicoes) {
             Pretende(nome + ".TXT", Serializa(*feicoes), *feicoes);
             comandoCria_ = true;
         }
-        ComDialogo([&] { QTest::keyClick(Lista(), Qt::Key_D, Qt::ControlModifier); },
-                   [&](QWidget* dialogo) {
-                       QTest::keyClicks(dialogo->findChild<QLineEdit*>("Edit1"), QString::fromStdString(nome));
-                       QTest::mouseClick(dialogo->findChild<QPushButton*>("Button1"), Qt::LeftButton);
-                   });
+        NoDialogoDoNome(Qt::Key_D, nome);
     }
 
     // Importar: a CSV from outside Dic, chosen in the file chooser, into the dictionary shown or a new one.
@@ -477,10 +480,7 @@ private:
             if (novas && depois.size() <= MaxFei)
                 PretendeMudanca(depois);
         } else {
-            const bool existe = std::any_of(modelo_.begin(), modelo_.end(), [&](const auto& par) {
-                return Maiusculas(par.first) == nome + ".TXT";
-            });
-            if (!feicoes.empty() && !existe && modelo_.size() < MaxDic) {
+            if (!feicoes.empty() && NomeLivre(nome)) {
                 Pretende(nome + ".TXT", Serializa(feicoes), feicoes);
                 comandoCria_ = true;
             }
