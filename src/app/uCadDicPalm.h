@@ -21,10 +21,10 @@
 
 class QAction;
 class QComboBox;
-class QMenu;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 namespace kvr {

@@ -260,15 +260,15 @@ private:
     void GravaRegistro(int indice, const RegistroFei& novo, const std::string& mudanca);
     void LimpaEditor();
     int QuantidadeFeicoes() const { return static_cast<int>(feicoes_.size()); }
-    // --- the history (SessaoDicEdicao.cpp) ---
-    // Writes the table as the loaded dictionary's file, the history keeping the state before and after.
-    void GravaTabela(const std::string& nomeDic, const std::string& mudanca);
-    void ConfereHistorico(); // after a read: the history lasts only while the file is its state
-    Desfecho VaiAoEstado(bool desfaz);
     // A new dictionary's name under the name dialog's rules, or the refusal (in `criacao`).
     std::optional<std::string> NomeParaNovo(const std::string& digitado, Criacao& criacao);
     // The catalogue refilled and the new dictionary `nome` shown; a failure goes into `resultado`.
     void MostraCriado(const std::string& nome, Desfecho& resultado);
+    // --- the history and the order (SessaoDicEdicao.cpp) ---
+    // Writes the table as the loaded dictionary's file, the history keeping the state before and after.
+    void GravaTabela(const std::string& nomeDic, const std::string& mudanca);
+    void ConfereHistorico(); // after a read: the history lasts only while the file is its state
+    Desfecho VaiAoEstado(bool desfaz);
     std::vector<RegistroFei> FeicoesCarregadas() const;
     void TomaSituacao(const std::string& textoUtf8); // the status line, with the time
 
