@@ -2,8 +2,8 @@
 # Builds KVR Desktop for 64-bit Windows (scripts/build-windows.sh: mingw-w64 and a static Qt built once
 # from Debian's source) and tests it under wine, in a private Xvfb (the test programs offscreen). Each step ends with its
 # count line; the last line is "windows: N passed, M failed".
-#   store      test_store.exe with the Western ANSI code page (1252) and the Japanese one (932), where a
-#              file name that goes through a narrow call loses its accents
+#   store      test_store.exe and test_sessao.exe with the Western ANSI code page (1252) and the Japanese
+#              one (932), where a file name that goes through a narrow call loses its accents
 #   link       test_link.exe: the link on fakes, the setting in the registry, and the Win32 port on COM1,
 #              which wine maps to a pseudo-terminal held by the Linux kvr-parceiro-pty (tests/wine)
 #   window     test_app.exe and test_idioma.exe (Sim/Não from the built-in translation), offscreen, the
@@ -33,7 +33,7 @@ if [ "${KVR_WINE_DEV_PROPRIO:-}" != 1 ]; then
     x11-utils xdotool imagemagick nsis zip unzip librsvg2-bin icoutils qt6-translations-l10n
 
   t0=$SECONDS
-  "$root/scripts/build-windows.sh" test_store test_link test_app test_idioma test_passeio test_modelo bench_envio kvr-desktop
+  "$root/scripts/build-windows.sh" test_store test_sessao test_link test_app test_idioma test_passeio test_modelo bench_envio kvr-desktop
   echo "build for Windows: $((SECONDS - t0)) s"
   # The Linux side: the handheld simulator and the pseudo-terminal peer of the port's tests.
   KVR_BUILD_DIR="$linux" KVR_TARGETS="kvr-handheld-sim kvr-parceiro-pty" "$root/scripts/build.sh" >/dev/null
@@ -166,6 +166,8 @@ if quer store; then
   echo "== store"
   roda test_store-cp1252 C.UTF-8 "$build/tests/store/test_store.exe"
   roda test_store-cp932 ja_JP.UTF-8 "$build/tests/store/test_store.exe"
+  roda test_sessao-cp1252 C.UTF-8 "$build/tests/sessao/test_sessao.exe"
+  roda test_sessao-cp932 ja_JP.UTF-8 "$build/tests/sessao/test_sessao.exe"
 fi
 
 inicia_parceiro

@@ -113,6 +113,7 @@ TfCadDicPalm::TfCadDicPalm(std::filesystem::path pastaDic, DependenciasJanela de
     LigaEventos();
     CriaBarraSituacao();
     LigaCopias();
+    CriaMenuEditar();
     // The status bar adds its height; the panels keep their places.
     resize(Panel1->width() + 8, menuBar()->sizeHint().height() + 309 + statusBar()->sizeHint().height());
     // The form's place, unless part of the window would then be off the available screen (a small
@@ -301,12 +302,12 @@ bool TfCadDicPalm::eventFilter(QObject* objeto, QEvent* evento)
         }
         return QMainWindow::eventFilter(objeto, evento);
     }
-    // Under some desktops' key schemes a line editor keeps Ctrl+E (end of line) for itself; the
-    // menu's shortcuts must work from anywhere in the window.
+    // Under some desktops' key schemes a line editor keeps Ctrl+E (end of line) for itself, and every
+    // line editor Ctrl+Z; the menus' shortcuts must work from anywhere in the window.
     if (evento->type() == QEvent::ShortcutOverride) {
         const QKeySequence tecla(static_cast<QKeyEvent*>(evento)->keyCombination());
-        for (const QAction* acao : {Novo1, Excluir1, Alterar1}) {
-            if (acao->shortcut() == tecla) {
+        for (const QAction* acao : findChildren<QAction*>()) {
+            if (acao->shortcuts().contains(tecla)) {
                 evento->ignore();
                 return true;
             }
@@ -362,6 +363,7 @@ void TfCadDicPalm::MostraSessao()
     MostraEditor();
     StatusBar1->MostraTransferencia(QString::fromStdString(sessao_.Situacao()));
     DisponibilizaComandos(!sessao_.EnvioEmCurso());
+    MostraEditar();
 }
 
 void TfCadDicPalm::MostraDicionarios()

@@ -24,6 +24,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 namespace kvr {
@@ -102,6 +103,18 @@ public:
     // dictionary too); refused while a communication runs.
     void MostraCopias();
 
+    // --- the Editar menu, the list's context menu, rows dragged, files dropped (uCadDicPalmEditar.cpp) ---
+    void Desfazer1Click();
+    void Refazer1Click();
+    void MoverAcima1Click();
+    void MoverAbaixo1Click();
+    void Duplicar1Click();
+    void Importar1Click();
+    void Exportar1Click();
+    // Reads `arquivo` and shows what importing it would do; writes only on the user's Importar.
+    void ImportaArquivo(const QString& arquivo);
+    QMenu* MenuDaLista() const { return MenuLista_; }
+
     // --- what the window shows, for start-up reports and tests (UTF-8 as on screen) ---
     QStringList TextosDicionarios() const; // ComboBox2's items
     QString DicionarioMostrado() const;    // ComboBox2's current item, or empty
@@ -139,6 +152,16 @@ private:
     QAction* Alterar1 = nullptr;
     QAction* Sair1 = nullptr;
     BarraSituacao* StatusBar1 = nullptr;
+    QMenu* Editar1 = nullptr;
+    QAction* Desfazer1 = nullptr;
+    QAction* Refazer1 = nullptr;
+    QAction* MoverAcima1 = nullptr;
+    QAction* MoverAbaixo1 = nullptr;
+    QAction* Duplicar1 = nullptr;
+    QAction* Importar1 = nullptr;
+    QAction* Exportar1 = nullptr;
+    QMenu* MenuLista_ = nullptr;
+    TfCadastraDicionario* fDuplicaDicionario_ = nullptr;
 
 
     void CriaControles();
@@ -148,6 +171,8 @@ private:
     void CriaBarraSituacao();
     void LigaCopias();
     void AtualizaCopias(); // the copies dialog, when open, shows the copies as they are now
+    void CriaMenuEditar();
+    void MostraEditar(); // which commands apply now, and what Desfazer and Refazer would do
     void DefineOrdemTab();
     void LigaEventos();
     void LigaLink();

@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "sessao/SessaoInterna.h"
 #include "store/Agora.h"
 #include "store/Anteriores.h"
 #include "store/ArquivoDic.h"
@@ -49,36 +50,7 @@ Desfecho Informa(const char* textoUtf8, Campo foco = Campo::Nenhum)
 {
     return {Aviso{Aviso::Tipo::Informacao, textoUtf8}, foco};
 }
-
-// The general error report's text: the error's, ended by a full stop.
-std::string TextoDoErro(const ErroStore& erro)
-{
-    std::string texto = Cp1252ParaUtf8(erro.what());
-    if (!texto.empty() && static_cast<unsigned char>(texto.back()) > '.')
-        texto += '.';
-    return texto;
-}
 } // namespace
-
-// Batches the change notices of one act: the views are refreshed once, when its outermost call ends,
-// whether it ends normally or by an error.
-class SessaoDic::Notifica {
-public:
-    explicit Notifica(SessaoDic& sessao) : sessao_(sessao) { ++sessao_.notificacoesAdiadas_; }
-    ~Notifica()
-    {
-        if (--sessao_.notificacoesAdiadas_ == 0 && sessao_.mudou_) {
-            sessao_.mudou_ = false;
-            if (sessao_.aoMudar_)
-                sessao_.aoMudar_();
-        }
-    }
-    Notifica(const Notifica&) = delete;
-    Notifica& operator=(const Notifica&) = delete;
-
-private:
-    SessaoDic& sessao_;
-};
 
 SessaoDic::SessaoDic(std::filesystem::path pastaDic) : armazem_(std::move(pastaDic))
 {
@@ -141,10 +113,12 @@ void SessaoDic::Carrega(int entrada)
         throw;
     }
     Lista();
+    ConfereHistorico();
 }
 
 void SessaoDic::Descarrega()
 {
+    historico_.Encerra();
     PreparaBufferFei(armazem_);
     nomeCarregado_.reset();
     entradaCarregada_ = -1;
@@ -346,14 +320,14 @@ void SessaoDic::CompletaTempo()
             *campo = "00";
 }
 
-void SessaoDic::GravaRegistro(int indice, const RegistroFei& novo)
+void SessaoDic::GravaRegistro(int indice, const RegistroFei& novo, const std::string& mudanca)
 {
     RegistroFei& registro = armazem_.BufferFei[static_cast<std::size_t>(indice)];
     const RegistroFei antes = registro;
     registro = novo;
     RegistroDic& dicionario = armazem_.BufferDic[entradaCarregada_];
     try {
-        GravaArqDicionario(armazem_, dicionario.Nome);
+        GravaTabela(dicionario.Nome, mudanca);
     } catch (const ErroTabelaDesatualizada&) {
         registro = antes;
         GuardaVersaoDoUsuario();
@@ -385,7 +359,7 @@ Desfecho SessaoDic::Inclui()
         return Informa("Este dicionário já tem 100 feições, o máximo permitido");
     CompletaTempo();
 
-    GravaRegistro(livre, std::get<RegistroFei>(feicao));
+    GravaRegistro(livre, std::get<RegistroFei>(feicao), "Incluir " + Cp1252ParaUtf8(editor_.Nome));
     RegistroDic& dicionario = armazem_.BufferDic[entradaCarregada_];
     DefineCampo(dicionario.NumFeicoes, std::to_string(StrToInt(dicionario.NumFeicoes) + 1), LarguraNumFeicoes);
     Lista();
@@ -414,7 +388,7 @@ Desfecho SessaoDic::Altera()
         return *recusa;
     CompletaTempo();
 
-    GravaRegistro(alvo, std::get<RegistroFei>(feicao));
+    GravaRegistro(alvo, std::get<RegistroFei>(feicao), "Alterar " + Cp1252ParaUtf8(editor_.Nome));
     Lista();
     // Still the editor's row: it can be changed again at once.
     destaque_ = alvo;
@@ -490,7 +464,7 @@ Desfecho SessaoDic::ExcluiFeicao(const AlvoFeicao& alvo)
     const std::string nome = registro.Nome;
     registro.Nome = "*";
     try {
-        GravaArqDicionario(armazem_, nomeDic);
+        GravaTabela(nomeDic, "Excluir " + nomeFeicao);
     } catch (const ErroTabelaDesatualizada&) {
         registro.Nome = nome;
         GuardaVersaoDoUsuario();
@@ -506,15 +480,12 @@ Desfecho SessaoDic::ExcluiFeicao(const AlvoFeicao& alvo)
     return {};
 }
 
-Criacao SessaoDic::CriaDicionario(const std::string& digitado)
+std::optional<std::string> SessaoDic::NomeParaNovo(const std::string& digitado, Criacao& criacao)
 {
-    const Notifica notifica(*this);
-    Criacao criacao;
-    GarantePasta(armazem_.Pasta);
     const auto recusa = [&](const char* texto) {
         const std::string margem(11, ' ');
         criacao.Resultado = {Aviso{Aviso::Tipo::Simples, margem + texto + margem}, Campo::Nome};
-        return criacao;
+        return std::nullopt;
     };
     const std::string aparado = Apara(digitado);
     criacao.NomeNoEditor = aparado;
@@ -529,21 +500,38 @@ Criacao SessaoDic::CriaDicionario(const std::string& digitado)
         return recusa("Dicionário já cadastrado.");
     if (SemLugarParaNovo(armazem_.Pasta))
         return recusa("Já existem 31 dicionários cadastrados.");
+    return nome;
+}
+
+Criacao SessaoDic::CriaDicionario(const std::string& digitado)
+{
+    const Notifica notifica(*this);
+    Criacao criacao;
+    GarantePasta(armazem_.Pasta);
+    const std::optional<std::string> novo = NomeParaNovo(digitado, criacao);
+    if (!novo)
+        return criacao;
+    const std::string& nome = *novo;
 
     CriaArqDicionario(armazem_.Pasta, nome);
     // The file exists now: the dialog closes even when the refresh fails (that error is still reported).
     criacao.Criado = true;
     criacao.Resultado.Foco = Campo::Nome;
     LimpaEditor();
+    MostraCriado(nome, criacao.Resultado);
+    return criacao;
+}
+
+void SessaoDic::MostraCriado(const std::string& nome, Desfecho& resultado)
+{
     try {
         RecarregaCatalogo(std::nullopt);
         const int entrada = EntradaDoNome(nome);
         if (entrada >= 0 && armazem_.BufferDic[entrada].Nome == nome)
             Carrega(entrada);
     } catch (const ErroStore& erro) {
-        criacao.Resultado.Recusa = Aviso{Aviso::Tipo::Erro, TextoDoErro(erro)};
+        resultado.Recusa = Aviso{Aviso::Tipo::Erro, TextoDoErro(erro)};
     }
-    return criacao;
 }
 
 PedidoDicionario SessaoDic::PedeExclusaoDicionario()
@@ -770,7 +758,7 @@ void SessaoDic::GuardaVersaoDoUsuario()
         return;
     try {
         if (const std::optional<std::filesystem::path> copia = GuardaConteudoAnterior(
-                armazem_.Pasta, *nomeCarregado_, TextoDaTabela(armazem_), MotivoCopia::OutroPrograma, kvr::Agora()))
+                armazem_.Pasta, *nomeCarregado_, ConteudoArqDicionario(armazem_), MotivoCopia::OutroPrograma, kvr::Agora()))
             PodaAnteriores(armazem_.Pasta, *nomeCarregado_, *copia);
     } catch (const ErroStore&) {
         // The change is refused all the same, and said so; this copy was a kindness on top.
@@ -796,10 +784,12 @@ void SessaoDic::ArquivoRecebido(const std::string& nome)
     const Notifica notifica(*this);
     // A download may have replaced the very file whose table is loaded: that table no longer stands for
     // the file, so it is read again (and a new dictionary is listed at once).
-    if (nomeCarregado_ && IguaisSemCaixa(*nomeCarregado_, nome))
+    if (nomeCarregado_ && IguaisSemCaixa(*nomeCarregado_, nome)) {
+        historico_.Encerra(); // what it held before is among the kept copies now
         RelePosMudanca();
-    else
+    } else {
         RecarregaCatalogo(nomeCarregado_);
+    }
 }
 
 void SessaoDic::AtualizaAposRecepcao(const std::string& nome)

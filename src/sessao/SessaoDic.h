@@ -20,6 +20,9 @@
 #include <vector>
 
 #include "link/AnfitriaoLink.h"
+#include "sessao/HistoricoDic.h"
+#include "store/ExportacaoDic.h"
+#include "store/ImportacaoDic.h"
 #include "store/Registros.h"
 
 namespace kvr::sessao {
@@ -134,6 +137,25 @@ struct Comparacao {
     std::vector<std::string> Linhas;
 };
 
+// "Importar…": a file read, and what it would do (the dictionary it would go into, as it was when asked).
+enum class DestinoImportacao { Carregado, Novo }; // into the loaded dictionary, or as a new one
+struct PedidoImportacao {
+    Desfecho Recusa;                        // told instead of the preview
+    std::filesystem::path Arquivo;
+    LeituraImportacao Leitura;
+    std::optional<std::string> Dicionario;  // the loaded dictionary, when it can take features (Windows-1252)
+    std::optional<OrigemTabela> Origem;     // its file as it was then
+    std::vector<RegistroFei> Existentes;    // its features then
+    std::string NomeNovo;                   // a new dictionary's name, from the file's (Windows-1252)
+};
+// What an import into `destino` adds, and every line it does not use, by line number.
+using PreviaImportacao = ClassificacaoImportacao;
+struct Importacao {
+    Desfecho Resultado;
+    std::string NomeNoEditor; // the new dictionary's name as the name rule made it
+    bool Feita = false;       // written (the preview then closes)
+};
+
 // The session is also what the handheld's link talks to: the folder, the dictionary an upload sends, and
 // what a download changed.
 class SessaoDic : public link::AnfitriaoLink {
@@ -197,6 +219,37 @@ public:
     // The first check of "Incluir" and of "Salvar no Palm": a loaded dictionary.
     Desfecho ExigeDicionario() const;
 
+    // --- the Editar menu (SessaoDicEdicao.cpp, SessaoDicArquivos.cpp) ---
+    // Desfazer and Refazer write the loaded dictionary's file back to its state before the last change
+    // the user made to it (Incluir, Alterar, Excluir, a move, an import), or forward again, each as one
+    // whole write refused like any change when another program changed the file. The state undone away
+    // stays for Refazer until the next change. Loading another dictionary, or a download of this one,
+    // ends the history.
+    bool PodeDesfazer() const;
+    bool PodeRefazer() const;
+    std::string TextoDesfazer() const; // the change Desfazer undoes (UTF-8); empty when none
+    std::string TextoRefazer() const;
+    Desfecho Desfaz();
+    Desfecho Refaz();
+    // Moves record `registro`'s feature to row `linha` (the rows between shift), in one write; it stays
+    // the highlighted row, chosen as it was.
+    Desfecho MoveFeicao(int registro, int linha);
+    // The highlighted feature one row up (-1) or down (+1); nothing past the list's ends.
+    Desfecho MoveDestaque(int passo);
+    bool PodeMover(int passo) const;
+    // "Duplicar…": a new dictionary, named as the name dialog names one, with the features of
+    // `dicionario`, the one shown when the name was asked; it is then shown. PedeDuplicacao: the refusal
+    // told instead of asking the name, or nothing.
+    Desfecho PedeDuplicacao() const;
+    Criacao Duplica(const std::string& dicionario, const std::string& digitado);
+    // "Exportar…": the loaded dictionary, as it is shown, written at `destino` (outside Dic).
+    Desfecho Exporta(const std::filesystem::path& destino, FormatoExportacao formato);
+    // "Importar…": the file read and what it would do; nothing is written until Importa, which acts on
+    // what the preview showed, or says why it cannot, and writes once.
+    PedidoImportacao PedeImportacao(const std::filesystem::path& arquivo);
+    PreviaImportacao Previa(const PedidoImportacao& pedido, DestinoImportacao destino) const;
+    Importacao Importa(const PedidoImportacao& pedido, DestinoImportacao destino, const std::string& nomeDigitado);
+
     // --- what the handheld's link asks and tells ---
     std::filesystem::path PastaDic() override { return armazem_.Pasta; }
     std::optional<std::string> NomeSelecionado() override; // the catalogue name of the loaded dictionary
@@ -226,11 +279,23 @@ private:
     std::variant<Desfecho, RegistroFei> FeicaoDoEditor(int propria);
     void CompletaTempo(); // blank time fields read 00 once a feature is stored
     // Puts `novo` in record `indice` and writes the file; on failure the record is as it was.
-    void GravaRegistro(int indice, const RegistroFei& novo);
+    void GravaRegistro(int indice, const RegistroFei& novo, const std::string& mudanca);
     void LimpaEditor();
     int QuantidadeFeicoes() const { return static_cast<int>(feicoes_.size()); }
+    // A new dictionary's name under the name dialog's rules, or the refusal (in `criacao`).
+    std::optional<std::string> NomeParaNovo(const std::string& digitado, Criacao& criacao);
+    // The catalogue refilled and the new dictionary `nome` shown; a failure goes into `resultado`.
+    void MostraCriado(const std::string& nome, Desfecho& resultado);
+    // --- the history and the order (SessaoDicEdicao.cpp) ---
+    // Writes the table as the loaded dictionary's file, the history keeping the state before and after.
+    void GravaTabela(const std::string& nomeDic, const std::string& mudanca);
+    void ConfereHistorico(); // after a read: the history lasts only while the file is its state
+    Desfecho VaiAoEstado(bool desfaz);
+    std::vector<RegistroFei> FeicoesCarregadas() const;
+    void TomaSituacao(const std::string& textoUtf8); // the status line, with the time
 
     ArmazemDic armazem_;
+    HistoricoDic historico_;
     std::vector<ItemDicionario> dicionarios_;
     std::vector<LinhaFeicao> feicoes_;
     std::optional<std::string> nomeCarregado_;

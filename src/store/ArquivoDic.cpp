@@ -130,7 +130,7 @@ std::string Linha(int numero)
 }
 } // namespace
 
-std::string TextoDaTabela(const ArmazemDic& armazem)
+std::string ConteudoArqDicionario(const ArmazemDic& armazem)
 {
     std::string conteudo;
     for (const RegistroFei& registro : armazem.BufferFei) {
@@ -153,6 +153,11 @@ void GravaArqDicionario(ArmazemDic& armazem, const std::string& nome)
 {
     if (!armazem.TabelaFeiCompleta)
         throw ErroTabelaIncompleta(armazem.MotivoIncompleta);
+    GravaConteudoArqDicionario(armazem, nome, ConteudoArqDicionario(armazem));
+}
+
+void GravaConteudoArqDicionario(ArmazemDic& armazem, const std::string& nome, std::string_view conteudo)
+{
     GarantePasta(armazem.Pasta);
     const fs::path destino = CaminhoArqDicionario(armazem.Pasta, nome);
     // Only over the file the table came from, and only while that file is as it was read.
@@ -163,8 +168,6 @@ void GravaArqDicionario(ArmazemDic& armazem, const std::string& nome)
         if (!(*atual == *armazem.OrigemFei))
             throw ErroTabelaDesatualizada(nome);
     }
-
-    const std::string conteudo = TextoDaTabela(armazem);
     GravacaoAtomica gravacao(destino);
     gravacao.Grava(conteudo);
     gravacao.Conclui();

@@ -18,4 +18,11 @@ std::optional<std::string> NomeCp1252(std::string_view utf8);
 // "U+0141 U+0104": those characters as a user can tell them apart in a Windows-1252 text.
 std::string CodigosUnicode(const std::vector<char32_t>& caracteres);
 
+// The UTF-8 sequence at `i`: its code point in `c` and its length, or 0 when it is not valid UTF-8.
+std::size_t DecodificaUtf8(std::string_view utf8, std::size_t i, char32_t& c);
+// Appends code point `c` (below U+110000) to `saida` as UTF-8.
+void AnexaUtf8(std::string& saida, char32_t c);
+// The Windows-1252 byte of a code point, or -1 when it has none.
+int ByteCp1252(char32_t c);
+
 } // namespace kvr

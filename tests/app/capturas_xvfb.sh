@@ -3,8 +3,8 @@
 # window after the handheld simulator sent it a dictionary (the status bar shows the port and the
 # download; again with the mouse over a button), the port chooser over made-up ports (as Linux and as
 # Windows list them), the window enlarged on a long dictionary, the kept copies of a deleted dictionary
-# with why each was kept, and a copy compared with the dictionary now. Run by hand after changing any of
-# them; the images go to <folder>.
+# with why each was kept, a copy compared with the dictionary now, the "Editar" menu and the import
+# preview. Run by hand after changing any of them; the images go to <folder>.
 # Usage: capturas_xvfb.sh <build folder> <folder>     e.g. tests/app/capturas_xvfb.sh build docs
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -121,9 +121,32 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   printf "PM,POSTE,120,\r\nAC,LAGO_AZUL,0,\r\nLC,CERCA,0,\r\nPM,MURO,0,\r\n" >"$TRABALHO/copias/Dic/AGUA.TXT"
   printf "LC,CERCA,0,\r\nPM,POSTE,90,\r\nAC,LAGO_AZUL,0,\r\nPM,PONTE,3723,\r\n" >"$a/AGUA-20261214-160000-6-palm.TXT"
   copias_de_agua copias-comparacao.png
+
+  # The Editar menu open over the window: the window and the space below its menu bar, from the screen.
+  mkdir -p "$TRABALHO/editar/Dic"
+  printf "PM,POSTE,90,\r\nLC,CERCA,0,\r\nAC,LAGO_AZUL,0,\r\nPM,PONTE,3723,\r\n" >"$TRABALHO/editar/Dic/AGUA.TXT"
+  printf "[General]\nDispositivo%%20Serial=/dev/ptmx\n" >"$TRABALHO/config/Lorvane.conf"
+  QT_QPA_PLATFORM=xcb "$BUILD/tests/app/mostra_menu_editar" "$TRABALHO/editar/Dic" >"$TRABALHO/editar.txt" 2>&1 &
+  editar=$!
+  janela=$(janela_de "$titulo") || { cat "$TRABALHO/editar.txt" >&2; kill $editar; exit 1; }
+  sleep 1.5
+  geometria=$(xwininfo -id "$janela" | awk "/Absolute upper-left X/ {x=\$4} /Absolute upper-left Y/ {y=\$4}
+    /Width/ {w=\$2} /Height/ {h=\$2} END {printf \"%dx%d+%d+%d\", w, h, x, y}")
+  import -window root -crop "$geometria" +repage "$DESTINO/menu-editar.png"
+  kill $editar; wait $editar 2>/dev/null
+
+  printf "\xef\xbb\xbfTipo;Nome;Tempo\r\nPM;poste de luz;00:01:30\r\nLC;Cerca viva;\r\nAC;LAGO_AZUL;\r\nPM;Ponte;1:02:03\r\nXX;Trilha;\r\nPM;Marco;00:75:00\r\nAC;Łąka;\r\n" \
+    >"$TRABALHO/campo.csv"
+  QT_QPA_PLATFORM=xcb "$BUILD/tests/app/mostra_importacao" "$TRABALHO/editar/Dic" "$TRABALHO/campo.csv" \
+    >"$TRABALHO/importacao.txt" 2>&1 &
+  importacao=$!
+  janela=$(janela_de "Importar campo.csv") || { cat "$TRABALHO/importacao.txt" >&2; kill $importacao; exit 1; }
+  sleep 0.5
+  import -window "$janela" "$DESTINO/importacao.png"
+  kill $importacao; wait $importacao 2>/dev/null
   exit 0
 '
 ls -l "$destino/janela-escala1.png" "$destino/janela-escala2.png" "$destino/barra-de-status.png" \
   "$destino/barra-de-status-mouse.png" \
   "$destino/escolha-da-porta.png" "$destino/escolha-da-porta-windows.png" "$destino/janela-aumentada.png" \
-  "$destino/copias-guardadas.png" "$destino/copias-comparacao.png"
+  "$destino/copias-guardadas.png" "$destino/copias-comparacao.png" "$destino/menu-editar.png" "$destino/importacao.png"

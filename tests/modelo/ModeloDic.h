@@ -201,8 +201,36 @@ public:
     bool selecionada = false;             // chosen by the user (a delete acts on it)
     bool clicada = false;                 // the highlight came from a click (a change acts on it)
 
+    // The history of the loaded dictionary (Desfazer, Refazer): the states its file had through the
+    // user's changes, oldest first, and the one it holds now. It belongs to one dictionary and lasts while
+    // that dictionary is loaded and its file read as that state; a download of it ends it too.
+    std::optional<std::string> historiaDe;
+    std::vector<std::string> estados;
+    std::size_t posicao = 0;
+    void TerminaHistoria()
+    {
+        historiaDe.reset();
+        estados.clear();
+        posicao = 0;
+    }
+    // A change of the loaded dictionary was written: its file held `antes` (as read) and holds `depois`.
+    // The states undone away go; the first change starts the history at the file as it was read.
+    void Registra(const std::string& antes, const std::string& depois)
+    {
+        if (historiaDe != carregado) {
+            historiaDe = carregado;
+            estados = {antes};
+            posicao = 0;
+        }
+        estados.resize(posicao + 1);
+        estados.push_back(depois);
+        posicao = estados.size() - 1;
+    }
+    bool PodeDesfazer() const { return historiaDe && historiaDe == carregado && posicao > 0; }
+    bool PodeRefazer() const { return historiaDe && historiaDe == carregado && posicao + 1 < estados.size(); }
+
     // Its file is read; one that is gone, or no regular file any more, gives an empty table that may
-    // not be changed.
+    // not be changed (and leaves the history as it was).
     void Carrega(const std::string& nome)
     {
         carregado = nome;
@@ -210,6 +238,8 @@ public:
         if (arquivo && arquivos.at(*arquivo).tipo == Arquivo::Tipo::Comum) {
             lido = arquivos.at(*arquivo).bytes;
             tabela = Le(lido);
+            if (!(historiaDe == nome && !estados.empty() && estados[posicao] == lido))
+                TerminaHistoria();
         } else {
             lido.clear();
             tabela = {{}, false};
@@ -225,6 +255,7 @@ public:
     }
     void Descarrega()
     {
+        TerminaHistoria();
         carregado.reset();
         lido.clear();
         tabela = {};
@@ -259,6 +290,13 @@ public:
         Recarrega(true);
         if (carregado)
             Carrega(*carregado);
+    }
+    // The feature of row `de` goes to row `para`; the rows between shift.
+    void MoveNaTabela(int de, int para)
+    {
+        const Feicao movida = tabela.feicoes.at(static_cast<std::size_t>(de));
+        tabela.feicoes.erase(tabela.feicoes.begin() + de);
+        tabela.feicoes.insert(tabela.feicoes.begin() + para, movida);
     }
     std::vector<std::string> Linhas() const
     {

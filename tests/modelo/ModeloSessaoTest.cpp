@@ -21,6 +21,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <array>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -50,6 +51,8 @@ using protocolo::Quadro;
 // For the summary line: how many downloads the walk sent, and how many of them had a damaged frame.
 int Downloads = 0;
 int DownloadsDanificados = 0;
+// And how many undos and redos, moves, duplicates and imports wrote a file.
+int Voltas = 0, Movidas = 0, Duplicados = 0, Importados = 0;
 
 class PasseioSessao : private Sorteio {
 public:
@@ -112,7 +115,7 @@ public:
         // The wall clock a copy is dated by jumps now and then, back as far as 2000.
         if (Moeda(10))
             relogioCivil_.Define(Instante(2000 + Sorteia(31), 1 + Sorteia(12), 1 + Sorteia(28), Sorteia(24), Sorteia(60), 0));
-        const int escolha = Sorteia(100);
+        const int escolha = Sorteia(120);
         try {
             if (escolha < 16)
                 Inclui();
@@ -140,8 +143,18 @@ public:
                 Cancela();
             else if (escolha < 94)
                 OutroPrograma();
-            else
+            else if (escolha < 100)
                 Restaura();
+            else if (escolha < 106)
+                DesfazOuRefaz(true);
+            else if (escolha < 110)
+                DesfazOuRefaz(false);
+            else if (escolha < 115)
+                Move();
+            else if (escolha < 117)
+                Duplica();
+            else
+                Importa();
         } catch (const std::exception& erro) {
             Falha(std::string("unexpected error: ") + erro.what());
         }
@@ -266,8 +279,10 @@ private:
     }
     void GravouTabela()
     {
+        const std::string antes = m_.lido;
         m_.lido = Serializa(m_.tabela.feicoes);
         m_.arquivos[*m_.ArquivoExato(*m_.carregado)].bytes = m_.lido;
+        m_.Registra(antes, m_.lido);
     }
 
     void Inclui()
@@ -411,7 +426,19 @@ private:
         const sessao::PedidoDicionario pedido = sessao_->PedeExclusaoDicionario();
         if (duranteADownload)
             Download();
-        const std::optional<sessao::PedidoDicionario> denovo = sessao_->ExcluiDicionario(pedido.Alvo);
+        // A file far too large in its place cannot be kept among the copies, so it is not deleted.
+        const std::optional<std::string> arquivo = perguntado ? m_.ArquivoExato(*perguntado) : std::nullopt;
+        const bool grande = arquivo && m_.arquivos.at(*arquivo).tipo == Arquivo::Tipo::Grande;
+        std::optional<sessao::PedidoDicionario> denovo;
+        try {
+            denovo = sessao_->ExcluiDicionario(pedido.Alvo);
+        } catch (const ErroES&) {
+            if (!grande)
+                throw;
+            return;
+        }
+        if (grande)
+            Falha("a dictionary was deleted whose copy could not be kept");
         if (perguntado && !m_.LeituraFalha(*perguntado)) {
             if (denovo)
                 Falha("asked again although the dictionary asked about is still there");
@@ -507,8 +534,10 @@ private:
         if (guarda) {
             m_.arquivos[alvo] = {Arquivo::Tipo::Comum, conteudo};
             // The window hears of the file at its close: a loaded table of that file is read again.
-            if (m_.carregado && Maiusculas(*m_.carregado) == Maiusculas(recebido))
+            if (m_.carregado && Maiusculas(*m_.carregado) == Maiusculas(recebido)) {
+                m_.TerminaHistoria();
                 m_.RelePosMudanca();
+            }
             else
                 m_.Recarrega(true);
         }
@@ -773,6 +802,171 @@ private:
         }
     }
 
+    // ----------------------------------------------------------------- the Editar menu
+    // Desfazer or Refazer: the file goes back or forward to the state the model's history holds.
+    void DesfazOuRefaz(bool desfaz)
+    {
+        Anota(desfaz ? "Desfazer" : "Refazer");
+        const bool grava = (desfaz ? m_.PodeDesfazer() : m_.PodeRefazer()) && m_.tabela.inteira;
+        if (!Escreve(grava, desfaz ? "an undo" : "a redo", [&] { desfaz ? sessao_->Desfaz() : sessao_->Refaz(); }))
+            return;
+        ++Voltas;
+        m_.posicao = desfaz ? m_.posicao - 1 : m_.posicao + 1;
+        m_.arquivos[*m_.ArquivoExato(*m_.carregado)].bytes = m_.estados[m_.posicao];
+        m_.Carrega(*m_.carregado); // the table is the file as it is now; nothing highlighted
+    }
+
+    // A row moves: by Ctrl+arrow (the highlighted one) or dragged to another row.
+    void Move()
+    {
+        const int n = static_cast<int>(m_.tabela.feicoes.size());
+        if (n == 0 || n != static_cast<int>(sessao_->Feicoes().size()))
+            return;
+        int de = m_.destaque, para = -1;
+        bool grava = false;
+        if (Moeda(40)) {
+            de = Sorteia(n);
+            para = Sorteia(n);
+            Anota("drag row " + std::to_string(de) + " to " + std::to_string(para));
+            grava = m_.tabela.inteira && de != para;
+            const int registro = sessao_->Feicoes()[static_cast<std::size_t>(de)].Registro;
+            if (!Escreve(grava, "a move", [&] { sessao_->MoveFeicao(registro, para); }))
+                return;
+        } else {
+            const int passo = Moeda(50) ? -1 : 1;
+            para = de + passo;
+            Anota(std::string("Ctrl+") + (passo < 0 ? "Up" : "Down") + " on row " + std::to_string(de));
+            grava = m_.tabela.inteira && de >= 0 && para >= 0 && para < n;
+            if (!Escreve(grava, "a move", [&] { sessao_->MoveDestaque(passo); }))
+                return;
+        }
+        ++Movidas;
+        m_.MoveNaTabela(de, para);
+        GravouTabela();
+        // The moved feature is the highlighted row; still the chosen one if it was.
+        const bool eraDestaque = m_.destaque == de;
+        m_.selecionada = eraDestaque && m_.selecionada;
+        m_.clicada = eraDestaque && m_.clicada;
+        m_.destaque = para;
+    }
+
+    void Duplica()
+    {
+        const std::string nome = Moeda(70) ? NomeDicionario() : "NOVO" + std::to_string(Sorteia(3));
+        Anota("Duplicar as " + nome);
+        if (!m_.carregado) {
+            if (!sessao_->PedeDuplicacao().Recusa)
+                Falha("Duplicar with no dictionary shown is not refused");
+            return;
+        }
+        const bool listado = std::any_of(m_.visto.begin(), m_.visto.end(), [&](const Pasta::Entrada& e) { return e.nome == nome; });
+        const bool cria = m_.tabela.inteira && !m_.Existe(nome) && !listado && m_.DicionariosNaPasta() < 31;
+        const sessao::Criacao criacao = sessao_->Duplica(*m_.carregado, nome);
+        if (criacao.Criado != cria)
+            Falha(cria ? "a duplicate was refused" : "a duplicate was made where none may be");
+        if (!cria)
+            return;
+        // The features as the list shows them, in the program's format.
+        ++Duplicados;
+        m_.arquivos[nome + ".TXT"] = {Arquivo::Tipo::Comum, Serializa(m_.tabela.feicoes)};
+        m_.Recarrega(false);
+        m_.Carrega(nome);
+    }
+
+    // A file from outside Dic: lines the model knows the meaning of, a few it must refuse.
+    void Importa()
+    {
+        const bool planilha = Moeda(50);
+        std::string texto;
+        std::vector<Feicao> validas;
+        for (int i = Sorteia(6); i > 0; --i) {
+            Feicao f{static_cast<std::uint8_t>(std::array<int, 4>{5, 9, 17, 129}[static_cast<std::size_t>(Sorteia(4))]),
+                     NomeFeicao(), static_cast<std::uint16_t>(Moeda(50) ? Sorteia(65536) : 0)};
+            const int tipo = Sorteia(10);
+            std::string nome = f.nome;
+            if (tipo == 0) { // in small letters: Incluir's rule makes them capitals
+                for (char& c : nome)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            char hora[16];
+            std::snprintf(hora, sizeof hora, "%02d:%02d:%02d", f.tempo / 3600, f.tempo % 3600 / 60, f.tempo % 60);
+            if (tipo == 1) {
+                texto += planilha ? "XX;" + nome + ";\r\n" : "XX," + nome + ",0,\r\n"; // no known type
+            } else if (tipo == 2) {
+                texto += planilha ? std::string("PM;") + nome + ";00:61:00\r\n" : "PM," + nome + ",abc,\r\n";
+            } else if (tipo == 3) {
+                texto += planilha ? "PM;MUŁ;\r\n" : "PM,MUŁ,0,\r\n"; // no Windows-1252 form
+            } else {
+                texto += planilha ? std::string(Letras(f.tipo)) + ";" + nome + ";" + hora + "\r\n"
+                                  : std::string(Letras(f.tipo)) + "," + nome + "," + std::to_string(f.tempo) + ",\r\n";
+                validas.push_back(f);
+            }
+        }
+        const fs::path arquivo = pasta_.parent_path() / "fora" / (planilha ? "importa.csv" : "importa.txt");
+        fs::create_directories(arquivo.parent_path());
+        EscreveArquivo(arquivo, texto);
+
+        const bool noCarregado = m_.carregado && m_.tabela.inteira && Moeda(70);
+        const std::string nome = Moeda(70) ? NomeDicionario() : "NOVO" + std::to_string(Sorteia(3));
+        const bool duranteADownload = Moeda(15);
+        Anota(std::string("Importar ") + (planilha ? "CSV" : "TXT") + " with " + std::to_string(validas.size())
+              + " usable lines into " + (noCarregado ? *m_.carregado : "a new " + nome)
+              + (duranteADownload ? " (a download arrives during the preview)" : ""));
+        // What a dictionary holding `existentes` takes: each name once, none it has.
+        auto novas = [&](const std::vector<Feicao>& existentes) {
+            std::vector<Feicao> aceitas;
+            for (const Feicao& f : validas) {
+                auto mesmoNome = [&](const Feicao& g) { return g.nome == f.nome; };
+                if (std::none_of(existentes.begin(), existentes.end(), mesmoNome)
+                    && std::none_of(aceitas.begin(), aceitas.end(), mesmoNome))
+                    aceitas.push_back(f);
+            }
+            return aceitas;
+        };
+
+        const std::optional<std::string> dicionario = m_.carregado;
+        const std::string lido = m_.lido;
+        const std::vector<Feicao> existentes = m_.tabela.feicoes;
+        const sessao::PedidoImportacao pedido = sessao_->PedeImportacao(arquivo);
+        if (pedido.Dicionario.has_value() != (m_.carregado && m_.tabela.inteira))
+            Falha("the preview offers a dictionary that cannot take features, or none that can");
+        if (duranteADownload)
+            Download();
+
+        if (noCarregado) {
+            const std::vector<Feicao> aceitas = novas(existentes);
+            // The preview stands for the dictionary as it was read then: after a download that read it
+            // anew, or showed another, nothing is written.
+            const bool mesmo = m_.carregado == dicionario && m_.lido == lido && m_.tabela.inteira;
+            const bool grava = mesmo && !aceitas.empty();
+            sessao::Importacao importacao;
+            if (Escreve(grava, "an import", [&] { importacao = sessao_->Importa(pedido, sessao::DestinoImportacao::Carregado, ""); })) {
+                if (!importacao.Feita)
+                    Falha("an import that wrote says it did not");
+                ++Importados;
+                m_.tabela.feicoes.insert(m_.tabela.feicoes.end(), aceitas.begin(), aceitas.end());
+                GravouTabela();
+                m_.destaque = -1;
+                m_.selecionada = m_.clicada = false;
+            } else if (importacao.Feita) {
+                Falha("an import that must write nothing says it was done");
+            }
+            return;
+        }
+        const std::vector<Feicao> aceitas = novas({});
+        const bool listado = std::any_of(m_.visto.begin(), m_.visto.end(), [&](const Pasta::Entrada& e) { return e.nome == nome; });
+        const bool cria = !aceitas.empty() && !m_.Existe(nome) && !listado && m_.DicionariosNaPasta() < 31;
+        const sessao::Importacao importacao = sessao_->Importa(pedido, sessao::DestinoImportacao::Novo, nome);
+        if (importacao.Feita != cria)
+            Falha(cria ? "an import into a new dictionary was refused" : "an import made a dictionary where none may be");
+        if (!cria)
+            return;
+        ++Importados;
+        m_.arquivos[nome + ".TXT"] = {Arquivo::Tipo::Comum, Serializa(aceitas)};
+        m_.Recarrega(false);
+        m_.Carrega(nome);
+    }
+
     // ----------------------------------------------------------------- the invariants
     void Confere(const std::string& depoisDe)
     {
@@ -833,6 +1027,12 @@ private:
             Falha("row " + std::to_string(linha) + " is highlighted, not row " + std::to_string(m_.destaque));
         if (!ligacao_->fMSGProgress() && (ligacao_->Estado().ProgressoAtivo() || ligacao_->Estado().ArqDicionario.Aberta()))
             Falha("a communication's state outlived it");
+        // Every state the user's changes made stays reachable: Desfazer and Refazer offered exactly where
+        // the model's history has a state behind and ahead.
+        if (sessao_->PodeDesfazer() != m_.PodeDesfazer() || sessao_->PodeRefazer() != m_.PodeRefazer())
+            Falha(std::string("undo/redo offered ") + (sessao_->PodeDesfazer() ? "yes" : "no") + "/"
+                  + (sessao_->PodeRefazer() ? "yes" : "no") + ", the model says " + (m_.PodeDesfazer() ? "yes" : "no")
+                  + "/" + (m_.PodeRefazer() ? "yes" : "no"));
     }
 
     static std::string Junta(const std::vector<std::string>& partes)
@@ -908,7 +1108,10 @@ TEST(SessionWalk, RandomStepsAgainstAModelOfTheFolder)
                                          + std::to_string(total) + " steps, "
                                          + std::to_string(static_cast<long>(total / std::max(segundos, 1e-9)))
                                          + " steps a second, " + std::to_string(Downloads) + " downloads ("
-                                         + std::to_string(DownloadsDanificados) + " with a damaged frame)");
+                                         + std::to_string(DownloadsDanificados) + " with a damaged frame), "
+                                         + std::to_string(Voltas) + " undos and redos, " + std::to_string(Movidas)
+                                         + " moves, " + std::to_string(Duplicados) + " duplicates, "
+                                         + std::to_string(Importados) + " imports written");
 }
 
 } // namespace
