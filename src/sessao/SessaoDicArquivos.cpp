@@ -201,6 +201,7 @@ Importacao SessaoDic::Importa(const PedidoImportacao& pedido, DestinoImportacao 
         GravaTabela(*nomeCarregado_, "Importar " + origem);
     } catch (const ErroTabelaDesatualizada&) {
         armazem_.BufferFei = antes;
+        GuardaVersaoDoUsuario();
         RelePosMudanca();
         throw;
     } catch (...) {

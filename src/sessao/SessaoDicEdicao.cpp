@@ -96,6 +96,7 @@ Desfecho SessaoDic::VaiAoEstado(bool desfaz)
     try {
         GravaConteudoArqDicionario(armazem_, nome, conteudo);
     } catch (const ErroTabelaDesatualizada&) {
+        GuardaVersaoDoUsuario(); // the state the user saw is kept, as any refused change keeps it
         RelePosMudanca(); // another program's file is shown, and the history of what it replaced ends
         throw;
     }
@@ -168,6 +169,7 @@ Desfecho SessaoDic::MoveFeicao(int registro, int linha)
         GravaTabela(*nomeCarregado_, "Mover " + Cp1252ParaUtf8(movida.Nome));
     } catch (const ErroTabelaDesatualizada&) {
         armazem_.BufferFei = antes;
+        GuardaVersaoDoUsuario();
         RelePosMudanca();
         throw;
     } catch (...) {
