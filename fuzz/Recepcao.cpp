@@ -42,7 +42,7 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t MaxChegada = 1300; // arrivals larger than a portion are split by the receive event
 constexpr std::size_t MaiorConteudo = 1024 * 1024; // past this a download is stopped
-constexpr std::size_t CopiasPorNome = 20;
+constexpr std::size_t CopiasPorNome = 20, RecusadasPorNome = 10;
 const char* const Existente = "ABC";
 const char* const Ausente = "NADA";
 
@@ -113,6 +113,7 @@ QString Capitais(const Bytes& nomeCp1252)
 struct Oraculo {
     std::map<std::string, Bytes> arquivos = Originais(); // file name (UTF-8) -> content
     std::map<Bytes, std::deque<Bytes>> copias;            // by the dictionary's name
+    std::map<Bytes, std::deque<Bytes>> recusadas;         // what came damaged, apart from the versions
     Bytes saida;
     std::vector<std::string> atualizacoes, recebidos;
     std::vector<Relato> relatos;
@@ -177,12 +178,15 @@ struct Oraculo {
                 return arquivo;
         return std::nullopt;
     }
-    // A copy kept, unless the newest one of that dictionary holds the same.
-    void Guarda(const Bytes& dono, const Bytes& bytes)
+    // A copy kept, unless it holds nothing or the newest one of that name holds the same; the oldest
+    // beyond the limit go.
+    static void Guarda(std::deque<Bytes>& deste, const Bytes& bytes, std::size_t limite, bool vazioConta)
     {
-        std::deque<Bytes>& deste = copias[dono];
-        if (deste.empty() || deste.back() != bytes)
-            deste.push_back(bytes);
+        if ((bytes.empty() && !vazioConta) || (!deste.empty() && deste.back() == bytes))
+            return;
+        deste.push_back(bytes);
+        while (deste.size() > limite)
+            deste.pop_front();
     }
 
     // The name's characters: the data right after F3, less line noise and path characters; a byte 3 starts
@@ -223,15 +227,12 @@ struct Oraculo {
     void Conclui()
     {
         if (!ComoUmEscritorFaz(conteudo)) {
-            Guarda(destino, conteudo);
+            Guarda(recusadas[destino], conteudo, RecusadasPorNome, true);
             return Recusa(Relato::Danificado);
         }
-        if (const auto velho = arquivos.find(*arquivoDestino); velho != arquivos.end()) {
-            Guarda(destino, velho->second);
-            std::deque<Bytes>& deste = copias[destino];
-            while (deste.size() > CopiasPorNome)
-                deste.pop_front();
-        }
+        // The same bytes again replace nothing, so nothing is kept.
+        if (const auto velho = arquivos.find(*arquivoDestino); velho != arquivos.end() && velho->second != conteudo)
+            Guarda(copias[destino], velho->second, CopiasPorNome, false);
         arquivos[*arquivoDestino] = conteudo;
         recebidos.push_back(destino);
         guardadoNaTroca = destino;
@@ -456,10 +457,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     // The folder holds exactly the oracle's files: nothing lost, nothing half-written, no temporary file.
     // Every dictionary a download replaced, and every damaged content, is kept whole among the copies.
     std::map<std::string, Bytes> noDisco;
-    std::multiset<Bytes> copias;
+    std::multiset<Bytes> copias, recusadas;
     for (const fs::directory_entry& e : fs::directory_iterator(pasta)) {
         if (e.is_directory() && e.path().filename() == "anteriores") {
             for (const fs::directory_entry& copia : fs::directory_iterator(e.path())) {
+                if (copia.is_directory() && copia.path().filename() == "recusados") {
+                    for (const fs::directory_entry& recusada : fs::directory_iterator(copia.path())) {
+                        KVR_EXIGE(recusada.is_regular_file());
+                        recusadas.insert(kvr::fuzz::LeArquivo(recusada.path()));
+                    }
+                    continue;
+                }
                 KVR_EXIGE(copia.is_regular_file());
                 copias.insert(kvr::fuzz::LeArquivo(copia.path()));
             }
@@ -469,10 +477,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         noDisco[e.path().filename().u8string()] = kvr::fuzz::LeArquivo(e.path());
     }
     KVR_EXIGE(noDisco == oraculo.arquivos);
-    std::multiset<Bytes> esperadas;
+    std::multiset<Bytes> esperadas, recusadasEsperadas;
     for (const auto& [dono, deste] : oraculo.copias)
         esperadas.insert(deste.begin(), deste.end());
+    for (const auto& [dono, deste] : oraculo.recusadas)
+        recusadasEsperadas.insert(deste.begin(), deste.end());
     KVR_EXIGE(copias == esperadas);
+    KVR_EXIGE(recusadas == recusadasEsperadas);
     // Nothing was written beside the folder.
     for (const fs::directory_entry& e : fs::directory_iterator(kvr::fuzz::PastaDoProcesso()))
         KVR_EXIGE(e.path().filename() == "Dic");

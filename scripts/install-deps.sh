@@ -12,7 +12,9 @@ compilacao=(
 )
 testes=(
   libgtest-dev libgmock-dev
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils xdotool imagemagick faketime
+  at-spi2-core dbus-daemon libglib2.0-bin
+  dpkg-dev
 )
 packages=("${compilacao[@]}" "${testes[@]}")
 if [ "${1:-}" = --build-only ]; then

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Plants each plausible fault of tests/mutantes/ (one patch each, its first line saying what it breaks)
-# in a scratch copy of the committed sources, builds, runs the store, link and window suites and both
+# in a scratch copy of the committed sources, builds, runs the store, session, link and window suites and both
 # model walks, and prints which tests caught it. Not part of CI: a habit, run by hand after changes.
 #   scripts/mutantes.sh [PATCH...]     # all of tests/mutantes/ when none is named
 set -euo pipefail
@@ -19,13 +19,13 @@ rm -rf "$arvore"
 mkdir -p "$arvore" "$build"
 git -C "$root" archive HEAD | tar -x -C "$arvore"
 cmake -S "$arvore" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-alvos=(test_store test_link test_app test_passeio test_modelo)
+alvos=(test_store test_sessao test_link test_app test_passeio test_modelo)
 
 # Runs every suite; prints the tests that failed, one "program: Suite.Test" a line.
 roda() {
   local programa saida
-  for programa in tests/store/test_store tests/link/test_link tests/app/test_app tests/modelo/test_passeio \
-                  tests/modelo/test_modelo; do
+  for programa in tests/store/test_store tests/sessao/test_sessao tests/link/test_link tests/app/test_app \
+                  tests/modelo/test_passeio tests/modelo/test_modelo; do
     saida=$(cd "$build" && timeout -k 5 600 "./$programa" --gtest_brief=1 2>&1) || true
     grep -o '^\[  FAILED  \] [A-Za-z0-9_/.]*' <<<"$saida" | sed "s|^\[  FAILED  \] |$(basename "$programa"): |" | sort -u || true
     if grep -q 'terminate called\|Segmentation fault\|Aborted' <<<"$saida"; then

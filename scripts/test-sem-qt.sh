@@ -8,4 +8,4 @@ build=${KVR_SEM_QT_BUILD_DIR:-$root/build-sem-qt}
 "$root/scripts/install-deps.sh"
 KVR_BUILD_DIR="$build" "$root/scripts/build.sh" -DKVR_BUILD_GUI=OFF
 cd "$build"
-ctest --output-on-failure --parallel "${KVR_JOBS:-2}" "$@"
+ctest --output-on-failure --no-tests=error --parallel "${KVR_JOBS:-2}" "$@"

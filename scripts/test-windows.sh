@@ -2,8 +2,8 @@
 # Builds KVR Desktop for 64-bit Windows (scripts/build-windows.sh: mingw-w64 and a static Qt built once
 # from Debian's source) and tests it under wine, in a private Xvfb (the test programs offscreen). Each step ends with its
 # count line; the last line is "windows: N passed, M failed".
-#   store      test_store.exe with the Western ANSI code page (1252) and the Japanese one (932), where a
-#              file name that goes through a narrow call loses its accents
+#   store      test_store.exe and test_sessao.exe with the Western ANSI code page (1252) and the Japanese
+#              one (932), where a file name that goes through a narrow call loses its accents
 #   link       test_link.exe: the link on fakes, the setting in the registry, and the Win32 port on COM1,
 #              which wine maps to a pseudo-terminal held by the Linux kvr-parceiro-pty (tests/wine)
 #   window     test_app.exe and test_idioma.exe (Sim/Não from the built-in translation), offscreen, the
@@ -15,25 +15,39 @@
 #   packages   the zip and the installer (scripts/pacotes-windows.sh); the installer installed silently,
 #              its program started, then uninstalled with Dic kept
 # The Linux programs come from build/ (or $KVR_BUILD_DIR), built here when missing. Wine maps only COM1,
-# to the test's own pseudo-terminal; the machine's serial ports are never opened. KVR_WINDOWS_PASSOS
-# names the steps to run (default: all of them, in the order above).
+# to the test's own pseudo-terminal; the machine's serial ports are never opened: every other COM name
+# points nowhere in the prefix, and wine runs in a mount namespace of its own whose /dev holds no serial
+# device (wine gives each one it finds a COM name up to COM256, past what the registry holds back); both
+# are checked before any test runs. KVR_WINDOWS_PASSOS names the steps to run (default: all of them, in
+# the order above).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KVR_WINDOWS_BUILD_DIR:-$root/build-windows}
 linux=${KVR_BUILD_DIR:-$root/build}
 limite=${KVR_WINE_TIMEOUT:-300} # seconds for one run of a test program under wine
-inicio_total=$SECONDS
 passos=" ${KVR_WINDOWS_PASSOS:-store link window model e2e bench packages} "
 quer() { [[ "$passos" == *" $1 "* ]]; }
 
-"$root/scripts/install-deps.sh" cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine64 locales xvfb xauth \
-  x11-utils xdotool imagemagick nsis zip librsvg2-bin icoutils qt6-translations-l10n
+if [ "${KVR_WINE_DEV_PROPRIO:-}" != 1 ]; then
+  "$root/scripts/install-deps.sh" cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine64 locales xvfb xauth \
+    x11-utils xdotool imagemagick nsis zip unzip librsvg2-bin icoutils qt6-translations-l10n
 
-t0=$SECONDS
-"$root/scripts/build-windows.sh" test_store test_link test_app test_idioma test_passeio test_modelo bench_envio kvr-desktop
-echo "build for Windows: $((SECONDS - t0)) s"
-# The Linux side: the handheld simulator and the pseudo-terminal peer of the port's tests.
-KVR_BUILD_DIR="$linux" KVR_TARGETS="kvr-handheld-sim kvr-parceiro-pty" "$root/scripts/build.sh" >/dev/null
+  t0=$SECONDS
+  "$root/scripts/build-windows.sh" test_store test_sessao test_link test_app test_idioma test_passeio test_modelo bench_envio kvr-desktop
+  echo "build for Windows: $((SECONDS - t0)) s"
+  # The Linux side: the handheld simulator and the pseudo-terminal peer of the port's tests.
+  KVR_BUILD_DIR="$linux" KVR_TARGETS="kvr-handheld-sim kvr-parceiro-pty" "$root/scripts/build.sh" >/dev/null
+
+  # The rest in a mount namespace of its own (root's, or a user namespace's root for anyone else).
+  isolamento=(unshare --mount --propagation private)
+  [ "$(id -u)" -eq 0 ] || isolamento=(unshare --map-root-user --mount --propagation private)
+  exec env KVR_WINE_DEV_PROPRIO=1 KVR_WINDOWS_DECORRIDO=$SECONDS "${isolamento[@]}" -- bash "$0" "$@"
+fi
+SECONDS=${KVR_WINDOWS_DECORRIDO:-0}
+inicio_total=0
+# shellcheck source=../tests/support/dev_sem_seriais.sh
+source "$root/tests/support/dev_sem_seriais.sh"
+dev_sem_seriais /dev
 
 WINE=$(command -v wine64 || true)
 [ -n "$WINE" ] || WINE=/usr/lib/wine/wine64
@@ -67,17 +81,33 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   timeout -k 10 "$limite" "$WINE" wineboot --init >/dev/null 2>&1
   "$WINESERVER" -w
 fi
-# COM1 is the test's link, and only COM1: wine gives the machine's own serial devices other names.
-"$WINE" reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$com1" /f >/dev/null 2>&1
+# COM1 is the test's link, and only COM1: every other COM name the registry can hold (up to COM255) points
+# nowhere, an empty value. (Wine still lists those names in SERIALCOMM, with no device behind them.)
+portas=$trabalho/portas.reg
+{
+  printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\r\n'
+  printf '"COM1"="%s"\r\n' "$(sed 's/[\\"]/\\&/g' <<<"$com1")"
+  for n in $(seq 2 255); do printf '"COM%d"=""\r\n' "$n"; done
+} >"$portas"
+"$WINE" reg import "$(caminho_windows "$portas")" >/dev/null 2>&1
 "$WINESERVER" -k 2>/dev/null || true
 "$WINESERVER" -w
 # One wine server for every step (its own messages into a log).
 "$WINESERVER" -p 2>>"$trabalho/wineserver.log"
 "$WINE" cmd /c exit >/dev/null 2>&1 # starts wine's services, which map the ports
+# Before any test: no serial device to be found, and no COM name but the test's own.
+para_com_portas_da_maquina() { echo "$1: stopping before any test, so that no machine port is opened" >&2; exit 1; }
+shopt -s nullglob
+seriais=(/dev/ttyS* /dev/ttyUSB* /dev/ttyACM*)
+shopt -u nullglob
+[ ${#seriais[@]} -eq 0 ] || para_com_portas_da_maquina "serial devices in this /dev: ${seriais[*]}"
 if [ "$(readlink "$WINEPREFIX/dosdevices/com1")" != "$com1" ]; then
-  echo "COM1 of the wine prefix is not the test's link ($(readlink "$WINEPREFIX/dosdevices/com1")): stopping" >&2
-  exit 1
+  para_com_portas_da_maquina "COM1 of the wine prefix is not the test's link ($(readlink "$WINEPREFIX/dosdevices/com1"))"
 fi
+# A COM name opens only through its link in dosdevices: com1 alone.
+nomes_com=$(ls "$WINEPREFIX/dosdevices" | grep -i '^com' | tr '\n' ' ')
+[ "$nomes_com" = "com1 " ] || para_com_portas_da_maquina "COM names with a device in the wine prefix: $nomes_com"
+echo "wine: COM1 is the test's link, every other COM name leads nowhere, no serial device in /dev"
 
 # Locales for wine's code pages and languages, defined inside the build folder.
 for local in ja_JP pt_BR; do
@@ -136,6 +166,8 @@ if quer store; then
   echo "== store"
   roda test_store-cp1252 C.UTF-8 "$build/tests/store/test_store.exe"
   roda test_store-cp932 ja_JP.UTF-8 "$build/tests/store/test_store.exe"
+  roda test_sessao-cp1252 C.UTF-8 "$build/tests/sessao/test_sessao.exe"
+  roda test_sessao-cp932 ja_JP.UTF-8 "$build/tests/sessao/test_sessao.exe"
 fi
 
 inicia_parceiro

@@ -7,4 +7,4 @@ build=${KVR_BUILD_DIR:-$root/build}
 "$root/scripts/build.sh"
 cd "$build"
 export QT_QPA_PLATFORM=offscreen
-ctest --output-on-failure --parallel "${KVR_JOBS:-2}" "$@"
+ctest --output-on-failure --no-tests=error --parallel "${KVR_JOBS:-2}" "$@"

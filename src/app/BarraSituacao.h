@@ -1,7 +1,7 @@
 #pragma once
 // The main window's status bar: the serial port in use, as a flat button that opens the port chooser
-// (a click, or Tab to it and Space), and below it how the last transfer ended, beside the button that
-// opens the selected dictionary's kept copies.
+// (a click, or Tab to it and Space), beside the button that opens the selected dictionary's kept
+// copies, and below them, on a line of its own, how the last transfer ended.
 #include <QStatusBar>
 #include <QString>
 
@@ -30,13 +30,17 @@ signals:
 
 protected:
     void changeEvent(QEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
 
 private:
-    void AjustaBotoes(); // each button wide enough for its words in the font it has now
+    void AjustaBotoes(); // the port's words within the room the line has
+    QString textoPorta_;
 };
 
 // The port button's words: "Porta: /dev/ttyUSB0 (FT232R USB UART)", "Nenhuma porta aberta (...)".
 QString TextoPorta(const SituacaoPorta& situacao);
+// Its name for screen readers: the port and its state, whole ("Porta serial /dev/ttyUSB0 aberta").
+QString NomeAcessivelPorta(const SituacaoPorta& situacao);
 // Its tooltip: everything known of the port, or the whole reason it is not open.
 QString DicaPorta(const SituacaoPorta& situacao);
 

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFontMetrics>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <algorithm>
 
@@ -71,6 +73,15 @@ QAccessibleInterface* FabricaAcessivel(const QString& classe, QObject* objeto)
 }
 } // namespace
 
+void DefineNomeAcessivel(QWidget* controle, const QString& nome)
+{
+    if (controle->accessibleName() == nome)
+        return;
+    controle->setAccessibleName(nome);
+    QAccessibleEvent mudou(controle, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&mudou);
+}
+
 CaixaEscolha::CaixaEscolha(QWidget* pai) : QComboBox(pai)
 {
     static const bool instalada = [] {
@@ -78,6 +89,19 @@ CaixaEscolha::CaixaEscolha(QWidget* pai) : QComboBox(pai)
         return true;
     }();
     (void)instalada;
+    connect(this, &QComboBox::currentTextChanged, this, &CaixaEscolha::AnunciaEscolha);
+}
+
+void CaixaEscolha::DefineRotulo(const QString& rotulo)
+{
+    rotulo_ = rotulo;
+    AnunciaEscolha();
+}
+
+void CaixaEscolha::AnunciaEscolha()
+{
+    const QString escolhido = currentIndex() < 0 ? QString() : currentText();
+    DefineNomeAcessivel(this, escolhido.isEmpty() ? rotulo_ : rotulo_ + QStringLiteral(": ") + escolhido);
 }
 
 CaixaLista::CaixaLista(QWidget* pai) : QListWidget(pai)
@@ -147,10 +171,20 @@ GrupoRadio::GrupoRadio(const QString& titulo, const QStringList& itens, int colu
         grupo_->addButton(item, i);
     }
     connect(grupo_, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
+        AjustaTab();
         if (marcado)
             emit Clique();
     });
+    AjustaTab();
     PosicionaItens();
+}
+
+// Tab reaches the group on its chosen item (the first when none is), never on one that is not chosen.
+void GrupoRadio::AjustaTab()
+{
+    QAbstractButton* alvo = grupo_->checkedButton() ? grupo_->checkedButton() : grupo_->button(0);
+    for (QAbstractButton* item : grupo_->buttons())
+        item->setFocusPolicy(item == alvo ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 int GrupoRadio::ItemIndex() const
@@ -206,10 +240,9 @@ bool GrupoRadio::eventFilter(QObject* objeto, QEvent* evento)
         return QGroupBox::eventFilter(objeto, evento);
     const int proximo = (grupo_->id(item) + passo + Quantidade()) % Quantidade();
     QAbstractButton* destino = grupo_->button(proximo);
-    // As Qt's arrows do in a group: the choice moves with the focus when the item left was the chosen one.
-    if (item->isChecked())
-        destino->click();
+    // The choice moves with the focus, as a click would choose it.
     destino->setFocus(passo > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    destino->click();
     return true;
 }
 
@@ -270,6 +303,41 @@ void EditorNome::DefineTexto(const QString& texto)
 {
     setMaxLength(std::max(limite_, static_cast<int>(texto.size())));
     setText(texto);
+}
+
+EditorTempo::EditorTempo(QWidget* pai) : QLineEdit(pai)
+{
+    setInputMask(QStringLiteral("00;_"));
+    clear();
+}
+
+void EditorTempo::focusInEvent(QFocusEvent* evento)
+{
+    QLineEdit::focusInEvent(evento);
+    switch (evento->reason()) {
+    case Qt::MouseFocusReason: selecionaAoSoltar_ = true; break;
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason: selectAll(); break;
+    default: break; // a window or a box giving the focus back: the cursor stays where the user left it
+    }
+}
+
+void EditorTempo::mousePressEvent(QMouseEvent* evento)
+{
+    QLineEdit::mousePressEvent(evento);
+    if (selecionaAoSoltar_)
+        selectAll();
+}
+
+void EditorTempo::mouseReleaseEvent(QMouseEvent* evento)
+{
+    QLineEdit::mouseReleaseEvent(evento);
+    // A drag from the click selects what it went over; a plain click keeps the whole content selected.
+    if (selecionaAoSoltar_ && !hasSelectedText())
+        selectAll();
+    selecionaAoSoltar_ = false;
 }
 
 } // namespace kvr

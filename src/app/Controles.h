@@ -38,9 +38,9 @@ private:
 };
 
 // A titled group of radio items laid out in columns. Its click event runs whenever the chosen item
-// changes, by the user or by code; asking for an item past the last chooses the last. The arrow keys
-// go through the items in their order (down and right to the next, up and left to the one before),
-// whichever column each stands in.
+// changes, by the user or by code; asking for an item past the last chooses the last. Tab reaches it on
+// the chosen item; the arrow keys choose the items in their order (down and right the next, up and left
+// the one before), whichever column each stands in.
 class GrupoRadio : public QGroupBox {
     Q_OBJECT
 public:
@@ -61,6 +61,7 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    void AjustaTab();
     void PosicionaItens();
     int LarguraColuna(int coluna) const; // its widest item's, at least an even share of the width
     int PorColuna() const;
@@ -68,12 +69,23 @@ private:
     int colunas_;
 };
 
-// A drop-down that screen readers name by its own name (its accessibleName), its chosen item being its
-// value. On Linux Qt names a drop-down by its current item, which says nothing of what it is for.
+// Gives `controle` a new name for screen readers and tells them it changed (they keep a name until
+// told); nothing when it is the same.
+void DefineNomeAcessivel(QWidget* controle, const QString& nome);
+
+// A drop-down that screen readers name by what it is for and what it holds ("Dicionário: AGUA"), its
+// chosen item being its value too. Qt on Linux names a drop-down by its current item and exposes no
+// value; with a name of its own alone, a screen reader never heard which item was chosen.
 class CaixaEscolha : public QComboBox {
     Q_OBJECT
 public:
     explicit CaixaEscolha(QWidget* pai = nullptr);
+    void DefineRotulo(const QString& rotulo);
+    // Code that chose an item with the drop-down's signals blocked tells it here.
+    void AnunciaEscolha();
+
+private:
+    QString rotulo_;
 };
 
 // A line editor in which the user types at most `limite` characters, while code may put in a longer
@@ -86,6 +98,23 @@ public:
 
 private:
     int limite_;
+};
+
+// One part of a time: two optional digits, its text the digits typed wherever they stand ("5" is 5).
+// Reaching it (Tab, Shift+Tab, a click, its label's accelerator) selects its whole content, so what is
+// typed replaces it: the mask writes over the digit under the cursor, and "5" typed over "00" was 50.
+class EditorTempo : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit EditorTempo(QWidget* pai = nullptr);
+
+protected:
+    void focusInEvent(QFocusEvent* evento) override;
+    void mousePressEvent(QMouseEvent* evento) override;
+    void mouseReleaseEvent(QMouseEvent* evento) override;
+
+private:
+    bool selecionaAoSoltar_ = false; // the click that brought the focus selects once it is released
 };
 
 } // namespace kvr

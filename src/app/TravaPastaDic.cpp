@@ -1,5 +1,6 @@
 #include "app/TravaPastaDic.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -7,11 +8,19 @@
 #include <QFileInfo>
 #include <QThread>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 #endif
+
+#include "store/AcessoArquivo.h"
+#include "store/Cp1252.h"
+#include "store/Erros.h"
 
 namespace kvr {
 
@@ -26,11 +35,56 @@ QString CaminhoTrava(const std::filesystem::path& pastaDic)
 } // namespace
 
 TravaPastaDic::TravaPastaDic(const std::filesystem::path& pastaDic)
-    : pasta_(QDir::toNativeSeparators(QString::fromStdString(pastaDic.u8string()))), caminho_(CaminhoTrava(pastaDic)),
-      trava_(caminho_)
+    : pastaDic_(pastaDic), pasta_(QDir::toNativeSeparators(QString::fromStdString(pastaDic.u8string()))),
+      caminho_(CaminhoTrava(pastaDic)), trava_(caminho_)
 {
     // Stale only when its copy is gone, never by age: a copy may run for days.
     trava_.setStaleLockTime(0);
+}
+
+TravaPastaDic::~TravaPastaDic()
+{
+#ifdef Q_OS_WIN
+    if (objetoDaPasta_)
+        ::CloseHandle(objetoDaPasta_);
+#else
+    if (descritorDaPasta_ >= 0)
+        ::close(descritorDaPasta_);
+#endif
+}
+
+TravaPastaDic::TravaDaPasta TravaPastaDic::TravaAPasta()
+{
+#ifdef Q_OS_WIN
+    // A named object of this session, one name per folder: it needs no file, so a folder that cannot be
+    // written still keeps a second copy out. The name ignores letter case, as Windows' paths do.
+    const QString absoluto = QDir::cleanPath(QFileInfo(QString::fromStdString(pastaDic_.u8string())).absoluteFilePath());
+    const QByteArray resumo =
+        QCryptographicHash::hash(absoluto.toLower().toUtf8(), QCryptographicHash::Sha1).toHex();
+    const std::wstring nome = L"Local\\KVR-Desktop-" + QString::fromLatin1(resumo).toStdWString();
+    HANDLE objeto = ::CreateMutexW(nullptr, FALSE, nome.c_str());
+    if (!objeto)
+        return TravaDaPasta::Indisponivel;
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+        ::CloseHandle(objeto);
+        return TravaDaPasta::DeOutraCopia;
+    }
+    objetoDaPasta_ = objeto;
+    return TravaDaPasta::Tomada;
+#else
+    // An exclusive flock on the folder itself, held for as long as this copy runs; it needs no right to
+    // write and goes with the process, however it ends.
+    const int fd = ::open(pastaDic_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return TravaDaPasta::Indisponivel;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int erro = errno;
+        ::close(fd);
+        return erro == EWOULDBLOCK ? TravaDaPasta::DeOutraCopia : TravaDaPasta::Indisponivel;
+    }
+    descritorDaPasta_ = fd;
+    return TravaDaPasta::Tomada;
+#endif
 }
 
 bool TravaPastaDic::DonoVivo() const
@@ -50,13 +104,20 @@ bool TravaPastaDic::DonoVivo() const
 #endif
 }
 
-bool TravaPastaDic::Adquire()
+bool TravaPastaDic::TravaOArquivo()
 {
-    outraCopia_ = false;
-    falha_.clear();
-    const QFileInfo info(caminho_);
+    const QString onde = QDir::toNativeSeparators(caminho_);
+    // What stands in the lock's place and holds nothing is replaced: an empty folder, a dangling link.
+    QFileInfo info(caminho_);
+    if (info.isSymbolicLink() && !info.exists())
+        QFile::remove(caminho_);
+    else if (info.isDir())
+        QDir().rmdir(caminho_);
+    info.refresh();
     if (info.exists() && !info.isFile()) {
-        falha_ = QString::fromUtf8("%1 existe e não é um arquivo").arg(QDir::toNativeSeparators(caminho_));
+        falhaArquivo_ = QString::fromUtf8("%1 existe e não é um arquivo (é uma pasta com arquivos dentro, ou outra "
+                                          "coisa); apague-a ou mude-a de lugar e abra o programa de novo")
+                            .arg(onde);
         return false;
     }
     // A copy that is starting right now has made its file but may not hold it yet: a young file that
@@ -79,12 +140,48 @@ bool TravaPastaDic::Adquire()
         }
         trava_.removeStaleLockFile();
     }
-    if (falha_.isEmpty()) {
-        const QString motivo = trava_.error() == QLockFile::PermissionError
-                                   ? QString::fromUtf8("sem permissão para gravar na pasta")
-                                   : QString::fromUtf8("erro desconhecido");
-        falha_ = QString::fromUtf8("%1 não pôde ser criado (%2)").arg(QDir::toNativeSeparators(caminho_), motivo);
+    const bool semPermissao =
+        trava_.error() == QLockFile::PermissionError || !QFileInfo(QString::fromStdString(pastaDic_.u8string())).isWritable();
+    falhaArquivo_ = semPermissao ? QString::fromUtf8("%1 não pôde ser criado: sem permissão para gravar na pasta %2, ou "
+                                                     "ela está num disco somente leitura; dê a você permissão de "
+                                                     "gravar nela ou ponha o programa numa pasta sua")
+                                       .arg(onde, pasta_)
+                                 : QString::fromUtf8("%1 não pôde ser criado (erro desconhecido)").arg(onde);
+    return false;
+}
+
+bool TravaPastaDic::Adquire()
+{
+    outraCopia_ = false;
+    falha_.clear();
+    falhaArquivo_.clear();
+    // Both locks live in Dic: a folder that cannot be made says why, and what to do.
+    try {
+        CriaPasta(pastaDic_);
+    } catch (const ErroES& erro) {
+        falha_ = QString::fromUtf8("a pasta de dicionários não existe e não pôde ser criada (%1); ponha o programa "
+                                   "numa pasta onde você pode gravar")
+                     .arg(QString::fromStdString(Cp1252ParaUtf8(erro.what())));
+        return false;
     }
+    switch (TravaAPasta()) {
+    case TravaDaPasta::DeOutraCopia:
+        outraCopia_ = true;
+        return false;
+    case TravaDaPasta::Tomada:
+        pastaTravada_ = true;
+        break;
+    case TravaDaPasta::Indisponivel:
+        break;
+    }
+    // The lock file also where the folder's lock was had: it tells who holds the folder, and a copy of
+    // an older program, which knows only the file, still keeps out and is kept out.
+    const bool arquivo = TravaOArquivo();
+    if (outraCopia_)
+        return false;
+    if (arquivo || pastaTravada_)
+        return true;
+    falha_ = falhaArquivo_;
     return false;
 }
 

@@ -13,12 +13,12 @@
 
 #include "app/Ambiente.h"
 #include "app/Controles.h"
+#include "app/PastaDic.h"
 #include "app/TelaGrafica.h"
 #include "app/TravaPastaDic.h"
 #include "serial/ConfiguracaoSerial.h"
 #include "app/Versao.h"
 #include "app/uCadDicPalm.h"
-#include "store/ArquivoDic.h"
 #include "ui/LinhaComando.h"
 #include "ui/Mensagens.h"
 
@@ -52,7 +52,10 @@ std::optional<int> RespondeLinhaDeComando(int argc, char** argv)
         UsaConsoleDeQuemChamou();
     const char* ondeAPorta = "no registro, HKEY_CURRENT_USER\\Software\\Lorvane,\n"
                              "valores Porta Serial e Dispositivo Serial";
+    const char* pastaDoPacote = "";
 #else
+    const char* pastaDoPacote = "; instalado pelo pacote Debian, em\n"
+                                "~/.local/share/kvr-desktop/Dic ($XDG_DATA_HOME/kvr-desktop/Dic quando definida)";
     const char* ondeAPorta = "em\nLorvane.conf em $XDG_CONFIG_HOME ou ~/.config, chaves Porta Serial e\n"
                              "Dispositivo Serial";
 #endif
@@ -61,8 +64,9 @@ std::optional<int> RespondeLinhaDeComando(int argc, char** argv)
             QStringLiteral("kvr-desktop [opções]"),
             QStringLiteral("KVR Desktop " KVR_VERSAO ": prepara dicionários de feições para o coletor KVR-3 e os\n"
                            "troca com ele pela porta serial. Os dicionários ficam na pasta Dic ao lado do\n"
-                           "programa.\n\n"
-                           "Porta serial: a escolhida clicando na porta, na barra de status (guardada ")
+                           "programa")
+                + QString::fromUtf8(pastaDoPacote)
+                + QStringLiteral(".\n\nPorta serial: a escolhida clicando na porta, na barra de status (guardada ")
                 + QString::fromUtf8(ondeAPorta)
                 + QString::fromUtf8("). Sem escolha, a porta é %1, ou o único\n"
                                     "adaptador serial USB ligado, quando há exatamente um.\n\n"
@@ -109,8 +113,7 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(kvr::IconePrograma());
     // The application title "KVR - Desktop" captions the message boxes (ui::TituloAplicacao); it is not
     // set as Qt's display name, which Linux would append to the window title.
-    const std::filesystem::path pastaDic =
-        kvr::DiretotioDic(std::filesystem::u8path(QCoreApplication::applicationDirPath().toStdString()));
+    const std::filesystem::path pastaDic = kvr::PastaDicDoPrograma(QCoreApplication::applicationDirPath());
     kvr::TravaPastaDic trava(pastaDic);
     if (!trava.Adquire() && trava.OutraCopiaAberta()) {
         kvr::ui::Mensagens::Erro(nullptr, trava.Motivo());
@@ -125,7 +128,8 @@ int main(int argc, char** argv)
             kvr::ui::Mensagens::Erro(&fCadDicPalm,
                                      QString::fromUtf8("A trava da pasta de dicionários não pôde ser criada: %1.\n\n"
                                                        "O KVR Desktop abre mesmo assim, mas não poderá impedir que "
-                                                       "outra cópia dele use a mesma pasta ao mesmo tempo.")
+                                                       "outra cópia dele use a mesma pasta ao mesmo tempo: não abra "
+                                                       "outra cópia enquanto esta estiver aberta.")
                                          .arg(trava.FalhaAoCriar()));
         });
 

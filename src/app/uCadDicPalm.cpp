@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSettings>
 #include <QShowEvent>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -28,9 +29,12 @@
 #include "app/Ancoragem.h"
 #include "app/BarraSituacao.h"
 #include "app/Controles.h"
+#include "app/PastaDic.h"
+#include "app/LembrancaJanela.h"
 #include "app/Versao.h"
 #include "app/uCadastraDicionario.h"
 #include "link/RelogioReal.h"
+#include "serial/ConfiguracaoSerial.h"
 #include "serial/PortaSerialDoSistema.h"
 #include "store/ArquivoDic.h"
 #include "store/Catalogo.h"
@@ -44,17 +48,14 @@ namespace {
 
 std::filesystem::path PastaDicPadrao()
 {
-    return DiretotioDic(std::filesystem::u8path(QCoreApplication::applicationDirPath().toStdString()));
+    return PastaDicDoPrograma(QCoreApplication::applicationDirPath());
 }
 
-// A time editor: two optional digits. Its text is only the digits typed, wherever they stand.
 QLineEdit* CriaEditorTempo(QWidget* pai, const char* nome, int x)
 {
-    auto* editor = new QLineEdit(pai);
+    auto* editor = new EditorTempo(pai);
     editor->setObjectName(QString::fromLatin1(nome));
-    editor->setInputMask(QStringLiteral("00;_"));
     editor->setGeometry(x, 168, 25, 21);
-    editor->clear();
     return editor;
 }
 
@@ -112,6 +113,7 @@ TfCadDicPalm::TfCadDicPalm(std::filesystem::path pastaDic, DependenciasJanela de
     LigaEventos();
     CriaBarraSituacao();
     LigaCopias();
+    CriaMenuEditar();
     // The status bar adds its height; the panels keep their places.
     resize(Panel1->width() + 8, menuBar()->sizeHint().height() + 309 + statusBar()->sizeHint().height());
     // The form's place, unless part of the window would then be off the available screen (a small
@@ -119,10 +121,13 @@ TfCadDicPalm::TfCadDicPalm(std::filesystem::path pastaDic, DependenciasJanela de
     // count a usual border and title bar.
     if (const QScreen* tela = screen())
         move(LugarNaTela(QRect(QPoint(221, 208), size() + QSize(8, 30)), tela->availableGeometry()));
+    // Where the user left it last time.
+    RestauraJanela(*serial::SettingsDoUsuario(), *this);
 
     LigaLink();
     sessao_.AoMudar([this] {
         MostraSessao();
+        AtualizaCopias();
         // What a download's refresh has to tell is told from the event loop, not inside the receive event.
         if (sessao_.HaAvisos())
             QTimer::singleShot(0, this, [this] { MostraAvisos(); });
@@ -226,8 +231,9 @@ void TfCadDicPalm::DefineNomesAcessiveis()
     Label4->setBuddy(ComboBox2);
     Label1->setBuddy(Edit1);
     Label3->setBuddy(MskHor);
-    // A drop-down is otherwise read by its current item alone, a list and a time field by nothing.
-    ComboBox2->setAccessibleName(QString::fromUtf8("Dicionário"));
+    // A drop-down is otherwise read by its current item alone (on Linux) or by its label alone, a list and
+    // a time field by nothing.
+    ComboBox2->DefineRotulo(QString::fromUtf8("Dicionário"));
     ListBox1->setAccessibleName(QString::fromUtf8("Feições"));
     Edit1->setAccessibleName(QString::fromUtf8("Feição"));
     MskHor->setAccessibleName(QStringLiteral("Tempo: horas"));
@@ -296,12 +302,12 @@ bool TfCadDicPalm::eventFilter(QObject* objeto, QEvent* evento)
         }
         return QMainWindow::eventFilter(objeto, evento);
     }
-    // Under some desktops' key schemes a line editor keeps Ctrl+E (end of line) for itself; the
-    // menu's shortcuts must work from anywhere in the window.
+    // Under some desktops' key schemes a line editor keeps Ctrl+E (end of line) for itself, and every
+    // line editor Ctrl+Z; the menus' shortcuts must work from anywhere in the window.
     if (evento->type() == QEvent::ShortcutOverride) {
         const QKeySequence tecla(static_cast<QKeyEvent*>(evento)->keyCombination());
-        for (const QAction* acao : {Novo1, Excluir1, Alterar1}) {
-            if (acao->shortcut() == tecla) {
+        for (const QAction* acao : findChildren<QAction*>()) {
+            if (acao->shortcuts().contains(tecla)) {
                 evento->ignore();
                 return true;
             }
@@ -357,6 +363,7 @@ void TfCadDicPalm::MostraSessao()
     MostraEditor();
     StatusBar1->MostraTransferencia(QString::fromStdString(sessao_.Situacao()));
     DisponibilizaComandos(!sessao_.EnvioEmCurso());
+    MostraEditar();
 }
 
 void TfCadDicPalm::MostraDicionarios()
@@ -384,6 +391,7 @@ void TfCadDicPalm::MostraDicionarios()
     }
     const int entrada = sessao_.EntradaCarregada();
     ComboBox2->setCurrentIndex(entrada < 0 ? -1 : ComboBox2->findData(entrada));
+    ComboBox2->AnunciaEscolha();
 }
 
 void TfCadDicPalm::MostraFeicoes()
@@ -465,8 +473,12 @@ void TfCadDicPalm::Foca(sessao::Campo campo)
     case sessao::Campo::Segundo: alvo = MskSeg; break;
     }
     // A hidden editor (the time of a line or an area) cannot take the focus; no second report for it.
-    if (alvo && alvo->isVisible())
+    if (alvo && alvo->isVisible()) {
         alvo->setFocus();
+        // What is typed next replaces what is there (a name kept after an add, a time refused).
+        if (auto* editor = qobject_cast<QLineEdit*>(alvo))
+            editor->selectAll();
+    }
 }
 
 void TfCadDicPalm::DisponibilizaComandos(bool disponiveis)
@@ -535,7 +547,7 @@ int TfCadDicPalm::FeicaoSelecionada() const
 void TfCadDicPalm::FormShow()
 {
     try {
-        sessao_.Inicia(donoDaPasta_);
+        sessao_.Inicia(donoDaPasta_, ui::ParaCp1252(DicionarioLembrado(*serial::SettingsDoUsuario())));
     } catch (const std::exception& erro) {
         // The link opens even when the first dictionary could not be read.
         ui::MostraErro(this, erro);
@@ -546,6 +558,7 @@ void TfCadDicPalm::FormShow()
 void TfCadDicPalm::FormClose()
 {
     FechaPortaSerial();
+    LembraJanela(*serial::SettingsDoUsuario(), *this, DicionarioMostrado());
 }
 
 void TfCadDicPalm::Sair1Click()

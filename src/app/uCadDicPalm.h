@@ -24,15 +24,18 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 namespace kvr {
 
+class CaixaEscolha;
 class CaixaLista;
 class EditorNome;
 class GrupoRadio;
 class BarraSituacao;
 class TfCadastraDicionario;
+class TfCopiasGuardadas;
 
 // What the window talks through; tests put fakes here. Null: the machine's serial port, the real clock,
 // the machine's list of ports.
@@ -96,8 +99,21 @@ public:
     bool ExigePortaAberta();
 
     // --- the kept copies in the status bar (uCadDicPalmCopias.cpp) ---
-    // The selected dictionary's copies, to look at or restore one; refused while a communication runs.
+    // Every dictionary's copies, the selected one's first, to look at, compare or restore one (a deleted
+    // dictionary too); refused while a communication runs.
     void MostraCopias();
+
+    // --- the Editar menu, the list's context menu, rows dragged, files dropped (uCadDicPalmEditar.cpp) ---
+    void Desfazer1Click();
+    void Refazer1Click();
+    void MoverAcima1Click();
+    void MoverAbaixo1Click();
+    void Duplicar1Click();
+    void Importar1Click();
+    void Exportar1Click();
+    // Reads `arquivo` and shows what importing it would do; writes only on the user's Importar.
+    void ImportaArquivo(const QString& arquivo);
+    QMenu* MenuDaLista() const { return MenuLista_; }
 
     // --- what the window shows, for start-up reports and tests (UTF-8 as on screen) ---
     QStringList TextosDicionarios() const; // ComboBox2's items
@@ -114,7 +130,7 @@ private:
     QFrame* Panel1 = nullptr;
     QFrame* Panel2 = nullptr;
     QLabel* Label4 = nullptr;
-    QComboBox* ComboBox2 = nullptr;
+    CaixaEscolha* ComboBox2 = nullptr;
     CaixaLista* ListBox1 = nullptr;
     QFrame* Bevel2 = nullptr;
     QLabel* Label2 = nullptr;
@@ -136,6 +152,16 @@ private:
     QAction* Alterar1 = nullptr;
     QAction* Sair1 = nullptr;
     BarraSituacao* StatusBar1 = nullptr;
+    QMenu* Editar1 = nullptr;
+    QAction* Desfazer1 = nullptr;
+    QAction* Refazer1 = nullptr;
+    QAction* MoverAcima1 = nullptr;
+    QAction* MoverAbaixo1 = nullptr;
+    QAction* Duplicar1 = nullptr;
+    QAction* Importar1 = nullptr;
+    QAction* Exportar1 = nullptr;
+    QMenu* MenuLista_ = nullptr;
+    TfCadastraDicionario* fDuplicaDicionario_ = nullptr;
 
 
     void CriaControles();
@@ -144,6 +170,9 @@ private:
     void CriaMenu();
     void CriaBarraSituacao();
     void LigaCopias();
+    void AtualizaCopias(); // the copies dialog, when open, shows the copies as they are now
+    void CriaMenuEditar();
+    void MostraEditar(); // which commands apply now, and what Desfazer and Refazer would do
     void DefineOrdemTab();
     void LigaEventos();
     void LigaLink();
@@ -166,6 +195,7 @@ private:
     bool comandosDisponiveis_ = true;
     QPointer<QWidget> focoAntesDoEnvio_;
     std::unique_ptr<ui::CaixasAdiadas> caixasAdiadas_; // boxes that only inform wait for the upload's end
+    QPointer<TfCopiasGuardadas> copiasAbertas_;
 
     sessao::SessaoDic sessao_;
     // The port and the clock outlive the link that talks through them.

@@ -27,23 +27,37 @@ void TfCadDicPalm::MostraCopias()
         Aplica(copias.Recusa);
         return;
     }
-    const std::string dicionario = copias.Dicionario;
     TfCopiasGuardadas dialogo(std::move(copias), this);
-    dialogo.DefineRestauracao([this, &dialogo, dicionario, emAndamento](const sessao::CopiaMostrada& copia) {
+    dialogo.DefineComparacao([this](const std::string& dicionario, const sessao::CopiaMostrada& copia) {
+        return sessao_.ComparaCopia(dicionario, copia);
+    });
+    dialogo.DefineRestauracao([this, &dialogo, emAndamento](const std::string& dicionario,
+                                                            const sessao::CopiaMostrada& copia) {
         // The dialog's event loop may have let the handheld start a transfer meanwhile.
         if (ComunicacaoEmCurso()) {
             Informa(emAndamento);
             return false;
         }
-        bool restaurada = false;
+        sessao::Desfecho desfecho;
+        bool feita = false;
         ui::Protege(&dialogo, [&] {
-            sessao_.RestauraCopia(dicionario, copia);
-            restaurada = true;
+            desfecho = sessao_.RestauraCopia(dicionario, copia);
+            feita = true;
         });
         MostraSessao();
-        return restaurada;
+        Aplica(desfecho);
+        return feita && !desfecho.Recusa;
     });
+    copiasAbertas_ = &dialogo;
     dialogo.exec();
+    copiasAbertas_ = nullptr;
+}
+
+void TfCadDicPalm::AtualizaCopias()
+{
+    // A download (or a refused one) while the dialog is open kept a copy: it shows at once.
+    if (copiasAbertas_)
+        copiasAbertas_->Atualiza(sessao_.CopiasGuardadas());
 }
 
 } // namespace kvr

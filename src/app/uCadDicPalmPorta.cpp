@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/BarraSituacao.h"
+#include "app/Controles.h"
 #include "app/uCadDicPalm.h"
 #include "app/uEscolhaPorta.h"
 #include "serial/ConfiguracaoSerial.h"

@@ -93,7 +93,8 @@ void TfCadastraDicionario::Button2Click()
 void TfCadastraDicionario::Button1Click()
 {
     // The session checks and creates; the dialog shows the name as the rule made it, and any refusal.
-    const sessao::Criacao criacao = fCadDicPalm_.Sessao().CriaDicionario(ui::ParaCp1252(Edit1->text()));
+    const std::string digitado = ui::ParaCp1252(Edit1->text());
+    const sessao::Criacao criacao = criacao_ ? criacao_(digitado) : fCadDicPalm_.Sessao().CriaDicionario(digitado);
     Edit1->setText(ui::DeCp1252(criacao.NomeNoEditor));
     if (criacao.Criado) {
         // The file exists now: the dialog closes even when the window's refresh failed (that error is

@@ -1,6 +1,10 @@
 #pragma once
 // The dialog that asks for a new dictionary's name and creates it.
 #include <QDialog>
+#include <functional>
+#include <string>
+
+#include "sessao/SessaoDic.h"
 
 class QFrame;
 class QLabel;
@@ -20,6 +24,10 @@ public:
     void FormShow();
     void Button1Click(); // "Salvar"
     void Button2Click(); // "Canelar"
+    // What "Salvar" does with the name typed (Windows-1252); by default the session creates an empty
+    // dictionary. "Duplicar…" asks its name in a dialog of this kind.
+    using Criacao = std::function<sessao::Criacao(const std::string& digitado)>;
+    void DefineCriacao(Criacao criacao) { criacao_ = std::move(criacao); }
 
     QFrame* Panel1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -33,6 +41,7 @@ protected:
 
 private:
     TfCadDicPalm& fCadDicPalm_;
+    Criacao criacao_;
 };
 
 } // namespace kvr

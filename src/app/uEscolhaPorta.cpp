@@ -38,9 +38,13 @@ TfEscolhaPorta::TfEscolhaPorta(serial::FontePortas& portas, const QString& atual
     ListaPortas->setObjectName(QStringLiteral("ListaPortas"));
     ListaPortas->setRootIsDecorated(false);
     ListaPortas->setUniformRowHeights(true);
-    ListaPortas->setHeaderLabels({QStringLiteral("Dispositivo"), QString::fromUtf8("Descrição"),
-                                  QStringLiteral("Fabricante"), QString::fromUtf8("Nº de série"),
-                                  QString::fromUtf8("Nome estável (USB)")});
+    // Only what the platform has: Windows gives no stable name.
+    QStringList colunas{QStringLiteral("Dispositivo"), QString::fromUtf8("Descrição"), QStringLiteral("Fabricante"),
+                        QString::fromUtf8("Nº de série")};
+    if (portas_.TemNomesEstaveis())
+        colunas << QString::fromUtf8("Nome estável (USB)");
+    ListaPortas->setHeaderLabels(colunas);
+    ListaPortas->setAccessibleName(QStringLiteral("Portas seriais"));
     titulo->setBuddy(ListaPortas);
 
     LbNenhuma = new QLabel(QString::fromUtf8("Nenhuma porta serial encontrada. Ligue o adaptador e clique em "
@@ -84,8 +88,11 @@ TfEscolhaPorta::TfEscolhaPorta(serial::FontePortas& portas, const QString& atual
     layout->addWidget(Botoes);
     resize(720, 300);
 
-    connect(ListaPortas, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        const int indice = item ? ListaPortas->indexOfTopLevelItem(item) : -1;
+    // A row the user selects (a click, the arrows), not the one the list makes current when it gets the
+    // focus: the field keeps the port in use until the user picks another.
+    connect(ListaPortas, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QList<QTreeWidgetItem*> selecionados = ListaPortas->selectedItems();
+        const int indice = selecionados.isEmpty() ? -1 : ListaPortas->indexOfTopLevelItem(selecionados.front());
         if (indice >= 0 && indice < static_cast<int>(listadas_.size()))
             EditDispositivo->setText(listadas_[static_cast<std::size_t>(indice)].Escolha());
     });
@@ -110,9 +117,12 @@ void TfEscolhaPorta::Atualiza()
     ListaPortas->clear();
     QTreeWidgetItem* atual = nullptr;
     for (const serial::PortaListada& porta : listadas_) {
-        auto* item = new QTreeWidgetItem(ListaPortas, {porta.Dispositivo, porta.Descricao, porta.Fabricante,
-                                                       porta.NumeroSerie, porta.NomePorId});
-        item->setToolTip(4, porta.NomePorId);
+        QStringList textos{porta.Dispositivo, porta.Descricao, porta.Fabricante, porta.NumeroSerie};
+        if (portas_.TemNomesEstaveis())
+            textos << porta.NomePorId;
+        auto* item = new QTreeWidgetItem(ListaPortas, textos);
+        if (portas_.TemNomesEstaveis())
+            item->setToolTip(4, porta.NomePorId);
         if (!atual && MesmoDispositivo(porta, digitado))
             atual = item;
     }
@@ -120,6 +130,8 @@ void TfEscolhaPorta::Atualiza()
         ListaPortas->resizeColumnToContents(coluna);
     if (atual)
         ListaPortas->setCurrentItem(atual);
+    else
+        ListaPortas->setCurrentItem(nullptr);
     LbNenhuma->setVisible(listadas_.empty());
 }
 

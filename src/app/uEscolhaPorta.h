@@ -1,7 +1,8 @@
 #pragma once
-// The port chooser: the serial ports present (device, description, manufacturer, serial number and,
-// for USB adapters, their stable /dev/serial/by-id/ name) and the device to open, which can also be
-// typed (the handheld simulator's pseudo-terminal is in no list).
+// The port chooser: the serial ports present (device, description or Windows' friendly name,
+// manufacturer, serial number and, on Linux, a USB adapter's stable /dev/serial/by-id/ name) and the
+// device to open, which can also be typed (the handheld simulator's pseudo-terminal is in no list). The
+// device field starts on the port in use, listed or not.
 #include <QDialog>
 #include <functional>
 #include <vector>

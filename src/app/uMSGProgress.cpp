@@ -5,7 +5,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
+
+#include "app/Ambiente.h"
+#include "app/Controles.h"
 
 #include "link/LigacaoPalm.h"
 #include "ui/Mensagens.h"
@@ -40,7 +44,6 @@ TfMSGProgress::TfMSGProgress(link::LigacaoPalm& ligacao, QWidget* pai)
     setModal(false);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     setFixedSize(274, 130);
-    move(325, 243);
 
     LbMSG = new QLabel(QString::fromUtf8("Aguarde a comunicação com o Palm..."), this);
     LbMSG->setObjectName(QStringLiteral("LbMSG"));
@@ -74,8 +77,24 @@ TfMSGProgress::~TfMSGProgress() = default;
 
 void TfMSGProgress::Mostra()
 {
+    Posiciona();
     show();
     FormShow();
+}
+
+void TfMSGProgress::Posiciona()
+{
+    // The form's place (325, 243) is 104, 35 from the main window's (221, 208): over the main window
+    // wherever that stands, and on its screen.
+    const QWidget* principal = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!principal) {
+        move(325, 243);
+        return;
+    }
+    const QPoint lugar = principal->frameGeometry().topLeft() + QPoint(104, 35);
+    const QScreen* tela = principal->screen();
+    // The frame is unknown before the first showing: count a usual border and title bar.
+    move(tela ? LugarNaTela(QRect(lugar, size() + QSize(8, 30)), tela->availableGeometry()) : lugar);
 }
 
 void TfMSGProgress::MostraRotulo(const QString& texto)
@@ -110,7 +129,8 @@ void TfMSGProgress::MostraRecebidos(int linhas, std::size_t bytes)
 void TfMSGProgress::MostraEnvio(const std::string& nome, int maximo)
 {
     MostraRotulo(QString::fromUtf8("Dicionário ") + ui::DeCp1252(nome) + QString::fromUtf8(" sendo transferido..."));
-    // An upload's lines gone, in words too ("37 de 100").
+    // An upload's lines gone, in words too ("37 de 100"); no longer the time left.
+    DefineNomeAcessivel(ProgressBar1, QString::fromUtf8("Feições enviadas ao Palm"));
     ProgressBar1->setFormat(QString::fromUtf8("%v de %m"));
     ProgressBar1->setTextVisible(true);
     ProgressBar1->setMaximum(maximo);

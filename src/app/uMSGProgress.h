@@ -55,6 +55,7 @@ private:
     void FormClose();
     void LiberaQuandoLivre();
     void MostraRotulo(const QString& texto);
+    void Posiciona(); // over the main window
 
     QLabel* LbMSG;
     QProgressBar* ProgressBar1;

@@ -70,6 +70,44 @@ void JuntaNomesPorId(std::vector<PortaListada>& portas, const QString& pastaPorI
     }
 }
 
+namespace {
+
+// A USB device that has a serial number carries it as the last part of its instance ID
+// (USB\VID_0403&PID_6001\A50285BI); one that has none gets a made-up part with "&" in it.
+QString NumeroSerieDaInstancia(const QString& instancia)
+{
+    const QStringList partes = instancia.split(QLatin1Char('\\'));
+    if (partes.size() != 3 || !partes[0].startsWith(QLatin1String("USB"), Qt::CaseInsensitive)
+        || partes[2].contains(QLatin1Char('&')))
+        return {};
+    return partes[2];
+}
+
+// A port a USB bus driver enumerated (a USB adapter or modem), not one on the board: its instance ID
+// begins with the bus, USB\ for most drivers and FTDIBUS\ for FTDI's own.
+bool EnumeradaPorUsb(const QString& instancia)
+{
+    return instancia.startsWith(QLatin1String("USB\\"), Qt::CaseInsensitive)
+           || instancia.startsWith(QLatin1String("FTDIBUS\\"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void DescrevePeloGerenciador(std::vector<PortaListada>& portas, const std::vector<DispositivoDoGerenciador>& dispositivos)
+{
+    for (PortaListada& porta : portas) {
+        for (const DispositivoDoGerenciador& d : dispositivos) {
+            if (d.NomePorta.trimmed().compare(porta.Dispositivo, Qt::CaseInsensitive) != 0)
+                continue;
+            porta.Descricao = d.NomeAmigavel.trimmed().isEmpty() ? d.Descricao.trimmed() : d.NomeAmigavel.trimmed();
+            porta.Fabricante = d.Fabricante.trimmed();
+            porta.NumeroSerie = NumeroSerieDaInstancia(d.Instancia);
+            porta.Usb = EnumeradaPorUsb(d.Instancia);
+            break;
+        }
+    }
+}
+
 PortasDoSistema::PortasDoSistema(QString raizSys, QString pastaPorId, QString pastaDev)
     : raizSys_(std::move(raizSys)), pastaPorId_(std::move(pastaPorId)), pastaDev_(std::move(pastaDev))
 {

@@ -21,6 +21,8 @@ struct PortaListada {
 class FontePortas {
 public:
     virtual ~FontePortas() = default;
+    // Whether its ports can have a stable name (Linux's /dev/serial/by-id/); Windows has none.
+    virtual bool TemNomesEstaveis() const { return true; }
     // The ports present now, by device name.
     virtual std::vector<PortaListada> Portas() = 0;
     // What is known of one device (its USB description and stable name), without listing the others.
@@ -41,6 +43,9 @@ public:
     std::vector<PortaListada> Portas() override;
     PortaListada Descreve(const QString& dispositivo) override;
     std::vector<PortaListada> AdaptadoresUsb() override;
+#ifdef Q_OS_WIN
+    bool TemNomesEstaveis() const override { return false; }
+#endif
 
 private:
     QString raizSys_;
@@ -50,5 +55,19 @@ private:
 
 // Gives each port the name under `pastaPorId` that leads to the same device (the first, by name).
 void JuntaNomesPorId(std::vector<PortaListada>& portas, const QString& pastaPorId);
+
+// A serial port as Windows' device manager knows it.
+struct DispositivoDoGerenciador {
+    QString NomePorta;    // "COM3" (its PortName)
+    QString NomeAmigavel; // "USB Serial Port (COM3)", where the driver gave one
+    QString Descricao;    // the device's description, when it has no friendly name
+    QString Fabricante;
+    QString Instancia;    // its instance ID: USB\VID_0403&PID_6001\A50285BI
+};
+
+// Describes each port by the device of the same port name: the friendly name the device manager shows
+// ("USB Serial Port (COM3)"), else the device's description; the maker, the serial number a USB device
+// carries in its instance ID, and whether a USB bus enumerated it.
+void DescrevePeloGerenciador(std::vector<PortaListada>& portas, const std::vector<DispositivoDoGerenciador>& dispositivos);
 
 } // namespace kvr::serial

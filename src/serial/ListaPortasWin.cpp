@@ -1,5 +1,5 @@
 // The machine's serial ports on Windows: the names from the registry's list of serial ports, the
-// descriptions from the device manager (SetupAPI), where a driver gave one.
+// friendly names and the rest from the device manager (SetupAPI), where a driver gave them.
 #include "serial/ListaPortas.h"
 
 #include <QRegularExpression>
@@ -75,29 +75,10 @@ QString IdDaInstancia(HDEVINFO dispositivos, SP_DEVINFO_DATA& dados)
     return QString::fromWCharArray(id);
 }
 
-// A USB device that has a serial number carries it as the last part of its instance ID
-// (USB\VID_0403&PID_6001\A50285BI); one that has none gets a made-up part with "&" in it.
-QString NumeroSerieDaInstancia(const QString& instancia)
+// The devices of one set that are serial ports (their device key names a port), as the device
+// manager shows them.
+void JuntaDispositivos(HDEVINFO dispositivos, std::vector<DispositivoDoGerenciador>& achados)
 {
-    const QStringList partes = instancia.split(QLatin1Char('\\'));
-    if (partes.size() != 3 || !partes[0].startsWith(QLatin1String("USB"), Qt::CaseInsensitive)
-        || partes[2].contains(QLatin1Char('&')))
-        return {};
-    return partes[2];
-}
-
-// A port a USB bus driver enumerated (a USB adapter or modem), not one on the board: its instance ID
-// begins with the bus, USB\ for most drivers and FTDIBUS\ for FTDI's own.
-bool EnumeradaPorUsb(const QString& instancia)
-{
-    return instancia.startsWith(QLatin1String("USB\\"), Qt::CaseInsensitive)
-           || instancia.startsWith(QLatin1String("FTDIBUS\\"), Qt::CaseInsensitive);
-}
-
-// Fills the description, maker, serial number and bus of the ports the device manager knows.
-void PreencheDescricoes(std::vector<PortaListada>& portas)
-{
-    HDEVINFO dispositivos = ::SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
     if (dispositivos == INVALID_HANDLE_VALUE)
         return;
     SP_DEVINFO_DATA dados{};
@@ -106,21 +87,31 @@ void PreencheDescricoes(std::vector<PortaListada>& portas)
         HKEY chave = ::SetupDiOpenDevRegKey(dispositivos, &dados, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
         if (chave == INVALID_HANDLE_VALUE)
             continue;
-        const QString nome = TextoDoRegistro(chave, L"PortName");
+        DispositivoDoGerenciador d;
+        d.NomePorta = TextoDoRegistro(chave, L"PortName");
         ::RegCloseKey(chave);
-        for (PortaListada& porta : portas) {
-            if (nome.compare(porta.Dispositivo, Qt::CaseInsensitive) != 0)
-                continue;
-            porta.Descricao = Propriedade(dispositivos, dados, SPDRP_FRIENDLYNAME);
-            if (porta.Descricao.isEmpty())
-                porta.Descricao = Propriedade(dispositivos, dados, SPDRP_DEVICEDESC);
-            porta.Fabricante = Propriedade(dispositivos, dados, SPDRP_MFG);
-            const QString instancia = IdDaInstancia(dispositivos, dados);
-            porta.NumeroSerie = NumeroSerieDaInstancia(instancia);
-            porta.Usb = EnumeradaPorUsb(instancia);
-        }
+        if (d.NomePorta.isEmpty())
+            continue;
+        d.NomeAmigavel = Propriedade(dispositivos, dados, SPDRP_FRIENDLYNAME);
+        d.Descricao = Propriedade(dispositivos, dados, SPDRP_DEVICEDESC);
+        d.Fabricante = Propriedade(dispositivos, dados, SPDRP_MFG);
+        d.Instancia = IdDaInstancia(dispositivos, dados);
+        achados.push_back(d);
     }
     ::SetupDiDestroyDeviceInfoList(dispositivos);
+}
+
+// The ports' class ("Portas (COM e LPT)"), then every device that offers a COM port (a USB modem such
+// as a handheld's cradle, a Bluetooth port), which the device manager lists in other classes.
+void PreencheDescricoes(std::vector<PortaListada>& portas)
+{
+    // GUID_DEVINTERFACE_COMPORT, from ntddser.h.
+    static const GUID InterfaceCom = {0x86E0D1E0, 0x8089, 0x11D0, {0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30, 0x1F, 0x73}};
+    std::vector<DispositivoDoGerenciador> dispositivos;
+    JuntaDispositivos(::SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT), dispositivos);
+    JuntaDispositivos(::SetupDiGetClassDevsW(&InterfaceCom, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE),
+                      dispositivos);
+    DescrevePeloGerenciador(portas, dispositivos);
 }
 
 // COM2 before COM10.

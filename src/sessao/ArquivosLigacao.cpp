@@ -1,8 +1,7 @@
 #include "sessao/ArquivosLigacao.h"
 
-#include <chrono>
-
 #include "store/AcessoArquivo.h"
+#include "store/Agora.h"
 #include "store/Anteriores.h"
 #include "store/ArquivoDic.h"
 #include "store/FormaDic.h"
@@ -52,8 +51,8 @@ std::variant<std::string, link::Recusa> RecepcaoDic::Conclui()
 {
     arquivo_.Fixa();
     // What came must read whole as a dictionary, and be in the form a writer gives it, or it would stand
-    // in for one the program cannot use, or one that lost bytes on the way: it is kept among the
-    // copies instead.
+    // in for one the program cannot use, or one that lost bytes on the way: it is kept apart among the
+    // copies instead (refused copies never push a version out).
     link::Recusa recusa{link::MotivoRecusa::Ilegivel, {}, {}, destino_.Existe};
     if (std::optional<std::string> problema = ProblemaDeLeitura(arquivo_.Temporario())) {
         recusa.Detalhe = *problema;
@@ -63,7 +62,7 @@ std::variant<std::string, link::Recusa> RecepcaoDic::Conclui()
         recusa.Detalhe = *forma;
     } else {
         try {
-            InstalaDicionario(pasta_, destino_, arquivo_, std::chrono::system_clock::now());
+            InstalaDicionario(pasta_, destino_, arquivo_, MotivoCopia::Palm, kvr::Agora());
         } catch (const ErroDestino& erro) {
             Descarta();
             return RecusaDestino(erro);
@@ -71,7 +70,7 @@ std::variant<std::string, link::Recusa> RecepcaoDic::Conclui()
         return destino_.Nome;
     }
     const std::filesystem::path copia =
-        GuardaAnterior(pasta_, destino_.Nome, arquivo_.Temporario(), std::chrono::system_clock::now());
+        GuardaRecusado(pasta_, destino_.Nome, arquivo_.Temporario(), kvr::Agora());
     std::error_code ec;
     recusa.Guardado = std::filesystem::relative(copia, pasta_.parent_path(), ec).generic_u8string();
     Descarta();

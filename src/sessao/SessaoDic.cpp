@@ -2,18 +2,20 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <exception>
+#include <limits>
 #include <utility>
 
+#include "sessao/SessaoInterna.h"
+#include "store/Agora.h"
 #include "store/Anteriores.h"
 #include "store/ArquivoDic.h"
 #include "store/Catalogo.h"
+#include "store/Comparacao.h"
 #include "store/Cp1252.h"
 #include "store/Dicionarios.h"
 #include "store/Erros.h"
 #include "store/GravacaoAtomica.h"
-#include "store/HoraLocal.h"
 #include "store/RegrasTexto.h"
 #include "sessao/TextosLigacao.h"
 
@@ -43,46 +45,11 @@ int ItemDoTipo(std::uint8_t tipo)
     }
 }
 
-// A time editor's text as a number; empty reads as 0. Throws ErroConversao.
-std::int32_t ValorTempo(const std::string& texto)
-{
-    return Apara(texto).empty() ? 0 : StrToInt(texto);
-}
-
 Desfecho Informa(const char* textoUtf8, Campo foco = Campo::Nenhum)
 {
     return {Aviso{Aviso::Tipo::Informacao, textoUtf8}, foco};
 }
-
-// The general error report's text: the error's, ended by a full stop.
-std::string TextoDoErro(const ErroStore& erro)
-{
-    std::string texto = Cp1252ParaUtf8(erro.what());
-    if (!texto.empty() && static_cast<unsigned char>(texto.back()) > '.')
-        texto += '.';
-    return texto;
-}
 } // namespace
-
-// Batches the change notices of one act: the views are refreshed once, when its outermost call ends,
-// whether it ends normally or by an error.
-class SessaoDic::Notifica {
-public:
-    explicit Notifica(SessaoDic& sessao) : sessao_(sessao) { ++sessao_.notificacoesAdiadas_; }
-    ~Notifica()
-    {
-        if (--sessao_.notificacoesAdiadas_ == 0 && sessao_.mudou_) {
-            sessao_.mudou_ = false;
-            if (sessao_.aoMudar_)
-                sessao_.aoMudar_();
-        }
-    }
-    Notifica(const Notifica&) = delete;
-    Notifica& operator=(const Notifica&) = delete;
-
-private:
-    SessaoDic& sessao_;
-};
 
 SessaoDic::SessaoDic(std::filesystem::path pastaDic) : armazem_(pastaDic), recepcao_(pastaDic)
 {
@@ -145,10 +112,12 @@ void SessaoDic::Carrega(int entrada)
         throw;
     }
     Lista();
+    ConfereHistorico();
 }
 
 void SessaoDic::Descarrega()
 {
+    historico_.Encerra();
     PreparaBufferFei(armazem_);
     nomeCarregado_.reset();
     entradaCarregada_ = -1;
@@ -221,7 +190,7 @@ void SessaoDic::LimpaEditor()
 
 // ---------------------------------------------------------------- start
 
-void SessaoDic::Inicia(bool dono)
+void SessaoDic::Inicia(bool dono, const std::string& preferido)
 {
     const Notifica notifica(*this);
     // Only the copy that holds the folder's lock may take a young temporary file for abandoned.
@@ -229,6 +198,14 @@ void SessaoDic::Inicia(bool dono)
     RemoveTemporariosAbandonados(armazem_.Pasta, idade);
     RemoveTemporariosAbandonados(PastaAnteriores(armazem_.Pasta), idade);
     RecarregaCatalogo(std::nullopt);
+    // A dictionary that has gone since, or cannot be opened now, is simply not the one loaded.
+    const int lembrada = preferido.empty() ? -1 : EntradaDoNome(preferido);
+    for (const ItemDicionario& item : dicionarios_) {
+        if (item.Entrada == lembrada && item.Problema.empty()) {
+            Carrega(item.Entrada);
+            return;
+        }
+    }
     for (const ItemDicionario& item : dicionarios_) {
         if (item.Problema.empty()) {
             Carrega(item.Entrada);
@@ -310,13 +287,13 @@ std::variant<Desfecho, RegistroFei> SessaoDic::FeicaoDoEditor(int propria)
 
     std::int32_t horas = 0, minutos = 0, segundos = 0;
     try {
-        minutos = ValorTempo(editor_.Minuto);
+        minutos = ValorParteTempo(editor_.Minuto);
         if (minutos > 59)
             return Informa("Valor maior que 59.", Campo::Minuto);
-        segundos = ValorTempo(editor_.Segundo);
+        segundos = ValorParteTempo(editor_.Segundo);
         if (segundos > 59)
             return Informa("Valor maior que 59.", Campo::Segundo);
-        horas = ValorTempo(editor_.Hora);
+        horas = ValorParteTempo(editor_.Hora);
     } catch (const ErroConversao& erro) {
         return Desfecho{Aviso{Aviso::Tipo::Erro, TextoDoErro(erro)}, Campo::Nenhum};
     }
@@ -342,16 +319,17 @@ void SessaoDic::CompletaTempo()
             *campo = "00";
 }
 
-void SessaoDic::GravaRegistro(int indice, const RegistroFei& novo)
+void SessaoDic::GravaRegistro(int indice, const RegistroFei& novo, const std::string& mudanca)
 {
     RegistroFei& registro = armazem_.BufferFei[static_cast<std::size_t>(indice)];
     const RegistroFei antes = registro;
     registro = novo;
     RegistroDic& dicionario = armazem_.BufferDic[entradaCarregada_];
     try {
-        GravaArqDicionario(armazem_, dicionario.Nome);
+        GravaTabela(dicionario.Nome, mudanca);
     } catch (const ErroTabelaDesatualizada&) {
         registro = antes;
+        GuardaVersaoDoUsuario();
         RelePosMudanca();
         throw;
     } catch (...) {
@@ -380,12 +358,12 @@ Desfecho SessaoDic::Inclui()
         return Informa("Este dicionário já tem 100 feições, o máximo permitido");
     CompletaTempo();
 
-    GravaRegistro(livre, std::get<RegistroFei>(feicao));
+    GravaRegistro(livre, std::get<RegistroFei>(feicao), "Incluir " + Cp1252ParaUtf8(editor_.Nome));
     RegistroDic& dicionario = armazem_.BufferDic[entradaCarregada_];
     DefineCampo(dicionario.NumFeicoes, std::to_string(StrToInt(dicionario.NumFeicoes) + 1), LarguraNumFeicoes);
     Lista();
     destaque_ = livre; // highlighted, not selected: a delete needs a click on it
-    return {};
+    return {std::nullopt, Campo::Nome}; // ready for the next name
 }
 
 Desfecho SessaoDic::Altera()
@@ -409,13 +387,13 @@ Desfecho SessaoDic::Altera()
         return *recusa;
     CompletaTempo();
 
-    GravaRegistro(alvo, std::get<RegistroFei>(feicao));
+    GravaRegistro(alvo, std::get<RegistroFei>(feicao), "Alterar " + Cp1252ParaUtf8(editor_.Nome));
     Lista();
     // Still the editor's row: it can be changed again at once.
     destaque_ = alvo;
     selecionada_ = true;
     clicada_ = true;
-    return {};
+    return {std::nullopt, Campo::Nome};
 }
 
 int SessaoDic::LocalizaFeicao(const RegistroFei& feicao, int provavel) const
@@ -485,9 +463,10 @@ Desfecho SessaoDic::ExcluiFeicao(const AlvoFeicao& alvo)
     const std::string nome = registro.Nome;
     registro.Nome = "*";
     try {
-        GravaArqDicionario(armazem_, nomeDic);
+        GravaTabela(nomeDic, "Excluir " + nomeFeicao);
     } catch (const ErroTabelaDesatualizada&) {
         registro.Nome = nome;
+        GuardaVersaoDoUsuario();
         RelePosMudanca();
         throw;
     } catch (...) {
@@ -500,15 +479,12 @@ Desfecho SessaoDic::ExcluiFeicao(const AlvoFeicao& alvo)
     return {};
 }
 
-Criacao SessaoDic::CriaDicionario(const std::string& digitado)
+std::optional<std::string> SessaoDic::NomeParaNovo(const std::string& digitado, Criacao& criacao)
 {
-    const Notifica notifica(*this);
-    Criacao criacao;
-    GarantePasta(armazem_.Pasta);
     const auto recusa = [&](const char* texto) {
         const std::string margem(11, ' ');
         criacao.Resultado = {Aviso{Aviso::Tipo::Simples, margem + texto + margem}, Campo::Nome};
-        return criacao;
+        return std::nullopt;
     };
     const std::string aparado = Apara(digitado);
     criacao.NomeNoEditor = aparado;
@@ -523,21 +499,38 @@ Criacao SessaoDic::CriaDicionario(const std::string& digitado)
         return recusa("Dicionário já cadastrado.");
     if (SemLugarParaNovo(armazem_.Pasta))
         return recusa("Já existem 31 dicionários cadastrados.");
+    return nome;
+}
+
+Criacao SessaoDic::CriaDicionario(const std::string& digitado)
+{
+    const Notifica notifica(*this);
+    Criacao criacao;
+    GarantePasta(armazem_.Pasta);
+    const std::optional<std::string> novo = NomeParaNovo(digitado, criacao);
+    if (!novo)
+        return criacao;
+    const std::string& nome = *novo;
 
     CriaArqDicionario(armazem_.Pasta, nome);
     // The file exists now: the dialog closes even when the refresh fails (that error is still reported).
     criacao.Criado = true;
     criacao.Resultado.Foco = Campo::Nome;
     LimpaEditor();
+    MostraCriado(nome, criacao.Resultado);
+    return criacao;
+}
+
+void SessaoDic::MostraCriado(const std::string& nome, Desfecho& resultado)
+{
     try {
         RecarregaCatalogo(std::nullopt);
         const int entrada = EntradaDoNome(nome);
         if (entrada >= 0 && armazem_.BufferDic[entrada].Nome == nome)
             Carrega(entrada);
     } catch (const ErroStore& erro) {
-        criacao.Resultado.Recusa = Aviso{Aviso::Tipo::Erro, TextoDoErro(erro)};
+        resultado.Recusa = Aviso{Aviso::Tipo::Erro, TextoDoErro(erro)};
     }
-    return criacao;
 }
 
 PedidoDicionario SessaoDic::PedeExclusaoDicionario()
@@ -560,7 +553,7 @@ std::optional<PedidoDicionario> SessaoDic::ExcluiDicionario(const AlvoDicionario
     } else if (alvo.Nome) {
         // Its file goes into the folder of copies, not away for good.
         try {
-            kvr::ExcluiDicionario(armazem_.Pasta, *alvo.Nome, std::chrono::system_clock::now());
+            kvr::ExcluiDicionario(armazem_.Pasta, *alvo.Nome, kvr::Agora());
         } catch (const ErroES& erro) {
             // A dictionary that stays is reported, and the window keeps showing it.
             throw ErroES(Utf8ParaCp1252("O dicionário " + Cp1252ParaUtf8(*alvo.Nome)
@@ -604,41 +597,194 @@ std::variant<Desfecho, std::string> SessaoDic::ConfirmaEnvio(const AlvoDicionari
     return *alvo.Nome;
 }
 
+namespace {
+std::string TextoMotivo(MotivoCopia motivo)
+{
+    switch (motivo) {
+    case MotivoCopia::Palm: return "substituído pelo Palm";
+    case MotivoCopia::Excluido: return "excluído";
+    case MotivoCopia::Restauracao: return "substituído ao restaurar outra cópia";
+    case MotivoCopia::OutroPrograma: return "alterado por outro programa";
+    case MotivoCopia::Recusado: return "recusado: chegou do Palm danificado";
+    case MotivoCopia::Desconhecido: break;
+    }
+    return "motivo não registrado";
+}
+
+std::string QuantasFeicoes(std::size_t n)
+{
+    return std::to_string(n) + (n == 1 ? " feição" : " feições");
+}
+
+// A feature's type and time, as a list row shows them: "pm 00:01:30", "lc".
+std::string TipoETempo(const RegistroFei& feicao)
+{
+    std::string texto = PrefixoTipo(feicao.Tipo);
+    if (feicao.Tempo != 0)
+        texto += SegundosParaHora(feicao.Tempo);
+    while (!texto.empty() && texto.back() == ' ')
+        texto.pop_back();
+    return Cp1252ParaUtf8(texto);
+}
+
+std::string Linha(const RegistroFei& feicao)
+{
+    std::string texto = Cp1252ParaUtf8(TextoLinhaFeicao(feicao));
+    while (!texto.empty() && texto.back() == ' ')
+        texto.pop_back();
+    return texto;
+}
+} // namespace
+
 Copias SessaoDic::CopiasGuardadas() const
 {
     Copias copias;
-    copias.Recusa = ExigeDicionario();
-    if (copias.Recusa.Recusa)
+    std::vector<NomeComCopias> nomes = NomesComCopias(armazem_.Pasta);
+    if (nomeCarregado_ && std::none_of(nomes.begin(), nomes.end(), [&](const NomeComCopias& n) {
+            return n.Nome == *nomeCarregado_;
+        })) {
+        nomes.push_back({*nomeCarregado_, -1});
+        std::sort(nomes.begin(), nomes.end(), [](const NomeComCopias& a, const NomeComCopias& b) { return a.Nome < b.Nome; });
+    }
+    if (nomes.empty()) {
+        copias.Recusa = Informa("Não há cópias guardadas de nenhum dicionário. Uma cópia é guardada sempre que o Palm "
+                                "substitui um dicionário ou ele é excluído.");
         return copias;
-    copias.Dicionario = *nomeCarregado_;
-    for (const CopiaGuardada& guardada : kvr::CopiasGuardadas(armazem_.Pasta, copias.Dicionario)) {
-        CopiaMostrada copia{guardada.Caminho, guardada.Data, guardada.Hora, {}, {}};
-        const LeituraAvulsa leitura = LeArquivoAvulso(guardada.Caminho);
-        for (const RegistroFei& feicao : leitura.Feicoes)
-            copia.Linhas.push_back(TextoLinhaFeicao(feicao));
-        copia.Problema = Cp1252ParaUtf8(leitura.Problema);
-        copias.Lista.push_back(std::move(copia));
+    }
+    std::int64_t ultima = -1;
+    for (const NomeComCopias& nome : nomes) {
+        DicionarioComCopias dicionario;
+        dicionario.Nome = nome.Nome;
+        dicionario.Excluido = !LocalizaArqDicionarioSemCaixa(armazem_.Pasta, nome.Nome);
+        for (const CopiaGuardada& guardada : kvr::CopiasGuardadas(armazem_.Pasta, nome.Nome)) {
+            CopiaMostrada copia;
+            copia.Caminho = guardada.Caminho;
+            copia.Data = guardada.Data;
+            copia.Hora = guardada.Hora;
+            copia.Motivo = TextoMotivo(guardada.Motivo);
+            copia.Recusada = guardada.Recusada;
+            LeituraAvulsa leitura = LeArquivoAvulso(guardada.Caminho);
+            for (const RegistroFei& feicao : leitura.Feicoes)
+                copia.Linhas.push_back(TextoLinhaFeicao(feicao));
+            copia.Feicoes = std::move(leitura.Feicoes);
+            copia.Problema = Cp1252ParaUtf8(leitura.Problema);
+            copia.Leitura = copia.Data + " " + copia.Hora + ", " + QuantasFeicoes(copia.Feicoes.size())
+                            + (copia.Problema.empty() ? "" : " (incompleta)") + ", " + copia.Motivo;
+            dicionario.Lista.push_back(std::move(copia));
+        }
+        // First the dictionary shown; else the one whose copy was kept last (after Excluir, the one just
+        // deleted), a deleted one before another among copies from before the order was kept.
+        const std::int64_t peso = nomeCarregado_ && nome.Nome == *nomeCarregado_
+                                      ? std::numeric_limits<std::int64_t>::max()
+                                      : nome.UltimaOrdem * 2 + (dicionario.Excluido ? 1 : 0);
+        if (peso > ultima) {
+            ultima = peso;
+            copias.Escolhido = static_cast<int>(copias.Dicionarios.size());
+        }
+        copias.Dicionarios.push_back(std::move(dicionario));
     }
     return copias;
 }
 
-void SessaoDic::RestauraCopia(const std::string& dicionario, const CopiaMostrada& copia)
+Comparacao SessaoDic::ComparaCopia(const std::string& dicionario, const CopiaMostrada& copia) const
+{
+    Comparacao comparacao;
+    const std::optional<ArquivoExistente> atual = LocalizaArqDicionarioSemCaixa(armazem_.Pasta, dicionario);
+    if (!atual) {
+        comparacao.Resumo = "O dicionário " + Cp1252ParaUtf8(dicionario) + " foi excluído; restaurar esta cópia o traz "
+                            "de volta com " + QuantasFeicoes(copia.Feicoes.size()) + ".";
+        return comparacao;
+    }
+    const LeituraAvulsa leitura = LeArquivoAvulso(atual->Caminho);
+    int incluidas = 0, excluidas = 0, alteradas = 0, movidas = 0;
+    using Tipo = DiferencaFeicao::Tipo;
+    for (const DiferencaFeicao& d : ComparaFeicoes(copia.Feicoes, leitura.Feicoes)) {
+        switch (d.Qual) {
+        case Tipo::Incluida:
+            ++incluidas;
+            comparacao.Linhas.push_back("Incluída depois: " + Linha(d.NoAtual));
+            break;
+        case Tipo::Excluida:
+            ++excluidas;
+            comparacao.Linhas.push_back("Excluída depois: " + Linha(d.NaCopia));
+            break;
+        case Tipo::Alterada:
+            ++alteradas;
+            comparacao.Linhas.push_back("Alterada: " + Cp1252ParaUtf8(d.NoAtual.Nome) + ", na cópia "
+                                        + TipoETempo(d.NaCopia) + ", agora " + TipoETempo(d.NoAtual));
+            break;
+        case Tipo::Movida:
+            ++movidas;
+            comparacao.Linhas.push_back("Mudou de lugar: " + Cp1252ParaUtf8(d.NoAtual.Nome) + ", "
+                                        + std::to_string(d.PosicaoCopia + 1) + "ª na cópia, agora "
+                                        + std::to_string(d.PosicaoAtual + 1) + "ª");
+            break;
+        }
+    }
+    std::vector<std::string> partes;
+    const auto conta = [&](int n, const char* um, const char* varios) {
+        if (n > 0)
+            partes.push_back(std::to_string(n) + " " + (n == 1 ? um : varios));
+    };
+    conta(incluidas, "incluída", "incluídas");
+    conta(excluidas, "excluída", "excluídas");
+    conta(alteradas, "alterada", "alteradas");
+    conta(movidas, "mudou de lugar", "mudaram de lugar");
+    if (partes.empty()) {
+        comparacao.Resumo = "O dicionário atual tem as mesmas feições desta cópia, na mesma ordem.";
+    } else {
+        comparacao.Resumo = "Do que esta cópia tem ao dicionário atual:";
+        for (std::size_t i = 0; i < partes.size(); ++i)
+            comparacao.Resumo += (i == 0 ? " " : i + 1 == partes.size() ? " e " : ", ") + partes[i];
+        comparacao.Resumo += ".";
+    }
+    if (!leitura.Problema.empty())
+        comparacao.Resumo += " (O dicionário atual não foi lido por inteiro: " + Cp1252ParaUtf8(leitura.Problema) + ".)";
+    return comparacao;
+}
+
+Desfecho SessaoDic::RestauraCopia(const std::string& dicionario, const CopiaMostrada& copia)
 {
     const Notifica notifica(*this);
-    const auto agora = std::chrono::system_clock::now();
-    kvr::RestauraCopia(armazem_.Pasta, dicionario, copia.Caminho, agora);
+    // A deleted dictionary comes back as a new one: Novo's limit and the catalogue's name width.
+    if (!LocalizaArqDicionarioSemCaixa(armazem_.Pasta, dicionario)) {
+        if (dicionario.size() > LarguraNomeDic)
+            return Informa("Este nome tem mais de 16 caracteres; um dicionário com ele não poderia ser aberto.");
+        if (SemLugarParaNovo(armazem_.Pasta))
+            return Informa("Já existem 31 dicionários cadastrados.");
+    }
+    const auto agora = kvr::Agora();
+    try {
+        kvr::RestauraCopia(armazem_.Pasta, dicionario, copia.Caminho, agora);
+    } catch (const ErroDestino& erro) {
+        if (erro.Qual() != ErroDestino::Limite)
+            throw;
+        return Informa("Já existem 31 dicionários cadastrados.");
+    }
     // The restored dictionary is the one shown, read from its file as it is now.
     RecarregaCatalogo(nomeCarregado_);
     const int entrada = EntradaDoNome(dicionario);
     if (entrada >= 0)
         Carrega(entrada);
     // Told where a transfer's outcome is told, with the time it happened.
-    const std::tm tm = HoraLocal(std::chrono::system_clock::to_time_t(agora));
-    char hora[16];
-    std::strftime(hora, sizeof hora, "%H:%M:%S", &tm);
-    situacao_ = "Dicionário " + Cp1252ParaUtf8(dicionario) + " restaurado da cópia de " + copia.Data + " "
-                + copia.Hora + " (" + hora + ")";
+    situacao_ = ComHora("Dicionário " + Cp1252ParaUtf8(dicionario) + " restaurado da cópia de " + copia.Data + " "
+                            + copia.Hora,
+                        agora);
     mudou_ = true;
+    return {};
+}
+
+void SessaoDic::GuardaVersaoDoUsuario()
+{
+    if (!nomeCarregado_ || !armazem_.TabelaFeiCompleta)
+        return;
+    try {
+        if (const std::optional<std::filesystem::path> copia = GuardaConteudoAnterior(
+                armazem_.Pasta, *nomeCarregado_, ConteudoArqDicionario(armazem_), MotivoCopia::OutroPrograma, kvr::Agora()))
+            PodaAnteriores(armazem_.Pasta, *nomeCarregado_, *copia);
+    } catch (const ErroStore&) {
+        // The change is refused all the same, and said so; this copy was a kindness on top.
+    }
 }
 
 void SessaoDic::MostraDesfecho(const link::Desfecho& desfecho)
@@ -685,10 +831,12 @@ void SessaoDic::ArquivoRecebido(const std::string& nome)
     const Notifica notifica(*this);
     // A download may have replaced the very file whose table is loaded: that table no longer stands for
     // the file, so it is read again (and a new dictionary is listed at once).
-    if (nomeCarregado_ && IguaisSemCaixa(*nomeCarregado_, nome))
+    if (nomeCarregado_ && IguaisSemCaixa(*nomeCarregado_, nome)) {
+        historico_.Encerra(); // what it held before is among the kept copies now
         RelePosMudanca();
-    else
+    } else {
         RecarregaCatalogo(nomeCarregado_);
+    }
 }
 
 void SessaoDic::AtualizaAposRecepcao(const std::string& nome)

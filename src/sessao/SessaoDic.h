@@ -21,6 +21,9 @@
 
 #include "link/AnfitriaoLink.h"
 #include "sessao/ArquivosLigacao.h"
+#include "sessao/HistoricoDic.h"
+#include "store/ExportacaoDic.h"
+#include "store/ImportacaoDic.h"
 #include "store/Registros.h"
 
 namespace kvr::sessao {
@@ -113,17 +116,51 @@ struct LinhaFeicao {
     }
 };
 
-// A kept copy of the loaded dictionary, as the copies dialog shows it.
+// A kept copy, as the copies dialog shows it.
 struct CopiaMostrada {
     std::filesystem::path Caminho;
-    std::string Data, Hora;          // when it was kept
-    std::vector<std::string> Linhas; // its features as the list shows them (Windows-1252)
-    std::string Problema;            // why it cannot be restored (UTF-8); empty when it can
+    std::string Data, Hora;            // when it was kept, as its name says
+    std::string Motivo;                // why it was kept (UTF-8): "substituído pelo Palm" ...
+    bool Recusada = false;             // what a download brought and could not be taken; no version
+    std::vector<RegistroFei> Feicoes;  // what it holds, as far as it reads
+    std::vector<std::string> Linhas;   // those features as the list shows them (Windows-1252)
+    std::string Problema;              // why it cannot be restored (UTF-8); empty when it can
+    std::string Leitura;               // its whole row for a screen reader (UTF-8)
+};
+// A name that has copies (or the dictionary shown, which may have none).
+struct DicionarioComCopias {
+    std::string Nome;                 // Windows-1252
+    bool Excluido = false;            // no file of that name in Dic: a restore brings it back
+    std::vector<CopiaMostrada> Lista; // newest first, in the order they were kept
 };
 struct Copias {
-    Desfecho Recusa;        // told instead of the dialog
-    std::string Dicionario; // whose copies (Windows-1252)
-    std::vector<CopiaMostrada> Lista; // newest first
+    Desfecho Recusa;                              // told instead of the dialog
+    std::vector<DicionarioComCopias> Dicionarios; // in name order
+    int Escolhido = -1; // shown first: the dictionary shown in the window, else the one kept last
+};
+// A copy against the dictionary's file as it is now (UTF-8): a summary, and one line per difference.
+struct Comparacao {
+    std::string Resumo;
+    std::vector<std::string> Linhas;
+};
+
+// "Importar…": a file read, and what it would do (the dictionary it would go into, as it was when asked).
+enum class DestinoImportacao { Carregado, Novo }; // into the loaded dictionary, or as a new one
+struct PedidoImportacao {
+    Desfecho Recusa;                        // told instead of the preview
+    std::filesystem::path Arquivo;
+    LeituraImportacao Leitura;
+    std::optional<std::string> Dicionario;  // the loaded dictionary, when it can take features (Windows-1252)
+    std::optional<OrigemTabela> Origem;     // its file as it was then
+    std::vector<RegistroFei> Existentes;    // its features then
+    std::string NomeNovo;                   // a new dictionary's name, from the file's (Windows-1252)
+};
+// What an import into `destino` adds, and every line it does not use, by line number.
+using PreviaImportacao = ClassificacaoImportacao;
+struct Importacao {
+    Desfecho Resultado;
+    std::string NomeNoEditor; // the new dictionary's name as the name rule made it
+    bool Feita = false;       // written (the preview then closes)
 };
 
 // The session is also what the handheld's link talks to: it keeps the download's files, gives the lines an
@@ -139,8 +176,9 @@ public:
 
     // --- start ---
     // Clears the temporary files a killed program left (all of them when `dono`: this copy holds the
-    // folder's lock), fills the catalogue and loads the first dictionary that can be opened.
-    void Inicia(bool dono);
+    // folder's lock), fills the catalogue and loads `preferido` (the dictionary of the last run) when
+    // it is listed and can be opened, else the first dictionary that can be opened.
+    void Inicia(bool dono, const std::string& preferido = {});
 
     // --- what the views show ---
     const std::vector<ItemDicionario>& Dicionarios() const { return dicionarios_; }
@@ -176,17 +214,52 @@ public:
     // Deletes what was asked about. Nothing when it is gone and nothing else is shown; a new question
     // when it is gone and another dictionary is shown now.
     std::optional<PedidoDicionario> ExcluiDicionario(const AlvoDicionario& alvo);
-    // The copies kept of the loaded dictionary (Dic/anteriores).
+    // Every name with kept copies (Dic/anteriores), deleted ones too, and the dictionary shown.
     Copias CopiasGuardadas() const;
+    // What changed from copy `copia` of `dicionario` to its file now: added, removed, changed, moved.
+    Comparacao ComparaCopia(const std::string& dicionario, const CopiaMostrada& copia) const;
     // Puts a kept copy back as `dicionario`'s file, keeping the file there now as a copy first, and
-    // shows that dictionary. Store errors pass to the caller, and then the file is as it was.
-    void RestauraCopia(const std::string& dicionario, const CopiaMostrada& copia);
+    // shows that dictionary; a deleted one comes back as a new file, under Novo's limit of 31 and its
+    // rule for names (the refusal is returned). Store errors pass to the caller, and then the file is as
+    // it was.
+    Desfecho RestauraCopia(const std::string& dicionario, const CopiaMostrada& copia);
     // The first check of "Incluir" and of "Salvar no Palm": a loaded dictionary.
     Desfecho ExigeDicionario() const;
     // "Salvar no Palm" asks about the loaded dictionary; the Yes sends the one asked about, whatever is
     // shown by then: its name for the link, or why not when it is gone meanwhile (nothing is sent).
     PedidoEnvio PedeEnvio() const;
     std::variant<Desfecho, std::string> ConfirmaEnvio(const AlvoDicionario& alvo);
+
+    // --- the Editar menu (SessaoDicEdicao.cpp, SessaoDicArquivos.cpp) ---
+    // Desfazer and Refazer write the loaded dictionary's file back to its state before the last change
+    // the user made to it (Incluir, Alterar, Excluir, a move, an import), or forward again, each as one
+    // whole write refused like any change when another program changed the file. The state undone away
+    // stays for Refazer until the next change. Loading another dictionary, or a download of this one,
+    // ends the history.
+    bool PodeDesfazer() const;
+    bool PodeRefazer() const;
+    std::string TextoDesfazer() const; // the change Desfazer undoes (UTF-8); empty when none
+    std::string TextoRefazer() const;
+    Desfecho Desfaz();
+    Desfecho Refaz();
+    // Moves record `registro`'s feature to row `linha` (the rows between shift), in one write; it stays
+    // the highlighted row, chosen as it was.
+    Desfecho MoveFeicao(int registro, int linha);
+    // The highlighted feature one row up (-1) or down (+1); nothing past the list's ends.
+    Desfecho MoveDestaque(int passo);
+    bool PodeMover(int passo) const;
+    // "Duplicar…": a new dictionary, named as the name dialog names one, with the features of
+    // `dicionario`, the one shown when the name was asked; it is then shown. PedeDuplicacao: the refusal
+    // told instead of asking the name, or nothing.
+    Desfecho PedeDuplicacao() const;
+    Criacao Duplica(const std::string& dicionario, const std::string& digitado);
+    // "Exportar…": the loaded dictionary, as it is shown, written at `destino` (outside Dic).
+    Desfecho Exporta(const std::filesystem::path& destino, FormatoExportacao formato);
+    // "Importar…": the file read and what it would do; nothing is written until Importa, which acts on
+    // what the preview showed, or says why it cannot, and writes once.
+    PedidoImportacao PedeImportacao(const std::filesystem::path& arquivo);
+    PreviaImportacao Previa(const PedidoImportacao& pedido, DestinoImportacao destino) const;
+    Importacao Importa(const PedidoImportacao& pedido, DestinoImportacao destino, const std::string& nomeDigitado);
 
     // --- what the handheld's link asks and tells ---
     std::variant<std::string, link::Recusa> AbreRecepcao(const std::string& nome) override;
@@ -213,18 +286,32 @@ private:
     void AvisaIlegiveis();
     std::optional<Desfecho> RecusaIncompleta() const;
     void RelePosMudanca(); // the loaded table's file changed under it: read again
+    // Another program changed the loaded table's file: the table as the user had it is kept as a copy.
+    void GuardaVersaoDoUsuario();
     int LocalizaFeicao(const RegistroFei& feicao, int provavel) const;
     // The editor's feature, checked as Incluir and Alterar check it (`propria`: the record being
     // changed, whose own name is no repeat), or why not.
     std::variant<Desfecho, RegistroFei> FeicaoDoEditor(int propria);
     void CompletaTempo(); // blank time fields read 00 once a feature is stored
     // Puts `novo` in record `indice` and writes the file; on failure the record is as it was.
-    void GravaRegistro(int indice, const RegistroFei& novo);
+    void GravaRegistro(int indice, const RegistroFei& novo, const std::string& mudanca);
     void LimpaEditor();
     int QuantidadeFeicoes() const { return static_cast<int>(feicoes_.size()); }
+    // A new dictionary's name under the name dialog's rules, or the refusal (in `criacao`).
+    std::optional<std::string> NomeParaNovo(const std::string& digitado, Criacao& criacao);
+    // The catalogue refilled and the new dictionary `nome` shown; a failure goes into `resultado`.
+    void MostraCriado(const std::string& nome, Desfecho& resultado);
+    // --- the history and the order (SessaoDicEdicao.cpp) ---
+    // Writes the table as the loaded dictionary's file, the history keeping the state before and after.
+    void GravaTabela(const std::string& nomeDic, const std::string& mudanca);
+    void ConfereHistorico(); // after a read: the history lasts only while the file is its state
+    Desfecho VaiAoEstado(bool desfaz);
+    std::vector<RegistroFei> FeicoesCarregadas() const;
+    void TomaSituacao(const std::string& textoUtf8); // the status line, with the time
 
     ArmazemDic armazem_;
     RecepcaoDic recepcao_;
+    HistoricoDic historico_;
     std::vector<ItemDicionario> dicionarios_;
     std::vector<LinhaFeicao> feicoes_;
     std::optional<std::string> nomeCarregado_;

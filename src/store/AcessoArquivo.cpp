@@ -45,7 +45,74 @@ void DefineInjetorFalhas(InjetorFalhas injetor)
 void PontoDeFalha(OperacaoArquivo operacao, const fs::path& caminho)
 {
     if (const int erro = FalhaInjetada(operacao, caminho))
-        throw ErroES::DeErrno(erro);
+        throw ErroDoSistema(operacao, erro, caminho);
+}
+
+std::string CaminhoParaUsuario(const fs::path& caminho)
+{
+    fs::path nativo = caminho.lexically_normal();
+    nativo.make_preferred();
+    std::string texto = nativo.u8string();
+    while (texto.size() > 1 && (texto.back() == '/' || texto.back() == '\\'))
+        texto.pop_back();
+    return texto;
+}
+
+namespace {
+// The nearest of `caminho` and its folders that exists.
+fs::path ExistenteMaisProximo(fs::path caminho)
+{
+    std::error_code ec;
+    while (!caminho.empty() && !fs::exists(fs::symlink_status(caminho, ec)) && caminho.has_relative_path())
+        caminho = caminho.parent_path();
+    return caminho;
+}
+
+// What stands, on the way to `caminho`, where a folder should: a file, say Dic/anteriores. Empty if none.
+fs::path NaoPastaNoCaminho(const fs::path& caminho)
+{
+    std::error_code ec;
+    for (fs::path p = caminho; !p.empty() && p.has_relative_path(); p = p.parent_path()) {
+        if (fs::exists(p, ec) && !fs::is_directory(p, ec))
+            return p;
+    }
+    return {};
+}
+} // namespace
+
+ErroES ErroDoSistema(OperacaoArquivo operacao, int numero, const fs::path& caminho)
+{
+    const bool pasta = operacao == OperacaoArquivo::CriarPasta;
+    switch (numero) {
+    case EROFS:
+        return ErroES::SomenteLeitura(CaminhoParaUsuario(pasta ? ExistenteMaisProximo(caminho) : caminho.parent_path()));
+    case ENOTDIR:
+    case EEXIST:
+        if (const fs::path arquivo = NaoPastaNoCaminho(pasta ? caminho : caminho.parent_path()); !arquivo.empty())
+            return ErroES::NaoEPasta(CaminhoParaUsuario(arquivo));
+        break;
+    case EACCES:
+    case EPERM:
+        if (pasta) {
+            const fs::path onde = ExistenteMaisProximo(caminho);
+            return ErroES::SemPermissaoParaCriar(CaminhoParaUsuario(caminho), CaminhoParaUsuario(onde));
+        }
+        break;
+    default:
+        break;
+    }
+    return ErroES::DeErrno(numero);
+}
+
+ErroES ErroAoCriarArquivo(int numero, const fs::path& caminho)
+{
+    std::error_code ec;
+    const fs::path pasta = caminho.parent_path();
+    if ((numero == EACCES || numero == EPERM) && fs::is_directory(pasta, ec))
+        return ErroES::SemPermissaoParaGravar(CaminhoParaUsuario(pasta));
+    if (numero == ENOENT && !fs::exists(pasta, ec) && NaoPastaNoCaminho(pasta).empty())
+        return ErroES::PastaNaoExiste(CaminhoParaUsuario(pasta));
+    return ErroDoSistema(OperacaoArquivo::Abrir, numero, caminho);
 }
 
 std::FILE* AbreArquivo(const fs::path& caminho, const char* modo)
@@ -126,11 +193,14 @@ void CriaPasta(const fs::path& pasta)
     if (fs::is_directory(pasta, ec))
         return;
     PontoDeFalha(OperacaoArquivo::CriarPasta, pasta);
+    // A file of that name in its place, or in a folder's place on the way to it.
+    if (const fs::path arquivo = NaoPastaNoCaminho(pasta); !arquivo.empty())
+        throw ErroES::NaoEPasta(CaminhoParaUsuario(arquivo));
     fs::create_directories(pasta, ec);
     if (ec)
-        throw ErroES::DeErrno(ec.value());
-    if (!fs::is_directory(pasta, ec)) // a file of that name stands in its place
-        throw ErroES::DeErrno(ENOTDIR);
+        throw ErroDoSistema(OperacaoArquivo::CriarPasta, ec.value(), pasta);
+    if (!fs::is_directory(pasta, ec))
+        throw ErroES::NaoEPasta(CaminhoParaUsuario(pasta));
 }
 
 std::size_t LeBloco(std::FILE* arquivo, char* destino, std::size_t n, const fs::path& caminho)
@@ -171,7 +241,7 @@ void Renomeia(const fs::path& de, const fs::path& para)
     std::error_code ec;
     fs::rename(de, para, ec);
     if (ec)
-        throw ErroES::DeErrno(ec.value());
+        throw ErroDoSistema(OperacaoArquivo::Renomear, ec.value(), para);
 #endif
 }
 
@@ -182,7 +252,32 @@ void RemoveArquivo(const fs::path& caminho)
     if (!fs::remove(caminho, ec) && !ec)
         ec = std::make_error_code(std::errc::no_such_file_or_directory);
     if (ec)
-        throw ErroES::DeErrno(ec.value());
+        throw ErroDoSistema(OperacaoArquivo::Remover, ec.value(), caminho);
+}
+
+void SincronizaArquivo(std::FILE* arquivo, const fs::path& caminho)
+{
+    PontoDeFalha(OperacaoArquivo::Sincronizar, caminho);
+#ifndef _WIN32
+    if (::fsync(::fileno(arquivo)) != 0)
+        throw ErroDoSistema(OperacaoArquivo::Sincronizar, errno, caminho);
+#else
+    if (::_commit(::_fileno(arquivo)) != 0)
+        throw ErroDoSistema(OperacaoArquivo::Sincronizar, errno, caminho);
+#endif
+}
+
+void SincronizaPasta(const fs::path& pasta)
+{
+    if (FalhaInjetada(OperacaoArquivo::SincronizarPasta, pasta))
+        return;
+#ifndef _WIN32
+    const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#endif
 }
 
 } // namespace kvr

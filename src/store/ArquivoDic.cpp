@@ -73,7 +73,8 @@ fs::path CaminhoArqDicionario(const fs::path& pasta, const std::string& nome)
     // named NOME.TXT, which the catalogue does not list. Names are compared as the catalogue took them
     // (Windows-1252), so a file whose name on disk is not UTF-8 is found under the name it was listed by.
     for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
-        const std::string arquivo = Utf8ParaCp1252(it->path().filename().u8string());
+        // A name with no Windows-1252 form is no dictionary's file: ŁĄKA.TXT is never "??KA".
+        const std::string arquivo = NomeCp1252(it->path().filename().u8string()).value_or(std::string());
         std::error_code ecTipo;
         if (arquivo.size() == nome.size() + 4 && arquivo.compare(0, nome.size(), nome) == 0
             && IguaisSemCaixa(std::string_view(arquivo).substr(nome.size()), Extensao) && it->is_regular_file(ecTipo))
@@ -89,20 +90,22 @@ bool ExisteArqDicionario(const fs::path& pasta, const std::string& nome)
         return true;
     const std::string procurado = nome + Extensao;
     for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec))
-        if (IguaisSemCaixa(Utf8ParaCp1252(it->path().filename().u8string()), procurado))
+        if (IguaisSemCaixa(NomeCp1252(it->path().filename().u8string()).value_or(std::string()), procurado))
             return true;
     return false;
 }
 
 void CriaArqDicionario(const fs::path& pasta, const std::string& nome)
 {
-    GarantePasta(pasta);
+    CriaPasta(pasta); // a folder that cannot be made says why
+    if (nome.find('?') != std::string::npos) // the mark of a lost character: never a new file's name
+        throw ErroES::NomeComInterrogacao(Cp1252ParaUtf8(nome) + ".TXT");
     // Creating never empties: an existing file in any letter case is left alone and reported.
     if (ExisteArqDicionario(pasta, nome))
         throw ErroES::DeCodigo(80);
     std::FILE* arquivo = AbreArquivo(CaminhoExato(pasta, nome), "wbx");
     if (!arquivo)
-        throw ErroES::DeErrno(errno);
+        throw ErroAoCriarArquivo(errno, CaminhoExato(pasta, nome));
     if (std::fclose(arquivo) != 0)
         throw ErroES::DeErrno(errno);
 }
@@ -127,21 +130,8 @@ std::string Linha(int numero)
 }
 } // namespace
 
-void GravaArqDicionario(ArmazemDic& armazem, const std::string& nome)
+std::string ConteudoArqDicionario(const ArmazemDic& armazem)
 {
-    if (!armazem.TabelaFeiCompleta)
-        throw ErroTabelaIncompleta(armazem.MotivoIncompleta);
-    GarantePasta(armazem.Pasta);
-    const fs::path destino = CaminhoArqDicionario(armazem.Pasta, nome);
-    // Only over the file the table came from, and only while that file is as it was read.
-    if (armazem.OrigemFei) {
-        const std::optional<OrigemTabela> atual = OrigemAtual(destino);
-        if (!atual)
-            throw ErroTabelaDesatualizada(nome, ErroTabelaDesatualizada::Removido);
-        if (!(*atual == *armazem.OrigemFei))
-            throw ErroTabelaDesatualizada(nome);
-    }
-
     std::string conteudo;
     for (const RegistroFei& registro : armazem.BufferFei) {
         if (registro.Tipo == TipoNenhum)
@@ -155,6 +145,28 @@ void GravaArqDicionario(ArmazemDic& armazem, const std::string& nome)
         conteudo += ',';
         conteudo += std::to_string(registro.Tempo);
         conteudo += ",\r\n";
+    }
+    return conteudo;
+}
+
+void GravaArqDicionario(ArmazemDic& armazem, const std::string& nome)
+{
+    if (!armazem.TabelaFeiCompleta)
+        throw ErroTabelaIncompleta(armazem.MotivoIncompleta);
+    GravaConteudoArqDicionario(armazem, nome, ConteudoArqDicionario(armazem));
+}
+
+void GravaConteudoArqDicionario(ArmazemDic& armazem, const std::string& nome, std::string_view conteudo)
+{
+    GarantePasta(armazem.Pasta);
+    const fs::path destino = CaminhoArqDicionario(armazem.Pasta, nome);
+    // Only over the file the table came from, and only while that file is as it was read.
+    if (armazem.OrigemFei) {
+        const std::optional<OrigemTabela> atual = OrigemAtual(destino);
+        if (!atual)
+            throw ErroTabelaDesatualizada(nome, ErroTabelaDesatualizada::Removido);
+        if (!(*atual == *armazem.OrigemFei))
+            throw ErroTabelaDesatualizada(nome);
     }
     GravacaoAtomica gravacao(destino);
     gravacao.Grava(conteudo);
@@ -340,7 +352,7 @@ std::optional<ArquivoExistente> LocalizaArqDicionarioSemCaixa(const fs::path& pa
     const std::string procurado = nome + Extensao;
     std::optional<ArquivoExistente> achado;
     for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
-        const std::string arquivo = Utf8ParaCp1252(it->path().filename().u8string());
+        const std::string arquivo = NomeCp1252(it->path().filename().u8string()).value_or(std::string());
         std::error_code ecTipo;
         if (!IguaisSemCaixa(arquivo, procurado) || !it->is_regular_file(ecTipo))
             continue;

@@ -36,6 +36,12 @@ void CriaArqDicionario(const std::filesystem::path& pasta, const std::string& no
 // Writes BufferFei to the file of `nome` in one atomic replacement. Throws ErroTabelaIncompleta when
 // the table does not hold the whole file it came from.
 void GravaArqDicionario(ArmazemDic& armazem, const std::string& nome);
+// The bytes GravaArqDicionario writes for the table: one line per feature, CR LF after each.
+std::string ConteudoArqDicionario(const ArmazemDic& armazem);
+// Writes `conteudo` as the file of `nome`, as GravaArqDicionario writes the table: one atomic
+// replacement, only while the file is still what the table was read from (ErroTabelaDesatualizada).
+// The table's origin becomes the new file; the table itself is not read again.
+void GravaConteudoArqDicionario(ArmazemDic& armazem, const std::string& nome, std::string_view conteudo);
 
 // Reads the file of `nome` into BufferFei (reset beforehand by the caller). Sets TabelaFeiCompleta
 // only when the whole file was taken. Throws ErroES or ErroConversao, leaving what was read.

@@ -58,6 +58,7 @@ struct ArquivoListado {
     std::string chave; // name without letter case, for the order
     std::string nome;  // Windows-1252
     fs::path caminho;
+    std::vector<char32_t> foraDoCp1252; // characters of its name that have no Windows-1252 form
 };
 
 // The folder's regular *.TXT files (any letter case), in name order.
@@ -74,7 +75,7 @@ std::vector<ArquivoListado> ListaArquivosDic(const fs::path& pasta)
             continue;
         std::string chave = nome;
         std::transform(chave.begin(), chave.end(), chave.begin(), [](unsigned char c) { return std::toupper(c); });
-        arquivos.push_back({std::move(chave), Utf8ParaCp1252(nome), it->path()});
+        arquivos.push_back({std::move(chave), Utf8ParaCp1252(nome), it->path(), ForaDoCp1252(nome)});
     }
     // The file system's own order is arbitrary on Linux; name order is stable and is what users see elsewhere.
     std::sort(arquivos.begin(), arquivos.end(), [](const ArquivoListado& a, const ArquivoListado& b) {
@@ -137,6 +138,12 @@ void PreencheRegistroDic(ArmazemDic& armazem)
         // A name cut to the field's width names no file: it could never be opened.
         if (entrada.Legivel() && arquivo.nome.size() - 4 > LarguraNomeDic)
             entrada.Problema = "nome com mais de 16 caracteres";
+        // Nor does a name the program cannot write: ŁĄKA and ŁĘKA would both be "??KA", and each command
+        // on one would act on the other. Listed, with the characters that tell them apart, never opened.
+        if (!arquivo.foraDoCp1252.empty())
+            entrada.Problema = "o nome do arquivo tem letras que o programa n\xE3o representa ("
+                               + CodigosUnicode(arquivo.foraDoCp1252)
+                               + ", fora do Windows-1252); renomeie o arquivo para us\xE1-lo";
         ++armazem.QtdDic;
     }
 }

@@ -1,6 +1,7 @@
 #include "store/Cp1252.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace kvr {
 
@@ -11,6 +12,7 @@ constexpr char32_t Faixa80[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+} // namespace
 
 void AnexaUtf8(std::string& saida, char32_t c)
 {
@@ -19,14 +21,18 @@ void AnexaUtf8(std::string& saida, char32_t c)
     } else if (c < 0x800) {
         saida += static_cast<char>(0xC0 | (c >> 6));
         saida += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
+    } else if (c < 0x10000) {
         saida += static_cast<char>(0xE0 | (c >> 12));
+        saida += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        saida += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        saida += static_cast<char>(0xF0 | (c >> 18));
+        saida += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
         saida += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         saida += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
 
-// Decodes one UTF-8 sequence at `i`; returns its length, or 0 when it is not valid UTF-8.
 std::size_t DecodificaUtf8(std::string_view s, std::size_t i, char32_t& c)
 {
     const auto b0 = static_cast<unsigned char>(s[i]);
@@ -54,7 +60,6 @@ int ByteCp1252(char32_t c)
         if (Faixa80[k] == c) return 0x80 + k;
     return -1;
 }
-} // namespace
 
 std::string Cp1252ParaUtf8(std::string_view cp1252)
 {
@@ -83,6 +88,41 @@ std::string Utf8ParaCp1252(std::string_view utf8)
         i += n;
     }
     return saida;
+}
+
+std::vector<char32_t> ForaDoCp1252(std::string_view utf8)
+{
+    std::vector<char32_t> fora;
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        const std::size_t n = DecodificaUtf8(utf8, i, c);
+        if (n == 0) { // a byte that is not UTF-8 is kept as it is: it has its form
+            ++i;
+            continue;
+        }
+        if (ByteCp1252(c) < 0)
+            fora.push_back(c);
+        i += n;
+    }
+    return fora;
+}
+
+std::optional<std::string> NomeCp1252(std::string_view utf8)
+{
+    if (!ForaDoCp1252(utf8).empty())
+        return std::nullopt;
+    return Utf8ParaCp1252(utf8);
+}
+
+std::string CodigosUnicode(const std::vector<char32_t>& caracteres)
+{
+    std::string texto;
+    for (const char32_t c : caracteres) {
+        char codigo[16];
+        std::snprintf(codigo, sizeof codigo, "U+%04X", static_cast<unsigned>(c));
+        texto += (texto.empty() ? "" : " ") + std::string(codigo);
+    }
+    return texto;
 }
 
 } // namespace kvr

@@ -35,6 +35,19 @@ std::optional<std::string> ProblemaDoDestino(const fs::path& caminho)
         return arquivo + " \xE9 um arquivo de " + std::to_string(tamanho) + " bytes";
     return std::nullopt;
 }
+
+// Whether two files hold the same bytes; false when either cannot be read.
+bool MesmoConteudo(const fs::path& a, const fs::path& b)
+{
+    std::error_code ec1, ec2;
+    if (fs::file_size(a, ec1) != fs::file_size(b, ec2) || ec1 || ec2)
+        return false;
+    try {
+        return LeInteiro(a, MaiorArquivoDic) == LeInteiro(b, MaiorArquivoDic);
+    } catch (const ErroStore&) {
+        return false;
+    }
+}
 } // namespace
 
 ErroDestino::ErroDestino(Motivo motivo, const std::string& problema)
@@ -62,7 +75,7 @@ DestinoDicionario DestinoParaGravar(const fs::path& pasta, const std::string& no
         std::error_code ec;
         const std::string procurado = nome + ".TXT";
         for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec))
-            if (IguaisSemCaixa(Utf8ParaCp1252(it->path().filename().u8string()), procurado))
+            if (IguaisSemCaixa(NomeCp1252(it->path().filename().u8string()).value_or(std::string()), procurado))
                 if (const std::optional<std::string> problema = ProblemaDoDestino(it->path()))
                     throw ErroDestino(ErroDestino::NaoDicionario, *problema);
     }
@@ -74,7 +87,7 @@ DestinoDicionario DestinoParaGravar(const fs::path& pasta, const std::string& no
 }
 
 void InstalaDicionario(const fs::path& pasta, const DestinoDicionario& destino, GravacaoAtomica& gravacao,
-                       std::chrono::system_clock::time_point agora)
+                       MotivoCopia motivo, std::chrono::system_clock::time_point agora)
 {
     // The folder may have changed since the destination was found: something else may have taken its
     // name, a dictionary made meanwhile may have made this one the 32nd.
@@ -84,11 +97,12 @@ void InstalaDicionario(const fs::path& pasta, const DestinoDicionario& destino, 
     const bool existe = fs::exists(destino.Caminho, ec);
     if (!existe && SemLugarParaNovo(pasta))
         throw ErroDestino(ErroDestino::Limite, {});
-    if (existe)
-        GuardaAnterior(pasta, destino.Nome, destino.Caminho, agora);
+    std::optional<fs::path> copia;
+    if (existe && !MesmoConteudo(destino.Caminho, gravacao.Temporario()))
+        copia = GuardaAnterior(pasta, destino.Nome, destino.Caminho, motivo, agora);
     gravacao.Instala();
-    if (existe)
-        PodaAnteriores(pasta, destino.Nome);
+    if (copia)
+        PodaAnteriores(pasta, destino.Nome, *copia);
 }
 
 void RestauraCopia(const fs::path& pasta, const std::string& nome, const fs::path& copia,
@@ -104,15 +118,16 @@ void RestauraCopia(const fs::path& pasta, const std::string& nome, const fs::pat
     if (const std::optional<std::string> problema = ProblemaDeLeitura(gravacao.Temporario()))
         throw ErroStore("A c\xF3pia " + Utf8ParaCp1252(copia.filename().u8string())
                         + " n\xE3o \xE9 um dicion\xE1rio inteiro (" + *problema + ") e n\xE3o foi restaurada.");
-    InstalaDicionario(pasta, destino, gravacao, agora);
+    InstalaDicionario(pasta, destino, gravacao, MotivoCopia::Restauracao, agora);
 }
 
 void ExcluiDicionario(const fs::path& pasta, const std::string& nome, std::chrono::system_clock::time_point agora)
 {
     const fs::path arquivo = CaminhoArqDicionario(pasta, nome);
-    GuardaAnterior(pasta, nome, arquivo, agora);
+    const std::optional<fs::path> copia = GuardaAnterior(pasta, nome, arquivo, MotivoCopia::Excluido, agora);
     RemoveArquivo(arquivo); // a link goes, not the file it points to (that one is copied above)
-    PodaAnteriores(pasta, nome);
+    if (copia)
+        PodaAnteriores(pasta, nome, *copia);
 }
 
 } // namespace kvr

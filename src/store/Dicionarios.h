@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "store/Anteriores.h"
 #include "store/ArquivoDic.h"
 #include "store/Erros.h"
 #include "store/GravacaoAtomica.h"
@@ -43,10 +44,11 @@ struct DestinoDicionario {
 DestinoDicionario DestinoParaGravar(const std::filesystem::path& pasta, const std::string& nome);
 
 // Puts the complete (fixed) file of `gravacao` in the place of dictionary `nome`'s file at `destino`:
-// the file there now is kept among the copies first, and when that fails nothing is replaced. Throws
-// ErroES or ErroDestino (checked again: the folder may have changed since `destino` was found).
+// the file there now is kept among the copies first (for `motivo`), and when that fails nothing is
+// replaced. A file that already holds those very bytes loses nothing and gives no copy. Throws ErroES or
+// ErroDestino (checked again: the folder may have changed since `destino` was found).
 void InstalaDicionario(const std::filesystem::path& pasta, const DestinoDicionario& destino,
-                       GravacaoAtomica& gravacao, std::chrono::system_clock::time_point agora);
+                       GravacaoAtomica& gravacao, MotivoCopia motivo, std::chrono::system_clock::time_point agora);
 
 // Puts the kept copy `copia` back as dictionary `nome`'s file (made again when it was deleted): the file
 // there now is kept among the copies first, so a restore loses nothing. Only a copy that reads whole as

@@ -61,6 +61,39 @@ ErroES ErroES::GrandeDemais(const std::string& arquivoUtf8)
                   CodigoGrandeDemais);
 }
 
+ErroES ErroES::SomenteLeitura(const std::string& lugarUtf8)
+{
+    return ErroES(Utf8ParaCp1252(lugarUtf8) + " est\xE1 num disco ou pasta somente leitura", 5);
+}
+
+ErroES ErroES::NaoEPasta(const std::string& lugarUtf8)
+{
+    return ErroES(Utf8ParaCp1252(lugarUtf8) + " n\xE3o \xE9 uma pasta (\xE9 um arquivo com o nome que a pasta teria)", 2);
+}
+
+ErroES ErroES::SemPermissaoParaCriar(const std::string& pastaUtf8, const std::string& ondeUtf8)
+{
+    return ErroES("sem permiss\xE3o para criar a pasta " + Utf8ParaCp1252(pastaUtf8) + " em " + Utf8ParaCp1252(ondeUtf8),
+                  5);
+}
+
+ErroES ErroES::SemPermissaoParaGravar(const std::string& pastaUtf8)
+{
+    return ErroES("sem permiss\xE3o para gravar na pasta " + Utf8ParaCp1252(pastaUtf8), 5);
+}
+
+ErroES ErroES::PastaNaoExiste(const std::string& pastaUtf8)
+{
+    return ErroES("a pasta " + Utf8ParaCp1252(pastaUtf8) + " n\xE3o existe", 2);
+}
+
+ErroES ErroES::NomeComInterrogacao(const std::string& arquivoUtf8)
+{
+    return ErroES("O nome " + Utf8ParaCp1252(arquivoUtf8)
+                      + " tem \"?\", a marca de uma letra perdida; um arquivo com esse nome n\xE3o \xE9 gravado",
+                  CodigoNomeInvalido);
+}
+
 ErroConversao::ErroConversao(const std::string& texto) : ErroStore("'" + texto + "' is not a valid integer value") {}
 
 // Windows-1252, like every store text.

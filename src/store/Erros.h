@@ -28,6 +28,17 @@ public:
     // `arquivoUtf8` is far larger than any dictionary: it is never read or copied whole.
     static ErroES GrandeDemais(const std::string& arquivoUtf8);
     static constexpr int CodigoGrandeDemais = -2;
+    // Causes a user can mend, told in Portuguese with the place (a folder or file as the user knows it,
+    // UTF-8): "X está num disco somente leitura", "X não é uma pasta", "sem permissão para ...".
+    // Each keeps the run-time code its errno would give.
+    static ErroES SomenteLeitura(const std::string& lugarUtf8);
+    static ErroES NaoEPasta(const std::string& lugarUtf8);
+    static ErroES SemPermissaoParaCriar(const std::string& pastaUtf8, const std::string& ondeUtf8);
+    static ErroES SemPermissaoParaGravar(const std::string& pastaUtf8);
+    static ErroES PastaNaoExiste(const std::string& pastaUtf8);
+    // A new file would be named with "?", the mark of a character lost in a conversion: never written.
+    static ErroES NomeComInterrogacao(const std::string& arquivoUtf8);
+    static constexpr int CodigoNomeInvalido = -3;
 
 private:
     int codigo_;

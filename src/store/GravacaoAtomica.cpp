@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -42,14 +43,6 @@ mode_t ModoNovoArquivo()
     return modo;
 }
 
-void SincronizaPasta(const fs::path& pasta)
-{
-    const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 #endif
 // The file a chain of symbolic links ends at: a dictionary that is a link is written through it, in
 // its target's folder, rather than replaced by a regular file that leaves the target behind.
@@ -71,6 +64,13 @@ fs::path AlvoFinal(fs::path caminho)
 GravacaoAtomica::GravacaoAtomica(fs::path destino) : destino_(AlvoFinal(std::move(destino)))
 {
     const fs::path pasta = destino_.parent_path();
+    // A "?" in a name is what a character with no Windows-1252 form becomes: a new file never gets one,
+    // or it would stand for another name (an existing file of such a name is still written in place).
+    std::error_code ecExiste;
+    if (destino_.filename().u8string().find('?') != std::string::npos && !fs::exists(destino_, ecExiste))
+        throw ErroES::NomeComInterrogacao(destino_.filename().u8string());
+    // Dic made again if it went (a folder that cannot be made says why, not "File not found").
+    CriaPasta(pasta);
 #ifndef _WIN32
     // The temporary name ends in random letters, never in .TXT, so no catalogue fill can list it.
     std::string modelo = (pasta / (std::string(PrefixoTemporario) + destino_.filename().string() + ".")).string();
@@ -78,7 +78,7 @@ GravacaoAtomica::GravacaoAtomica(fs::path destino) : destino_(AlvoFinal(std::mov
     PontoDeFalha(OperacaoArquivo::Abrir, modelo);
     const int fd = ::mkstemp(modelo.data());
     if (fd < 0)
-        throw ErroES::DeErrno(errno);
+        throw ErroAoCriarArquivo(errno, modelo);
     struct stat atual {};
     ::fchmod(fd, ::stat(destino_.c_str(), &atual) == 0 ? (atual.st_mode & 07777) : ModoNovoArquivo());
     arquivo_ = ::fdopen(fd, "wb");
@@ -108,8 +108,12 @@ GravacaoAtomica::GravacaoAtomica(fs::path destino) : destino_(AlvoFinal(std::mov
         else if (codigo != ERROR_FILE_EXISTS && codigo != ERROR_ALREADY_EXISTS)
             break;
     }
-    if (arquivo == INVALID_HANDLE_VALUE)
+    if (arquivo == INVALID_HANDLE_VALUE) {
+        // Path not found, access denied: the folder's cause, told with its name.
+        if (codigo == ERROR_PATH_NOT_FOUND || codigo == ERROR_ACCESS_DENIED)
+            throw ErroAoCriarArquivo(codigo == ERROR_ACCESS_DENIED ? EACCES : ENOENT, pasta / "novo");
         throw ErroES::DoWindows(codigo);
+    }
     const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(arquivo), _O_WRONLY | _O_BINARY);
     if (fd < 0)
         ::CloseHandle(arquivo);
@@ -166,21 +170,24 @@ void GravacaoAtomica::Fixa()
     int erro = FalhaInjetada(OperacaoArquivo::Escrever, temporario_);
     if (!erro && std::fflush(arquivo_) != 0)
         erro = errno;
-#ifndef _WIN32
-    if (!erro && ::fsync(::fileno(arquivo_)) != 0)
-        erro = errno;
-#else
+    std::optional<ErroES> falha;
+    if (erro)
+        falha = ErroES::DeErrno(erro);
     // The content reaches the disk before the name moves to it.
-    if (!erro && ::_commit(::_fileno(arquivo_)) != 0)
-        erro = errno;
-#endif
-    if (std::fclose(arquivo_) != 0 && !erro)
-        erro = errno;
+    if (!falha) {
+        try {
+            SincronizaArquivo(arquivo_, temporario_);
+        } catch (const ErroES& e) {
+            falha = e;
+        }
+    }
+    if (std::fclose(arquivo_) != 0 && !falha)
+        falha = ErroES::DeErrno(errno);
     arquivo_ = nullptr;
-    if (erro) {
+    if (falha) {
         std::error_code ec;
         fs::remove(temporario_, ec);
-        throw ErroES::DeErrno(erro);
+        throw *falha;
     }
     fixada_ = true;
 }
@@ -197,9 +204,7 @@ void GravacaoAtomica::Instala()
         fs::remove(temporario_, ec);
         throw;
     }
-#ifndef _WIN32
     SincronizaPasta(destino_.parent_path());
-#endif
 }
 
 void GravacaoAtomica::Conclui()

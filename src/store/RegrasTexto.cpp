@@ -80,6 +80,12 @@ std::int64_t HoraParaSegundos(std::string_view horas, std::string_view minutos, 
     return h * 3600 + m * 60 + s;
 }
 
+std::int32_t ValorParteTempo(std::string_view texto)
+{
+    const std::string digitos = Apara(texto);
+    return digitos.empty() ? 0 : StrToInt(digitos);
+}
+
 std::string SegundosParaHora(std::int32_t segundos)
 {
     char texto[32];

@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "app/BarraSituacao.h"
 #include "support/JanelaTeste.h"
 #include "support/PortasFalsas.h"
 
@@ -71,10 +72,11 @@ TEST_F(ScreenReader, EveryControlOfTheWindowHasANameAndItsLabel)
     RelogioFalso relogio;
     PortaFalsaComMotivo porta{relogio};
     FontePortasFalsa fonte;
+    porta.aberta = false; // opened by the window
     Abre({&porta, &relogio, &fonte});
     const auto arvore = Arvore(&Janela());
     const Esperado esperados[] = {
-        {"ComboBox2", QAccessible::ComboBox, "Dicionário", "Label4"},
+        {"ComboBox2", QAccessible::ComboBox, "Dicionário: AGUA", "Label4"},
         {"ListBox1", QAccessible::List, "Feições", nullptr},
         {"Edit1", QAccessible::EditableText, "Feição", "Label1"},
         {"MskHor", QAccessible::EditableText, "Tempo: horas", "Label3"},
@@ -82,12 +84,15 @@ TEST_F(ScreenReader, EveryControlOfTheWindowHasANameAndItsLabel)
         {"MskSeg", QAccessible::EditableText, "Tempo: segundos", nullptr},
         {"Button1", QAccessible::Button, "Incluir", nullptr},
         {"Button3", QAccessible::Button, "Excluir", nullptr},
-        {"BotaoPorta", QAccessible::Button, "Porta serial", nullptr},
     };
     for (const Esperado& e : esperados)
         Confere(arvore, e);
-    // The drop-down's chosen dictionary is its value.
+    // The drop-down's chosen dictionary is its value too.
     EXPECT_EQ(arvore.at(QStringLiteral("ComboBox2"))->text(QAccessible::Value), QStringLiteral("AGUA"));
+    // The port button says the port and its state.
+    ASSERT_TRUE(porta.Aberta());
+    Confere(arvore, {"BotaoPorta", QAccessible::Button,
+                     ("Porta serial " + porta.Dispositivo().toStdString() + " aberta").c_str(), nullptr});
 
     // The radio items are read without the blanks that place their captions; the captions keep them.
     QStringList nomes, legendas;
@@ -116,6 +121,83 @@ TEST_F(ScreenReader, EveryControlOfTheWindowHasANameAndItsLabel)
     ASSERT_NE(progresso, nullptr);
     Confere(Arvore(progresso), {"ProgressBar1", QAccessible::ProgressBar, "Tempo restante da comunicação", nullptr});
     relogio.Avanca(6200); // the communication times out and its dialog goes
+}
+
+// The drop-down's name says which dictionary is chosen, whoever chose it: a screen reader on Linux hears
+// no value of a drop-down. (Qt tells a change of name only to a screen reader listening, which an
+// offscreen test has none of.)
+TEST_F(ScreenReader, TheDropDownsNameSaysTheChosenDictionaryAndFollowsIt)
+{
+    Dicionario("AGUA", "PM,POSTE,90,\r\n");
+    Abre();
+    auto nome = [this] { return QAccessible::queryAccessibleInterface(Combo())->text(QAccessible::Name); };
+    EXPECT_EQ(nome(), QString::fromUtf8("Dicionário: AGUA"));
+
+    struct Passo {
+        const char* descricao;
+        std::function<void()> faz;
+        const char* nome;
+    } passos[] = {
+        {"a new dictionary", [&] {
+             ComDialogo([&] { QTest::keyClick(Lista(), Qt::Key_N, Qt::ControlModifier); },
+                        [&](QWidget* dialogo) {
+                            auto* editor = dialogo->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+                            QTest::keyClicks(editor, QStringLiteral("RIOS"));
+                            QTest::mouseClick(dialogo->findChild<QPushButton*>(QStringLiteral("Button1")),
+                                              Qt::LeftButton);
+                        });
+         }, "Dicionário: RIOS"},
+        {"chosen by the keyboard", [&] {
+             Combo()->setFocus();
+             const int outro = Combo()->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up;
+             QTest::keyClick(Combo(), static_cast<Qt::Key>(outro));
+         }, "Dicionário: AGUA"},
+        {"deleted", [&] {
+             ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
+             QTest::keyClick(Lista(), Qt::Key_E, Qt::ControlModifier);
+         }, "Dicionário"},
+    };
+    for (const Passo& passo : passos) {
+        SCOPED_TRACE(passo.descricao);
+        passo.faz();
+        EXPECT_EQ(nome(), QString::fromUtf8(passo.nome));
+    }
+    EXPECT_FALSE(Caixas().empty());
+}
+
+// The port button's name is the port and its state, whole, whatever the button's words leave out; a
+// Windows friendly name that names the port stands alone in both.
+TEST(PortButton, ItsWordsAndNameSayThePortAndItsState)
+{
+    SituacaoPorta aberta;
+    aberta.Aberta = true;
+    aberta.Dispositivo = QStringLiteral("COM3");
+    aberta.Detalhes.Descricao = QStringLiteral("USB Serial Port (COM3)");
+    SituacaoPorta semDescricao = aberta;
+    semDescricao.Detalhes.Descricao.clear();
+    SituacaoPorta adaptador = aberta;
+    adaptador.Detalhes.Descricao = QStringLiteral("FT232R USB UART");
+    SituacaoPorta falhou;
+    falhou.Dispositivo = QStringLiteral("COM1");
+    falhou.Falha = serial::FalhaAbertura{serial::MotivoFalha::Ausente, QStringLiteral("COM1"), {}, {}};
+    const struct {
+        const char* descricao;
+        SituacaoPorta situacao;
+        const char* palavras;
+        const char* nome;
+    } casos[] = {
+        {"friendly name", aberta, "Porta: USB Serial Port (COM3)", "Porta serial USB Serial Port (COM3) aberta"},
+        {"no description", semDescricao, "Porta: COM3", "Porta serial COM3 aberta"},
+        {"description", adaptador, "Porta: COM3 (FT232R USB UART)", "Porta serial COM3 (FT232R USB UART) aberta"},
+        {"failed", falhou, "Nenhuma porta aberta (COM1: não existe)",
+         "Porta serial: nenhuma aberta; COM1 não abriu: não existe"},
+        {"none", SituacaoPorta{}, "Nenhuma porta aberta", "Porta serial: nenhuma aberta"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        EXPECT_EQ(TextoPorta(caso.situacao).toStdString(), caso.palavras);
+        EXPECT_EQ(NomeAcessivelPorta(caso.situacao).toStdString(), caso.nome);
+    }
 }
 
 TEST_F(ScreenReader, TheNameDialogsFieldHasANameAndItsLabel)

@@ -229,7 +229,9 @@ TEST_F(StartUp, AMenuBarOfFourDirectCommands)
 {
     Abre();
     const QList<QAction*> acoes = Janela().menuBar()->actions();
-    ASSERT_EQ(acoes.size(), 4);
+    // The four described commands as they are, then the added "Editar" menu (EditarTest.cpp).
+    ASSERT_EQ(acoes.size(), 5);
+    EXPECT_NE(acoes[4]->menu(), nullptr);
     const struct {
         const char* nome;
         const char* texto;

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "app/TravaPastaDic.h"
+#include "store/AcessoArquivo.h"
 #include "support/FalhasArquivo.h"
 #include "support/Falsos.h"
 #include "support/JanelaTeste.h"
@@ -146,13 +147,15 @@ TEST_F(QuestionAndAnswer, TheLockNeverLocksTheUserOut)
         EXPECT_FALSE(nova.OutraCopiaAberta());
         EXPECT_TRUE(nova.FalhaAoCriar().isEmpty());
     }
-    // A directory in its place: no lock, no "already open", a reason to tell.
+    // An empty folder in its place holds nothing: it is replaced, and there is nothing to tell.
     fs::remove(trava);
     fs::create_directory(trava);
-    TravaPastaDic semTrava(Pasta());
-    EXPECT_FALSE(semTrava.Adquire());
-    EXPECT_FALSE(semTrava.OutraCopiaAberta());
-    EXPECT_TRUE(semTrava.FalhaAoCriar().contains(QString::fromUtf8("não é um arquivo"))) << semTrava.FalhaAoCriar().toStdString();
+    {
+        TravaPastaDic pastaVazia(Pasta());
+        EXPECT_TRUE(pastaVazia.Adquire());
+        EXPECT_FALSE(pastaVazia.OutraCopiaAberta());
+        EXPECT_TRUE(pastaVazia.FalhaAoCriar().isEmpty()) << pastaVazia.FalhaAoCriar().toStdString();
+    }
     fs::remove(trava);
     // A live copy, even one whose file was emptied under it, keeps the second out.
     TravaPastaDic primeira(Pasta());
@@ -181,7 +184,9 @@ TEST_F(QuestionAndAnswer, MessagesNameTheRealCause)
     EXPECT_TRUE(Caixas()[0].Texto.contains(QString::fromUtf8("foi removido depois de lido"))) << Caixas()[0].Texto.toStdString();
     EXPECT_FALSE(fs::exists(Arquivo("AGUA")));
 
-    // Menu Excluir where the folder of copies cannot be made (a read-only folder).
+    // Menu Excluir where the folder of copies cannot be made (a read-only folder). (The refused change
+    // above kept what the user had of AGUA, which made the folder.)
+    fs::remove_all(Pasta() / "anteriores");
     Dicionario("BETA", "LC,RIO,0,\r\n");
     Fecha();
     AbreComPorta();
@@ -192,7 +197,11 @@ TEST_F(QuestionAndAnswer, MessagesNameTheRealCause)
     ui::Mensagens::ProximaResposta(ui::Resposta::Sim);
     QTest::keyClick(Lista(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(Conteudo("BETA"), "LC,RIO,0,\r\n");
-    EXPECT_EQ(Perguntas(QString::fromUtf8("O dicionário BETA não foi excluído: File access denied")), 1)
+    // What is wrong and where: a read-only folder, not a missing file.
+    EXPECT_EQ(Perguntas(QString::fromUtf8("O dicionário BETA não foi excluído: ")
+                        + QString::fromStdString(CaminhoParaUsuario(Pasta()))
+                        + QString::fromUtf8(" está num disco ou pasta somente leitura")),
+              1)
         << Textos().join(" | ").toStdString();
 }
 

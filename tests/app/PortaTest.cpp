@@ -1,6 +1,7 @@
 // The serial port as the user sees it: the status bar, the port chooser, reopening on another device,
 // the refusals while a communication runs or without a port, and how each transfer ended.
 #include <QDialogButtonBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -167,6 +168,52 @@ TEST_F(PortInTheWindow, TheStatusBarGrowsTheWindowWithoutMovingThePanels)
     EXPECT_LE(Janela().minimumSizeHint().width(), painel.width() + 8);
 }
 
+// The outcome of the last transfer has a line of its own, the copies' button beside the port above it:
+// at the window's size a restore's whole outcome shows.
+TEST_F(PortInTheWindow, TheOutcomeHasTheWholeLine)
+{
+    Abre(Falsas());
+    auto* situacao = Controle<QLabel>("LbSituacao");
+    auto* copias = Controle<QWidget>("BotaoCopias");
+    const QString texto = QString::fromUtf8("Dicionário AGUA_E_ESGOTO restaurado da cópia de 14/12/2026 21:00:34 "
+                                            "(21:05:10)");
+    situacao->setText(texto);
+    QApplication::processEvents();
+    const QRect linha = situacao->geometry();
+    EXPECT_LE(copias->geometry().bottom(), linha.top()) << "the copies' button stands on the outcome's line";
+    EXPECT_LE(BotaoPorta()->geometry().bottom(), linha.top());
+    EXPECT_GE(linha.width(), Janela().statusBar()->contentsRect().width() - 12);
+#ifndef Q_OS_WIN // measured in the Linux fonts, as the other status-bar tests
+    EXPECT_GE(situacao->contentsRect().width(), situacao->fontMetrics().horizontalAdvance(texto)) << "cut";
+#endif
+    // The two buttons share the first line, whole, and within the window.
+    EXPECT_EQ(copias->geometry().top(), BotaoPorta()->geometry().top());
+    EXPECT_LT(BotaoPorta()->geometry().right(), copias->geometry().left());
+    EXPECT_LE(copias->mapTo(&Janela(), QPoint(copias->width(), 0)).x(), Janela().width());
+}
+
+// The port and the copies are buttons as the platform draws its flat ones: their look changes under
+// the mouse and back when it leaves.
+TEST_F(PortInTheWindow, TheBarsButtonsChangeUnderTheMouse)
+{
+    Abre(Falsas());
+    for (const char* nome : {"BotaoPorta", "BotaoCopias"}) {
+        SCOPED_TRACE(nome);
+        auto* botao = Controle<QPushButton>(nome);
+        Lista()->setFocus(); // no focus mark on the button
+        QTest::mouseMove(Lista());
+        ASSERT_FALSE(botao->underMouse());
+        const QImage fora = botao->grab().toImage();
+        QTest::mouseMove(botao);
+        ASSERT_TRUE(botao->underMouse());
+        EXPECT_NE(botao->grab().toImage(), fora);
+        QTest::mouseMove(Lista());
+        EXPECT_EQ(botao->grab().toImage(), fora);
+        // Its words show whole.
+        EXPECT_GE(botao->width(), botao->fontMetrics().horizontalAdvance(botao->text()));
+    }
+}
+
 TEST_F(PortInTheWindow, TheBarShowsTheOpenPortOrWhyNoneOpened)
 {
     struct Caso {
@@ -202,6 +249,10 @@ TEST_F(PortInTheWindow, TheBarShowsTheOpenPortOrWhyNoneOpened)
         porta.falha = caso.falha;
         EsqueceCaixas();
         Abre(Falsas());
+        // Beside the copies' button the longest reasons are cut in the middle; whole in a wider window.
+        EXPECT_TRUE(TextoBotao().startsWith(QString::fromUtf8(caso.botao).left(18))) << TextoBotao().toStdString();
+        Janela().resize(760, Janela().height());
+        QApplication::processEvents();
         EXPECT_EQ(TextoBotao().toStdString(), caso.botao);
         if (caso.motivo) {
             EXPECT_EQ(Caixas().size(), 1u);
@@ -305,6 +356,77 @@ TEST_F(PortInTheWindow, TheChooserOpensOnThePortInUse)
         EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
         // Kept as the user's choice now.
         EXPECT_EQ(Configurado(), caso.emUso) << "before: " << configurado.toStdString();
+    }
+}
+
+// A port open that no list holds (a pseudo-terminal, an adapter the list misses) is the field's device,
+// no row is taken for it, and Enter, in the list or in the field, keeps it.
+TEST_F(PortInTheWindow, TheChooserShowsAnOpenPortNoListHolds)
+{
+    const QString pty = QStringLiteral("/dev/pts/7");
+    for (const bool naLista : {true, false}) {
+        SCOPED_TRACE(naLista ? "Enter in the list" : "Enter in the field");
+        Configura(pty);
+        porta.aberta = false;
+        Abre(Falsas());
+        ASSERT_TRUE(porta.Aberta());
+        ASSERT_EQ(porta.Dispositivo(), pty);
+        const int aberturas = porta.aberturas;
+        NoEscolhedor([&](TfEscolhaPorta& escolha) {
+            EXPECT_EQ(escolha.EditDispositivo->text(), pty);
+            EXPECT_TRUE(escolha.ListaPortas->selectedItems().isEmpty());
+            EXPECT_EQ(escolha.Escolhido(), pty);
+            QWidget* onde = naLista ? static_cast<QWidget*>(escolha.ListaPortas) : escolha.EditDispositivo;
+            onde->setFocus();
+            EXPECT_EQ(escolha.EditDispositivo->text(), pty);
+            QTest::keyClick(onde, Qt::Key_Return);
+            EXPECT_FALSE(escolha.isVisible());
+        });
+        EXPECT_EQ(porta.Dispositivo(), pty);
+        EXPECT_EQ(porta.aberturas, aberturas);
+        EXPECT_TRUE(porta.Aberta());
+        EXPECT_EQ(Configurado(), pty);
+        EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
+    }
+    // A row the user picks does fill the field.
+    NoEscolhedor([&](TfEscolhaPorta& escolha) {
+        QTest::keyClick(escolha.ListaPortas, Qt::Key_Down);
+        EXPECT_FALSE(escolha.ListaPortas->selectedItems().isEmpty());
+        EXPECT_NE(escolha.EditDispositivo->text(), pty);
+        QTest::mouseClick(escolha.findChild<QPushButton*>(QStringLiteral("BotaoCancelar")), Qt::LeftButton);
+    });
+}
+
+// Only the columns the platform fills: Windows has no stable by-id name.
+TEST_F(PortInTheWindow, TheChooserShowsOnlyTheColumnsThePlatformHas)
+{
+    struct Caso {
+        const char* plataforma;
+        bool nomesEstaveis;
+        QStringList colunas;
+    } casos[] = {
+        {"Linux", true,
+         {QStringLiteral("Dispositivo"), QString::fromUtf8("Descrição"), QStringLiteral("Fabricante"),
+          QString::fromUtf8("Nº de série"), QString::fromUtf8("Nome estável (USB)")}},
+        {"Windows", false,
+         {QStringLiteral("Dispositivo"), QString::fromUtf8("Descrição"), QStringLiteral("Fabricante"),
+          QString::fromUtf8("Nº de série")}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.plataforma);
+        fonte.nomesEstaveis = caso.nomesEstaveis;
+        porta.aberta = false;
+        Abre(Falsas());
+        NoEscolhedor([&](TfEscolhaPorta& escolha) {
+            QTreeWidget* lista = escolha.ListaPortas;
+            QStringList cabecalho;
+            for (int i = 0; i < lista->columnCount(); ++i)
+                cabecalho << lista->headerItem()->text(i);
+            EXPECT_EQ(cabecalho, caso.colunas);
+            ASSERT_EQ(lista->topLevelItemCount(), 3);
+            EXPECT_EQ(lista->topLevelItem(2)->text(1), QStringLiteral("FT232R USB UART"));
+            QTest::mouseClick(escolha.findChild<QPushButton*>(QStringLiteral("BotaoCancelar")), Qt::LeftButton);
+        });
     }
 }
 

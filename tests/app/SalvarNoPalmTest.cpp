@@ -1,8 +1,10 @@
 // "Salvar no Palm" in the window: what it checks before and after its question, and what the window
 // lets the user do while the upload runs (it repaints and answers, but nothing else may begin).
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QTimer>
 
@@ -183,7 +185,6 @@ TEST_F(SalvarNoPalm, DuringTheUploadTheWindowAnswersButNothingElseBegins)
     EXPECT_EQ(Caixas().size(), 1u) << "Excluir asks again once the upload has ended";
 }
 
-
 // AGUA selected, Ctrl+S; while the question is open the handheld sends CAMPO, which becomes the one shown.
 // The Yes sends AGUA, the dictionary the question named; had AGUA gone meanwhile, nothing is sent.
 TEST_F(SalvarNoPalm, TheYesSendsTheDictionaryTheQuestionNamed)
@@ -225,6 +226,63 @@ TEST_F(SalvarNoPalm, TheYesSendsTheDictionaryTheQuestionNamed)
             EXPECT_TRUE(situacao.startsWith(QString::fromUtf8("Dicionário AGUA enviado ao Palm"))) << situacao.toStdString();
         }
         Fecha();
+    }
+}
+
+// The bar is named by what it counts: the time left while the handheld is awaited, the features sent
+// once the upload runs.
+TEST_F(SalvarNoPalm, TheBarIsNamedByWhatItShows)
+{
+    Dicionario("AGUA", "PM,P1,0,\r\nPM,P2,0,\r\n");
+    AbreComPorta();
+    Salva(ui::Resposta::Sim);
+    ASSERT_NE(Progresso(), nullptr);
+    auto nomeDaBarra = [this] {
+        QWidget* dialogo = Progresso();
+        auto* barra = dialogo ? dialogo->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")) : nullptr;
+        return barra ? QAccessible::queryAccessibleInterface(barra)->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(nomeDaBarra(), QString::fromUtf8("Tempo restante da comunicação"));
+    QStringList nomes;
+    porta.aoEscrever = [&](const Escrita& escrita) {
+        if (escrita.Bytes == "\r")
+            nomes << nomeDaBarra();
+    };
+    Chega(Quadro(protocolo::Aceita));
+    porta.aoEscrever = {};
+    EXPECT_EQ(nomes, (QStringList{QString::fromUtf8("Feições enviadas ao Palm"),
+                                  QString::fromUtf8("Feições enviadas ao Palm")}));
+}
+
+// The progress dialog opens over the main window wherever that stands: at its own place (325, 243)
+// when the window is at its place (221, 208), and never off the screen.
+TEST_F(SalvarNoPalm, TheProgressDialogOpensOverTheMainWindow)
+{
+    Dicionario("AGUA", "PM,POSTE,90,\r\n");
+    AbreComPorta();
+    const QRect tela = Janela().screen()->availableGeometry();
+    struct Caso {
+        QPoint janela;
+        QPoint dialogo; // (-1, -1): anywhere on the screen
+    } casos[] = {
+        {{221, 208}, {325, 243}},
+        {{40, 30}, {144, 65}},
+        {{tela.right() - 150, tela.bottom() - 60}, {-1, -1}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.janela.x());
+        Janela().move(caso.janela);
+        ASSERT_EQ(Janela().frameGeometry().topLeft(), caso.janela);
+        Salva(ui::Resposta::Sim);
+        QWidget* dialogo = Progresso();
+        ASSERT_NE(dialogo, nullptr);
+        if (caso.dialogo.x() >= 0)
+            EXPECT_EQ(dialogo->frameGeometry().topLeft(), caso.dialogo);
+        else
+            EXPECT_TRUE(tela.contains(dialogo->frameGeometry())) << dialogo->frameGeometry().x() << ","
+                                                                  << dialogo->frameGeometry().y();
+        QTest::mouseClick(Cancelar(), Qt::LeftButton);
+        EXPECT_TRUE(EsperaAte([this] { return Progresso() == nullptr; }, 2s));
     }
 }
 

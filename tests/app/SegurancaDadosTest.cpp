@@ -8,8 +8,11 @@
 #include <unistd.h>
 #endif
 
+#include <functional>
+
 #include "support/JanelaTeste.h"
 #include "app/TravaPastaDic.h"
+#include "store/AcessoArquivo.h"
 #include "support/FalhasArquivo.h"
 #include "support/Falsos.h"
 
@@ -312,6 +315,66 @@ TEST_F(DataSafety, OnlyOneCopyOfTheProgramPerDicFolder)
     // The lock is no dictionary.
     Abre();
     EXPECT_TRUE(Itens().isEmpty());
+}
+
+// Whatever stands in the lock file's place, a second copy is kept out: an empty folder or a dangling link
+// is replaced by the lock file; a folder with files in it stays, and the folder's own lock still holds.
+TEST_F(DataSafety, ASecondCopyIsKeptOutWhateverStandsInTheLocksPlace)
+{
+    const fs::path trava = Pasta() / ".kvr-desktop.lock";
+    const struct {
+        const char* caso;
+        std::function<void()> prepara;
+        bool arquivoDepois; // the lock file is a file once the first copy holds the folder
+    } casos[] = {
+        {"nothing", [] {}, true},
+        {"an empty folder", [&] { fs::create_directory(trava); }, true},
+        {"a folder with a file in it",
+         [&] {
+             fs::create_directory(trava);
+             EscreveArquivo(trava / "x", "x");
+         },
+         false},
+        {"garbage left by a power cut", [&] { EscreveArquivo(trava, "lixo"); }, true},
+#ifndef _WIN32
+        {"a dangling link", [&] { fs::create_symlink(Pasta() / "sumiu", trava); }, true},
+#endif
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        fs::remove_all(Pasta());
+        fs::create_directories(Pasta());
+        caso.prepara();
+        {
+            TravaPastaDic primeira(Pasta());
+            ASSERT_TRUE(primeira.Adquire());
+            EXPECT_TRUE(primeira.Adquirida());
+            EXPECT_TRUE(primeira.FalhaAoCriar().isEmpty()) << primeira.FalhaAoCriar().toStdString();
+            EXPECT_EQ(fs::is_regular_file(fs::symlink_status(trava)), caso.arquivoDepois);
+            TravaPastaDic segunda(Pasta());
+            EXPECT_FALSE(segunda.Adquire());
+            EXPECT_TRUE(segunda.OutraCopiaAberta());
+        }
+        // Once the first has gone, the next copy gets the folder.
+        TravaPastaDic depois(Pasta());
+        EXPECT_TRUE(depois.Adquire());
+    }
+}
+
+// Where no lock can be had at all (no Dic, and no right to make it), the program is told why and what to
+// do, and it is no other copy's fault.
+TEST_F(DataSafety, WhereNoLockCanBeHadTheWarningSaysWhatToDo)
+{
+    fs::remove_all(Pasta());
+    FalhasArquivo falhas;
+    falhas.Falha(OperacaoArquivo::CriarPasta, "Dic", EACCES);
+    TravaPastaDic trava(Pasta());
+    EXPECT_FALSE(trava.Adquire());
+    EXPECT_FALSE(trava.OutraCopiaAberta());
+    EXPECT_EQ(trava.FalhaAoCriar(),
+              QString::fromUtf8("a pasta de dicionários não existe e não pôde ser criada (sem permissão para criar a pasta ")
+                  + QString::fromStdString(CaminhoParaUsuario(Pasta()) + " em " + CaminhoParaUsuario(Pasta().parent_path()))
+                  + QString::fromUtf8("); ponha o programa numa pasta onde você pode gravar"));
 }
 
 #ifndef _WIN32 // fork

@@ -1,8 +1,11 @@
 // The window by keyboard alone: typing finds a row by its type or its name, Delete in the list asks as
-// Excluir does, the arrows walk the type group in its order, and the status bar's port shows where Tab is.
+// Excluir does, a time is stored as it was typed, Tab reaches the type group on its chosen item and the
+// arrows choose in its order, and the status bar's port shows where Tab is.
 #include <QImage>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
+#include <functional>
 
 #include "support/JanelaTeste.h"
 #include "support/PortasFalsas.h"
@@ -103,6 +106,134 @@ TEST_F(Keyboard, DeleteInTheListAsksAsExcluirDoes)
     QTest::keyClick(Nome(), Qt::Key_Delete);
     EXPECT_EQ(Nome()->text(), "BC");
     EXPECT_TRUE(Caixas().empty());
+}
+
+// What a person types into the time editors, key by key, and the seconds the file gets. Each sequence
+// starts after a click on a point of 01:00:00 and a new name typed, the focus in Feição; "clica:X" clicks
+// an editor, "tab", "shifttab", "bs" (Backspace) and "fim" (End) are keys, anything else is typed as it
+// stands; Alt+I adds.
+TEST_F(Keyboard, TheTimeTypedIsTheTimeStored)
+{
+    Dicionario("AGUA", "PM,PONTO,3600,\r\n");
+    Abre();
+    struct Caso {
+        const char* teclas;
+        int segundos;
+    } casos[] = {
+        {"clica:MskHor 0 tab 5 tab 3", 303},   // one digit after Tab is that number, not 50 or 30
+        {"clica:MskHor 0 tab 7 tab 7", 427},   // not refused as 70
+        {"clica:MskSeg 9 shifttab 4 shifttab 2", 2 * 3600 + 4 * 60 + 9},
+        {"tab tab 2 tab 3 tab 4", 2 * 3600 + 3 * 60 + 4}, // from Feição through the type group
+        {"clica:MskMin 5", 3600 + 5 * 60},     // a click selects the whole content too
+        {"clica:MskMin 45", 3600 + 45 * 60},
+        {"clica:MskMin bs 5", 3600 + 5 * 60},  // Backspace on the selection empties it
+        {"clica:MskMin fim bs 5", 3600 + 5 * 60}, // Backspace after the last digit: "0" then "5"
+        {"clica:MskSeg fim bs bs 7", 3600 + 7},
+        {"clica:MskHor bs", 0},                // an emptied part is no time
+    };
+    int n = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.teclas);
+        const std::string nome = "N" + std::to_string(++n);
+        ClicaLinha(0);
+        Digita(Nome(), QString::fromStdString(nome));
+        for (const QString& passo : QString::fromLatin1(caso.teclas).split(QLatin1Char(' '))) {
+            QWidget* foco = QApplication::focusWidget();
+            ASSERT_NE(foco, nullptr);
+            if (passo.startsWith(QLatin1String("clica:")))
+                Clica(Controle<QWidget>(passo.mid(6).toLatin1().constData()));
+            else if (passo == QLatin1String("tab"))
+                QTest::keyClick(foco, Qt::Key_Tab);
+            else if (passo == QLatin1String("shifttab"))
+                QTest::keyClick(foco, Qt::Key_Backtab, Qt::ShiftModifier);
+            else if (passo == QLatin1String("bs"))
+                QTest::keyClick(foco, Qt::Key_Backspace);
+            else if (passo == QLatin1String("fim"))
+                QTest::keyClick(foco, Qt::Key_End);
+            else
+                QTest::keyClicks(foco, passo);
+        }
+        const std::string linha = "PM," + nome + "," + std::to_string(caso.segundos) + ",\r\n";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier);
+        EXPECT_TRUE(EsperaAte([&] { return Conteudo("AGUA").find(linha) != std::string::npos; }, 2s))
+            << Conteudo("AGUA");
+        EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
+        EsqueceCaixas();
+    }
+}
+
+TEST_F(Keyboard, TabReachesTheTypeGroupOnItsChosenItem)
+{
+    Dicionario("AGUA", "PM,POSTE,90,\r\nAC,LAGO,0,\r\n");
+    Abre();
+    auto* grupo = Controle<QWidget>("RadioGroup1");
+    const QList<QRadioButton*> itens = grupo->findChildren<QRadioButton*>();
+    ASSERT_EQ(itens.size(), 3);
+    struct Caso {
+        int linha; // the row clicked first: its type is the chosen item
+        int item;
+    } casos[] = {{1, 2}, {0, 0}, {1, 2}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.linha);
+        ClicaLinha(caso.linha);
+        ASSERT_TRUE(itens[caso.item]->isChecked());
+        Nome()->setFocus();
+        QTest::keyClick(Nome(), Qt::Key_Tab);
+        EXPECT_TRUE(itens[caso.item]->hasFocus());
+        // Shift+Tab from the hours comes back to it as well.
+        if (caso.item == 0) {
+            QTest::keyClick(itens[0], Qt::Key_Tab);
+            ASSERT_EQ(Foco(), "MskHor");
+            QTest::keyClick(Hor(), Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_TRUE(itens[0]->hasFocus());
+        }
+    }
+    // From AC, Down chooses PM, and the time shows as a click would show it; the file gets that type.
+    ClicaLinha(1);
+    Nome()->setFocus();
+    QTest::keyClick(Nome(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_TRUE(itens[0]->isChecked());
+    EXPECT_TRUE(itens[0]->hasFocus());
+    EXPECT_TRUE(Hor()->isVisible());
+    Digita(Nome(), QStringLiteral("BOIA"));
+    ClicaBotao("Button1");
+    EXPECT_EQ(Conteudo("AGUA"), "PM,POSTE,90,\r\nAC,LAGO,0,\r\nPM,BOIA,0,\r\n");
+}
+
+// After Incluir or Alterar the name editor has the focus, its name selected: the next name is typed
+// straight over it. The new row stays highlighted.
+TEST_F(Keyboard, AfterAnAddOrAChangeTheNextNameIsTypedAtOnce)
+{
+    Dicionario("AGUA", "PM,POSTE,90,\r\n");
+    Abre();
+    struct Caso {
+        const char* descricao;
+        std::function<void()> faz;
+        const char* conteudo;
+        int linha;
+    } casos[] = {
+        {"Incluir clicked", [&] { Digita(Nome(), QStringLiteral("CERCA")); ClicaBotao("Button1"); },
+         "PM,POSTE,90,\r\nPM,CERCA,0,\r\n", 1},
+        {"Alt+I", [&] {
+             Digita(Nome(), QStringLiteral("LAGO"));
+             QTest::keyClick(Nome(), Qt::Key_I, Qt::AltModifier);
+             EsperaAte([&] { return Conteudo("AGUA").find("LAGO") != std::string::npos; }, 2s);
+         }, "PM,POSTE,90,\r\nPM,CERCA,0,\r\nPM,LAGO,0,\r\n", 2},
+        {"Alterar clicked", [&] { ClicaLinha(0); Digita(Nome(), QStringLiteral("MARCO")); ClicaBotao("Button2"); },
+         "PM,MARCO,90,\r\nPM,CERCA,0,\r\nPM,LAGO,0,\r\n", 0},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        caso.faz();
+        EXPECT_EQ(Conteudo("AGUA"), caso.conteudo);
+        EXPECT_EQ(Foco(), "Edit1");
+        EXPECT_EQ(LinhaSelecionada(), caso.linha);
+        EXPECT_EQ(Nome()->selectedText(), Nome()->text());
+    }
+    QTest::keyClicks(Nome(), QStringLiteral("PONTE"));
+    EXPECT_EQ(Nome()->text(), "PONTE");
+    EXPECT_TRUE(Caixas().empty()) << Textos().join('|').toStdString();
 }
 
 TEST_F(Keyboard, TheArrowsWalkTheTypeGroupInItsOrder)

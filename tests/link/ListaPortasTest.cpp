@@ -162,5 +162,56 @@ TEST_F(MadeUpDeviceTree, TheUsbAdaptersAreFoundInSysfsAlone)
 
 #endif
 
+// Only Linux has stable names (/dev/serial/by-id/): the chooser shows that column there alone.
+TEST(MachinePorts, StableNamesOnlyWhereThePlatformHasThem)
+{
+#ifdef Q_OS_WIN
+    EXPECT_FALSE(serial::PortasDoSistema().TemNomesEstaveis());
+#else
+    EXPECT_TRUE(serial::PortasDoSistema().TemNomesEstaveis());
+#endif
+}
+
+// Windows' device manager as the chooser shows it: each COM port by its friendly name, the maker, the
+// serial number of a USB device and its bus; a port the device manager does not know stays bare.
+TEST(WindowsDeviceManager, EachComPortGetsItsFriendlyName)
+{
+    std::vector<serial::PortaListada> portas(5);
+    const char* nomes[] = {"COM1", "COM3", "COM4", "COM7", "COM9"};
+    for (std::size_t i = 0; i < portas.size(); ++i)
+        portas[i].Dispositivo = QString::fromLatin1(nomes[i]);
+    const std::vector<serial::DispositivoDoGerenciador> gerenciador = {
+        {QStringLiteral("COM1"), QStringLiteral("Communications Port (COM1)"), QStringLiteral("Communications Port"),
+         QStringLiteral("(Standard port types)"), QStringLiteral("ACPI\\PNP0501\\1")},
+        {QStringLiteral("com3"), QStringLiteral("USB Serial Port (COM3)"), QStringLiteral("USB Serial Port"),
+         QStringLiteral("FTDI"), QStringLiteral("FTDIBUS\\VID_0403+PID_6001+A50285BIA\\0000")},
+        {QStringLiteral("COM4"), QStringLiteral("Palm Handheld (COM40)"), QString(), QStringLiteral("Palm, Inc."),
+         QStringLiteral("USB\\VID_0830&PID_0060\\PL0001")},
+        {QStringLiteral("COM7"), QString(), QStringLiteral("Prolific USB-to-Serial Comm Port"),
+         QStringLiteral("Prolific"), QStringLiteral("USB\\VID_067B&PID_2303\\5&2C1B3A&0&2")},
+    };
+    serial::DescrevePeloGerenciador(portas, gerenciador);
+    const struct {
+        const char* descricao;
+        const char* fabricante;
+        const char* serie;
+        bool usb;
+    } esperado[] = {
+        {"Communications Port (COM1)", "(Standard port types)", "", false},
+        {"USB Serial Port (COM3)", "FTDI", "", true},            // the port's name in any letter case
+        {"Palm Handheld (COM40)", "Palm, Inc.", "PL0001", true},
+        {"Prolific USB-to-Serial Comm Port", "Prolific", "", true}, // no friendly name; a made-up serial part
+        {"", "", "", false},
+    };
+    for (std::size_t i = 0; i < portas.size(); ++i) {
+        SCOPED_TRACE(nomes[i]);
+        EXPECT_EQ(portas[i].Descricao.toStdString(), esperado[i].descricao);
+        EXPECT_EQ(portas[i].Fabricante.toStdString(), esperado[i].fabricante);
+        EXPECT_EQ(portas[i].NumeroSerie.toStdString(), esperado[i].serie);
+        EXPECT_EQ(portas[i].Usb, esperado[i].usb);
+        EXPECT_EQ(portas[i].NomePorId, QString());
+    }
+}
+
 } // namespace
 } // namespace kvr::teste

@@ -234,13 +234,16 @@ TEST_F(DownloadOrder, UnreadableContentIsKeptAsACopyAndReplacesNothing)
         if (caso.existe) {
             EXPECT_EQ(LeArquivo("CAMPO.TXT"), Velho);
         }
-        const std::vector<std::filesystem::path> copias = Anteriores(pasta, "CAMPO");
+        // Kept apart from the versions, in Dic/anteriores/recusados.
+        EXPECT_TRUE(Anteriores(pasta, "CAMPO").empty());
+        const std::vector<CopiaGuardada> copias = CopiasGuardadas(pasta, "CAMPO");
         ASSERT_EQ(copias.size(), 1u);
-        EXPECT_EQ(teste::LeArquivo(copias[0]), caso.conteudo);
+        EXPECT_TRUE(copias[0].Recusada);
+        EXPECT_EQ(teste::LeArquivo(copias[0].Caminho), caso.conteudo);
         ASSERT_EQ(relatos.size(), 1u);
         const std::string texto = Texto(relatos[0]).toStdString();
         EXPECT_TRUE(Contem(texto, caso.motivo)) << texto;
-        EXPECT_TRUE(Contem(texto, "Dic/anteriores/" + copias[0].filename().string())) << texto;
+        EXPECT_TRUE(Contem(texto, "Dic/anteriores/recusados/" + copias[0].Caminho.filename().string())) << texto;
         EXPECT_TRUE(anfitriao.recebidos.empty());
         EXPECT_EQ(Recebidos(anfitriao.situacoes), 0);
         EXPECT_TRUE(anfitriao.atualizacoes.empty());
@@ -251,9 +254,12 @@ TEST_F(DownloadOrder, ContentThatLostBytesIsToldAsDamagedWithWhereItWasKept)
 {
     GravaArquivo("CAMPO.TXT", Velho);
     Chega(Q(Oferece) + Download("CAMPO", "PM,POSTE,"));
-    const std::vector<std::filesystem::path> copias = Anteriores(pasta, "CAMPO");
+    // Kept apart from the versions: the old dictionary's history is not pushed out by it.
+    EXPECT_TRUE(Anteriores(pasta, "CAMPO").empty());
+    const std::vector<CopiaGuardada> copias = CopiasGuardadas(pasta, "CAMPO");
     ASSERT_EQ(copias.size(), 1u);
-    const std::string onde = "Dic/anteriores/" + copias[0].filename().string();
+    EXPECT_TRUE(copias[0].Recusada);
+    const std::string onde = "Dic/anteriores/recusados/" + copias[0].Caminho.filename().string();
     EXPECT_EQ(TextosRelatados(),
               std::vector<QString>{QString::fromStdString("O dicionário CAMPO chegou do Palm danificado (a linha 1 não "
                                                           "termina com CR LF); o dicionário guardado não foi "

@@ -16,6 +16,7 @@ const QString TextoTempo = QString::fromUtf8("Tempo de comunicação excedido!\r
 
 TEST_F(ProgressDialog, LooksAsDesigned)
 {
+    janela.move(221, 208); // the main window at its place: the dialog at its own, over it
     TfMSGProgress* d = AbreDialogo();
     EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Comunicação"));
     EXPECT_EQ(d->size(), QSize(274, 130));

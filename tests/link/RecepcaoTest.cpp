@@ -254,9 +254,11 @@ TEST_F(Reception, ADownloadPastOneMebibyteStopsWithAMessageAndKeepsNothing)
     GravaArquivo("ABC.TXT", "LC,VELHA,0,\r\n");
     const std::string inteiro(link::TamanhoMaximoRecepcao, 'x');
     Chega(Q(Oferece) + Download("ABC", inteiro));
-    // 1 MiB itself arrives whole; being no dictionary, it is kept among the copies, not in ABC's place.
-    ASSERT_EQ(Anteriores(pasta, "ABC").size(), 1u);
-    EXPECT_TRUE(teste::LeArquivo(Anteriores(pasta, "ABC")[0]) == inteiro);
+    // 1 MiB itself arrives whole; being no dictionary, it is kept apart among the copies, not in ABC's place.
+    const std::vector<CopiaGuardada> recusadas = CopiasGuardadas(pasta, "ABC");
+    ASSERT_EQ(recusadas.size(), 1u);
+    EXPECT_TRUE(recusadas[0].Recusada);
+    EXPECT_TRUE(teste::LeArquivo(recusadas[0].Caminho) == inteiro);
     ASSERT_EQ(relatos.size(), 1u);
     EXPECT_NE(Texto(relatos[0]).indexOf(QString::fromUtf8("não pode ser lido por inteiro")), -1);
     EXPECT_EQ(LeArquivo("ABC.TXT"), "LC,VELHA,0,\r\n");
@@ -440,9 +442,11 @@ TEST_F(Reception, BytesLeftInThePortComeBackThroughTheEventLoopNotInOneLongHandl
     EXPECT_EQ(voltas, 11); // one portion a turn
     EXPECT_EQ(porta.leituras.size(), 11u);
     Chega(Q(FimConteudo));
-    // No dictionary, so kept among the copies, whole and in order.
-    ASSERT_EQ(Anteriores(pasta, "BIG").size(), 1u);
-    EXPECT_TRUE(teste::LeArquivo(Anteriores(pasta, "BIG")[0]) == conteudo);
+    // No dictionary, so kept apart among the copies, whole and in order.
+    const std::vector<CopiaGuardada> copias = CopiasGuardadas(pasta, "BIG");
+    ASSERT_EQ(copias.size(), 1u);
+    EXPECT_TRUE(copias[0].Recusada);
+    EXPECT_TRUE(teste::LeArquivo(copias[0].Caminho) == conteudo);
 }
 
 TEST_F(Reception, ARunOfCode1FramesIsAnsweredInShortReceiveEvents)

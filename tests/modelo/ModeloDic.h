@@ -239,8 +239,36 @@ public:
     bool selecionada = false;             // chosen by the user (a delete acts on it)
     bool clicada = false;                 // the highlight came from a click (a change acts on it)
 
+    // The history of the loaded dictionary (Desfazer, Refazer): the states its file had through the
+    // user's changes, oldest first, and the one it holds now. It belongs to one dictionary and lasts while
+    // that dictionary is loaded and its file read as that state; a download of it ends it too.
+    std::optional<std::string> historiaDe;
+    std::vector<std::string> estados;
+    std::size_t posicao = 0;
+    void TerminaHistoria()
+    {
+        historiaDe.reset();
+        estados.clear();
+        posicao = 0;
+    }
+    // A change of the loaded dictionary was written: its file held `antes` (as read) and holds `depois`.
+    // The states undone away go; the first change starts the history at the file as it was read.
+    void Registra(const std::string& antes, const std::string& depois)
+    {
+        if (historiaDe != carregado) {
+            historiaDe = carregado;
+            estados = {antes};
+            posicao = 0;
+        }
+        estados.resize(posicao + 1);
+        estados.push_back(depois);
+        posicao = estados.size() - 1;
+    }
+    bool PodeDesfazer() const { return historiaDe && historiaDe == carregado && posicao > 0; }
+    bool PodeRefazer() const { return historiaDe && historiaDe == carregado && posicao + 1 < estados.size(); }
+
     // Its file is read; one that is gone, or no regular file any more, gives an empty table that may
-    // not be changed.
+    // not be changed (and leaves the history as it was).
     void Carrega(const std::string& nome)
     {
         carregado = nome;
@@ -248,6 +276,8 @@ public:
         if (arquivo && arquivos.at(*arquivo).tipo == Arquivo::Tipo::Comum) {
             lido = arquivos.at(*arquivo).bytes;
             tabela = Le(lido);
+            if (!(historiaDe == nome && !estados.empty() && estados[posicao] == lido))
+                TerminaHistoria();
         } else {
             lido.clear();
             tabela = {{}, false};
@@ -263,6 +293,7 @@ public:
     }
     void Descarrega()
     {
+        TerminaHistoria();
         carregado.reset();
         lido.clear();
         tabela = {};
@@ -298,6 +329,13 @@ public:
         if (carregado)
             Carrega(*carregado);
     }
+    // The feature of row `de` goes to row `para`; the rows between shift.
+    void MoveNaTabela(int de, int para)
+    {
+        const Feicao movida = tabela.feicoes.at(static_cast<std::size_t>(de));
+        tabela.feicoes.erase(tabela.feicoes.begin() + de);
+        tabela.feicoes.insert(tabela.feicoes.begin() + para, movida);
+    }
     std::vector<std::string> Linhas() const
     {
         std::vector<std::string> linhas;
@@ -306,5 +344,130 @@ public:
         return linhas;
     }
 };
+
+// The copies the program must keep in Dic/anteriores, by the rules the README gives, not by the program's
+// code: every version a replace, a delete or a restore took away, in the order they were kept, whatever
+// the clock said; nothing of an empty file, nor the newest version again; the last 20 of each name; what a
+// download brought and could not be taken apart in anteriores/recusados, the last 10 of each name.
+class ModeloCopias {
+public:
+    static constexpr std::size_t Versoes = 20, Recusadas = 10;
+    struct Copia {
+        long ordem; // 0: kept by an older program, before any the walk makes
+        std::string conteudo;
+        bool recusada;
+    };
+
+    // A copy an older program kept (they come first, in the order of their names).
+    void Antiga(const std::string& nome, const std::string& conteudo) { copias_[nome].push_back({0, conteudo, false}); }
+    // A version that a replace, delete or restore took away. True when a copy must be made.
+    bool Versao(const std::string& nome, const std::string& conteudo)
+    {
+        if (conteudo.empty())
+            return false;
+        const std::vector<Copia> versoes = DoTipo(nome, false, 0);
+        if (!versoes.empty() && versoes.back().conteudo == conteudo)
+            return false;
+        copias_[nome].push_back({++ordem_, conteudo, false});
+        return true;
+    }
+    void Recusada(const std::string& nome, const std::string& conteudo)
+    {
+        const std::vector<Copia> recusadas = DoTipo(nome, true, 0);
+        if (!recusadas.empty() && recusadas.back().conteudo == conteudo)
+            return;
+        copias_[nome].push_back({++ordem_, conteudo, true});
+    }
+    // What must be on disk of `nome`, oldest first: the last 20 versions, or the last 10 refused ones.
+    std::vector<Copia> DoTipo(const std::string& nome, bool recusadas, std::size_t ultimas) const
+    {
+        std::vector<Copia> doTipo;
+        const auto achado = copias_.find(nome);
+        if (achado != copias_.end())
+            for (const Copia& c : achado->second)
+                if (c.recusada == recusadas)
+                    doTipo.push_back(c);
+        if (ultimas && doTipo.size() > ultimas)
+            doTipo.erase(doTipo.begin(), doTipo.end() - static_cast<long>(ultimas));
+        return doTipo;
+    }
+    // Every copy of `nome` a user can pick, newest first.
+    std::vector<Copia> Listadas(const std::string& nome) const
+    {
+        std::vector<Copia> todas = DoTipo(nome, false, Versoes);
+        for (const Copia& c : DoTipo(nome, true, Recusadas))
+            todas.push_back(c);
+        std::stable_sort(todas.begin(), todas.end(), [](const Copia& a, const Copia& b) { return a.ordem > b.ordem; });
+        // Those of an older program: by their names, newest first, as they were seeded oldest first.
+        std::vector<Copia> antigas;
+        for (const Copia& c : todas)
+            if (c.ordem == 0)
+                antigas.insert(antigas.begin(), c);
+        todas.erase(std::remove_if(todas.begin(), todas.end(), [](const Copia& c) { return c.ordem == 0; }), todas.end());
+        todas.insert(todas.end(), antigas.begin(), antigas.end());
+        return todas;
+    }
+    std::vector<std::string> Nomes() const
+    {
+        std::vector<std::string> nomes;
+        for (const auto& [nome, copias] : copias_)
+            if (!copias.empty())
+                nomes.push_back(nome);
+        return nomes;
+    }
+
+private:
+    std::map<std::string, std::vector<Copia>> copias_;
+    long ordem_ = 0;
+};
+
+// A copy's file name as the README describes it: NOME-AAAAMMDD-HHMMSS-N-motivo.TXT, or an older program's
+// NOME-AAAAMMDD-HHMMSS.TXT and NOME-AAAAMMDD-HHMMSS-N.TXT. Gives the name and the order it sorts by.
+struct NomeDeCopia {
+    std::string nome;
+    long ordem = 0;        // N of a numbered copy; 0 for an older program's
+    std::string carimbo;   // an older program's copies sort by it, then by their -N
+    long sufixo = 1;
+};
+inline std::optional<NomeDeCopia> LeNomeDeCopia(const std::string& arquivo)
+{
+    if (arquivo.size() < 4 || arquivo.compare(arquivo.size() - 4, 4, ".TXT") != 0)
+        return std::nullopt;
+    std::vector<std::string> partes;
+    std::string base = arquivo.substr(0, arquivo.size() - 4);
+    for (std::size_t traco; partes.size() < 4 && (traco = base.rfind('-')) != std::string::npos; base.resize(traco))
+        partes.insert(partes.begin(), base.substr(traco + 1));
+    const auto digitos = [](const std::string& t, std::size_t n) {
+        return (n == 0 ? !t.empty() : t.size() == n) && t.find_first_not_of("0123456789") == std::string::npos;
+    };
+    const auto motivo = [](const std::string& t) {
+        return t == "palm" || t == "excluido" || t == "restaurado" || t == "outro_programa" || t == "recusado";
+    };
+    NomeDeCopia copia;
+    // partes holds the last fields, in order; `base` what comes before them.
+    auto junta = [&](std::size_t deixa) {
+        std::string nome = base;
+        for (std::size_t i = 0; i < deixa; ++i)
+            nome += "-" + partes[i];
+        return nome;
+    };
+    const std::size_t n = partes.size();
+    if (n >= 4 && motivo(partes[n - 1]) && digitos(partes[n - 2], 0) && digitos(partes[n - 3], 6) && digitos(partes[n - 4], 8)) {
+        copia.nome = junta(n - 4);
+        copia.ordem = std::stol(partes[n - 2]);
+    } else if (n >= 2 && digitos(partes[n - 1], 6) && digitos(partes[n - 2], 8)) {
+        copia.nome = junta(n - 2);
+        copia.carimbo = partes[n - 2] + partes[n - 1];
+    } else if (n >= 3 && digitos(partes[n - 1], 0) && digitos(partes[n - 2], 6) && digitos(partes[n - 3], 8)) {
+        copia.nome = junta(n - 3);
+        copia.carimbo = partes[n - 3] + partes[n - 2];
+        copia.sufixo = std::stol(partes[n - 1]);
+    } else {
+        return std::nullopt;
+    }
+    if (copia.nome.empty())
+        return std::nullopt;
+    return copia;
+}
 
 } // namespace kvr::teste::modelo

@@ -28,6 +28,8 @@
 #include <sstream>
 
 #include "ModeloDic.h"
+#include "app/uImportacao.h"
+#include "ui/EscolhaArquivo.h"
 #include "PalmSimulado.h"
 #include "Sorteio.h"
 #include "support/JanelaTeste.h"
@@ -42,6 +44,9 @@ namespace kvr::teste {
 namespace {
 
 using modelo::Feicao;
+
+// For the summary line: how many undos and redos, moves, duplicates and imports wrote their file.
+int Voltas = 0, Movidas = 0, Duplicados = 0, Importados = 0;
 using modelo::Maiusculas;
 using modelo::Serializa;
 
@@ -85,6 +90,8 @@ public:
             const std::vector<Feicao> feicoes = Feicoes(4);
             Grava(nome + ".TXT", Serializa(feicoes), feicoes);
         }
+        ui::EscolhaArquivo::ModoRoteiro(true);
+        ui::EscolhaArquivo::LimpaRoteiro();
         porta_ = std::make_unique<PortaFalsa>(relogio_);
         ui::Mensagens::AoAbrir([this](const ui::CaixaMostrada&) {
             ++caixasAbertas_;
@@ -103,6 +110,8 @@ public:
     }
     void Termina()
     {
+        ui::EscolhaArquivo::LimpaRoteiro();
+        ui::EscolhaArquivo::ModoRoteiro(false);
         falhas_.reset();
         JanelaTeste::TearDown();
     }
@@ -118,13 +127,15 @@ public:
         transferenciaConcluida_.reset();
         arquivoRecebido_.reset();
         mudancaExterna_.reset();
+        passoHistoria_ = PassoHistoria::Nenhum;
+        contador_ = nullptr;
         caixasAntes_ = Caixas().size();
         const std::map<std::string, ArquivoModelo> antes = modelo_;
         ArmaFalhas();
         // The user works in the main window (a progress dialog may have taken the activation).
         if (QApplication::activeWindow() != &Janela())
             QApplication::setActiveWindow(&Janela());
-        const int escolha = Sorteia(100);
+        const int escolha = Sorteia(118);
         if (escolha < 14)
             Inclui();
         else if (escolha < 24)
@@ -147,8 +158,18 @@ public:
             OutroProgramaGrava();
         else if (escolha < 95)
             Cancela();
-        else
+        else if (escolha < 100)
             Tecla();
+        else if (escolha < 104)
+            DesfazOuRefaz(true);
+        else if (escolha < 106)
+            DesfazOuRefaz(false);
+        else if (escolha < 110)
+            MoveComTeclas();
+        else if (escolha < 112)
+            Duplica();
+        else
+            Importa();
         const int falharam = falhas_ ? falhas_->Falhas() : 0;
         falhas_.reset();
         ui::Mensagens::DescartaRespostas(); // a command refused before its question leaves its answer unused
@@ -161,6 +182,10 @@ public:
                         Itens().join(',').toStdString().c_str());
         }
         AplicaModelo(antes, falharam > 0);
+        AtualizaHistoria(antes);
+        if (contador_ && comandoArquivo_ && comandoDepois_ && modelo_.count(*comandoArquivo_)
+            && modelo_.at(*comandoArquivo_).bytes == comandoDepois_->bytes)
+            ++*contador_;
         Confere(acao_);
         return !::testing::Test::HasFailure();
     }
@@ -220,7 +245,7 @@ private:
                 if (!repetida && feicoes.size() < MaxFei) {
                     static const std::uint8_t tiposDoGrupo[] = {TipoPM, TipoLC, TipoAC};
                     feicoes.push_back({tiposDoGrupo[tipo], nome, static_cast<std::uint16_t>(segundos)});
-                    Pretende(*alvo, Serializa(feicoes), feicoes);
+                    PretendeMudanca(feicoes);
                 }
             }
         }
@@ -239,6 +264,9 @@ private:
             ClicaLinha(de);
         } else {
             Anota("drag row " + std::to_string(de) + " to " + std::to_string(para));
+            // Dragged from the selected row, the feature goes where it is dropped.
+            if (LinhaSelecionada() == de && de != para)
+                PretendeMover(de, para);
             const QPoint a = lista->visualItemRect(lista->item(de)).center();
             const QPoint b = lista->visualItemRect(lista->item(para)).center();
             QTest::mousePress(lista->viewport(), Qt::LeftButton, {}, a);
@@ -268,7 +296,7 @@ private:
             if (arquivo.feicoes && linha < static_cast<int>(arquivo.feicoes->size())) {
                 std::vector<Feicao> feicoes = *arquivo.feicoes;
                 feicoes.erase(feicoes.begin() + linha);
-                Pretende(*alvo, Serializa(feicoes), feicoes);
+                PretendeMudanca(feicoes);
             }
         }
         Responde(sim);
@@ -299,14 +327,24 @@ private:
         default: nome = NomeDicionario(); break;
         }
         Anota("Novo " + nome);
-        const bool existe = std::any_of(modelo_.begin(), modelo_.end(), [&](const auto& par) {
-            return Maiusculas(par.first) == nome + ".TXT";
-        });
-        if (nome != "!!!" && nome != "   " && !existe && modelo_.size() < MaxDic) {
+        if (nome != "!!!" && nome != "   " && NomeLivre(nome)) {
             Pretende(nome + ".TXT", "", std::vector<Feicao>{});
             comandoCria_ = true;
         }
-        ComDialogo([&] { QTest::keyClick(Lista(), Qt::Key_N, Qt::ControlModifier); },
+        NoDialogoDoNome(Qt::Key_N, nome);
+    }
+
+    // A new dictionary may take this name: no file has it in any letter case, and there are fewer than 31.
+    bool NomeLivre(const std::string& nome) const
+    {
+        return modelo_.size() < MaxDic && std::none_of(modelo_.begin(), modelo_.end(), [&](const auto& par) {
+                   return Maiusculas(par.first) == nome + ".TXT";
+               });
+    }
+    // Ctrl+`tecla` opens the name dialog; `nome` is typed and Salvar pressed.
+    void NoDialogoDoNome(Qt::Key tecla, const std::string& nome)
+    {
+        ComDialogo([&] { QTest::keyClick(Lista(), tecla, Qt::ControlModifier); },
                    [&](QWidget* dialogo) {
                        QTest::keyClicks(dialogo->findChild<QLineEdit*>("Edit1"), QString::fromStdString(nome));
                        QTest::mouseClick(dialogo->findChild<QPushButton*>("Button1"), Qt::LeftButton);
@@ -322,6 +360,186 @@ private:
             Pretende(*alvo, std::nullopt, std::nullopt);
         Responde(sim);
         QTest::keyClick(Lista(), Qt::Key_E, Qt::ControlModifier);
+    }
+
+    // ----------------------------------------------------------------- the Editar menu
+    // The features the list shows of the dictionary shown, when the model knows them: another program's
+    // change is not seen until the window reads the file again.
+    std::optional<std::vector<Feicao>> FeicoesMostradas()
+    {
+        const std::optional<std::string> alvo = Mostrado();
+        if (!alvo)
+            return std::nullopt;
+        const auto externo = externos_.find(*alvo);
+        if (externo != externos_.end())
+            return externo->second.feicoes;
+        const auto arquivo = modelo_.find(*alvo);
+        return arquivo == modelo_.end() ? std::nullopt : arquivo->second.feicoes;
+    }
+    // A change of the dictionary shown, written when the table may be changed and still stands for the file.
+    bool PodeMudar()
+    {
+        const std::optional<std::string> alvo = Mostrado();
+        return alvo && Janela().Sessao().Editavel() && !externos_.count(*alvo) && modelo_.count(*alvo)
+               && modelo_.at(*alvo).feicoes;
+    }
+    void PretendeMudanca(const std::vector<Feicao>& feicoes)
+    {
+        Pretende(*Mostrado(), Serializa(feicoes), feicoes);
+        passoHistoria_ = PassoHistoria::Mudanca;
+        antesDaMudanca_ = modelo_.at(*Mostrado()).bytes;
+    }
+    void PretendeMover(int de, int para)
+    {
+        contador_ = &Movidas;
+        if (!PodeMudar())
+            return;
+        std::vector<Feicao> feicoes = *modelo_.at(*Mostrado()).feicoes;
+        if (de >= static_cast<int>(feicoes.size()) || para >= static_cast<int>(feicoes.size()))
+            return;
+        const Feicao movida = feicoes[static_cast<std::size_t>(de)];
+        feicoes.erase(feicoes.begin() + de);
+        feicoes.insert(feicoes.begin() + para, movida);
+        PretendeMudanca(feicoes);
+    }
+
+    // Ctrl+Z, or Ctrl+Y and Ctrl+Shift+Z, in the list or in an editor.
+    void DesfazOuRefaz(bool desfaz)
+    {
+        QWidget* onde = Moeda(50) ? static_cast<QWidget*>(Lista()) : Moeda(50) ? Nome() : Min();
+        contador_ = &Voltas;
+        const QKeySequence tecla = desfaz ? QKeySequence(Qt::CTRL | Qt::Key_Z)
+                                          : Moeda(50) ? QKeySequence(Qt::CTRL | Qt::Key_Y)
+                                                      : QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+        Anota(std::string(desfaz ? "Desfazer" : "Refazer") + " (" + tecla.toString().toStdString() + " in "
+              + onde->objectName().toStdString() + ")");
+        const std::optional<std::string> alvo = Mostrado();
+        const bool tem = historia_ && alvo && historia_->arquivo == *alvo
+                         && (desfaz ? historia_->posicao > 0 : historia_->posicao + 1 < historia_->estados.size());
+        if (tem && Janela().Sessao().Editavel() && !externos_.count(*alvo)) {
+            const std::string& estado = historia_->estados[desfaz ? historia_->posicao - 1 : historia_->posicao + 1];
+            const modelo::Leitura leitura = modelo::Le(estado);
+            Pretende(*alvo, estado, leitura.inteira ? std::optional<std::vector<Feicao>>(leitura.feicoes) : std::nullopt);
+            passoHistoria_ = desfaz ? PassoHistoria::Volta : PassoHistoria::Avanco;
+        }
+        onde->setFocus();
+        QTest::keyClick(onde, tecla[0].key(), tecla[0].keyboardModifiers());
+    }
+
+    // Ctrl+Up or Ctrl+Down: the highlighted row one place up or down.
+    void MoveComTeclas()
+    {
+        const int passo = Moeda(50) ? -1 : 1;
+        const int linha = LinhaSelecionada();
+        Anota(std::string("Ctrl+") + (passo < 0 ? "Up" : "Down") + " on row " + std::to_string(linha));
+        if (linha >= 0 && linha + passo >= 0 && linha + passo < Lista()->count())
+            PretendeMover(linha, linha + passo);
+        QTest::keyClick(Lista(), passo < 0 ? Qt::Key_Up : Qt::Key_Down, Qt::ControlModifier);
+    }
+
+    // Duplicar: a name typed in its dialog, as Novo's.
+    void Duplica()
+    {
+        if (Janela().Sessao().PedeDuplicacao().Recusa)
+            return; // refused before the dialog: nothing to type into
+        const std::string nome = Moeda(30) ? std::string("!!!") : NomeDicionario();
+        Anota("Duplicar as " + nome);
+        contador_ = &Duplicados;
+        const std::optional<std::vector<Feicao>> feicoes = FeicoesMostradas();
+        if (nome != "!!!" && NomeLivre(nome) && feicoes) {
+            Pretende(nome + ".TXT", Serializa(*feicoes), *feicoes);
+            comandoCria_ = true;
+        }
+        NoDialogoDoNome(Qt::Key_D, nome);
+    }
+
+    // Importar: a CSV from outside Dic, chosen in the file chooser, into the dictionary shown or a new one.
+    void Importa()
+    {
+        std::vector<Feicao> feicoes = Feicoes(4);
+        std::string csv = "Tipo;Nome;Tempo\r\n";
+        for (const Feicao& f : feicoes)
+            csv += std::string(modelo::Letras(f.tipo)) + ";" + f.nome + ";" + Hora(f.tempo).toStdString() + "\r\n";
+        if (Moeda(30))
+            csv += "XX;ESTRANHA;\r\n";
+        const fs::path arquivo = Pasta().parent_path() / "fora" / "importa.csv";
+        fs::create_directories(arquivo.parent_path());
+        EscreveArquivo(arquivo, csv);
+        contador_ = &Importados;
+        const bool noMostrado = PodeMudar() && Moeda(70);
+        const std::string nome = NomeDicionario();
+        Anota("Importar " + std::to_string(feicoes.size()) + " features into " + (noMostrado ? *Mostrado() : "a new " + nome));
+        if (noMostrado) {
+            std::vector<Feicao> depois = *modelo_.at(*Mostrado()).feicoes;
+            bool novas = false;
+            for (const Feicao& f : feicoes)
+                if (std::none_of(depois.begin(), depois.end(), [&](const Feicao& g) { return g.nome == f.nome; })) {
+                    depois.push_back(f);
+                    novas = true;
+                }
+            if (novas && depois.size() <= MaxFei)
+                PretendeMudanca(depois);
+        } else {
+            if (!feicoes.empty() && NomeLivre(nome)) {
+                Pretende(nome + ".TXT", Serializa(feicoes), feicoes);
+                comandoCria_ = true;
+            }
+        }
+        ui::EscolhaArquivo::ProximoArquivo(QString::fromStdString(arquivo.u8string()));
+        // A file failure may leave no preview to answer (the file could not be read).
+        QTimer::singleShot(0, &Janela(), [&] {
+            auto* previa = qobject_cast<TfImportacao*>(QApplication::activeModalWidget());
+            if (!previa)
+                return;
+            if (!noMostrado) {
+                QTest::mouseClick(previa->RbNovo, Qt::LeftButton);
+                previa->EdNome->clear();
+                QTest::keyClicks(previa->EdNome, QString::fromStdString(nome));
+            }
+            if (previa->BotaoImportar->isEnabled())
+                QTest::mouseClick(previa->BotaoImportar, Qt::LeftButton);
+            if (previa->isVisible())
+                previa->reject();
+        });
+        QTest::keyClick(Lista(), Qt::Key_I, Qt::ControlModifier);
+        QApplication::setActiveWindow(&Janela());
+    }
+
+    // What the step did to the history of the dictionary shown, seen in its file: a change written
+    // makes a new state, an undo or redo moves to the state it wrote. The history ends when another
+    // dictionary is shown, when its file is no longer the state (another program, a download), and
+    // at a download of it.
+    void AtualizaHistoria(const std::map<std::string, ArquivoModelo>& antes)
+    {
+        const std::optional<std::string> alvo = comandoArquivo_;
+        const auto agora = alvo ? modelo_.find(*alvo) : modelo_.end();
+        const auto anterior = alvo ? antes.find(*alvo) : antes.end();
+        const bool escrito = agora != modelo_.end() && comandoDepois_ && agora->second.bytes == comandoDepois_->bytes
+                             && (anterior == antes.end() || anterior->second.bytes != agora->second.bytes);
+        if (passoHistoria_ == PassoHistoria::Mudanca && escrito) {
+            if (!historia_ || historia_->arquivo != *alvo)
+                historia_ = Historia{*alvo, {antesDaMudanca_}, 0};
+            historia_->estados.resize(historia_->posicao + 1);
+            historia_->estados.push_back(agora->second.bytes);
+            historia_->posicao = historia_->estados.size() - 1;
+        } else if (passoHistoria_ == PassoHistoria::Volta && escrito) {
+            --historia_->posicao;
+        } else if (passoHistoria_ == PassoHistoria::Avanco && escrito) {
+            ++historia_->posicao;
+        }
+        // A download stored over it ends it; one that failed (a file failure this step) stored nothing.
+        bool recebido = arquivoRecebido_ && historia_ && Maiusculas(*arquivoRecebido_) == Maiusculas(historia_->arquivo);
+        if (recebido && falhouNoPasso_) {
+            const auto depois = modelo_.find(*arquivoRecebido_);
+            const auto antesDele = antes.find(*arquivoRecebido_);
+            recebido = depois != modelo_.end() && depois->second.bytes == transferenciaConcluida_->second.first
+                       && (antesDele == antes.end() || antesDele->second.bytes != depois->second.bytes);
+        }
+        const std::optional<std::string> mostrado = Mostrado();
+        if (historia_
+            && (recebido || !mostrado || *mostrado != historia_->arquivo || !modelo_.count(historia_->arquivo)
+                || modelo_.at(historia_->arquivo).bytes != historia_->estados[historia_->posicao]))
+            historia_.reset();
     }
 
     // ----------------------------------------------------------------- the handheld
@@ -559,6 +777,8 @@ private:
 
     void ConfereCopia(const std::string& arquivo, const std::string& bytes)
     {
+        if (bytes.empty()) // an empty file holds nothing to lose, and is never kept
+            return;
         const std::vector<fs::path> copias = Anteriores(Pasta(), arquivo.substr(0, arquivo.size() - 4));
         if (copias.empty() || LeArquivo(copias.back()) != bytes)
             Falha("no whole copy of " + arquivo + " was kept");
@@ -574,7 +794,7 @@ private:
         // Nothing but the folder beside it.
         for (const auto& entrada : fs::directory_iterator(Pasta().parent_path())) {
             const std::string nome = entrada.path().filename().u8string();
-            if (nome != "Dic" && nome != "palm")
+            if (nome != "Dic" && nome != "palm" && nome != "fora")
                 Falha("something appeared outside Dic: " + nome);
         }
         // A download's temporary file lives only as long as its communication.
@@ -650,6 +870,15 @@ private:
                           + r.Nome);
             }
         }
+        // Desfazer and Refazer are offered exactly where the history of the dictionary shown has a state
+        // behind and ahead (until the window sees another program's change: then it refuses them).
+        const bool desfaz = historia_ && historia_->posicao > 0;
+        const bool refaz = historia_ && historia_->posicao + 1 < historia_->estados.size();
+        if (!(mostrado && externos_.count(*mostrado))
+            && (Controle<QAction>("Desfazer1")->isEnabled() != desfaz || Controle<QAction>("Refazer1")->isEnabled() != refaz))
+            Falha(std::string("undo/redo offered ") + (Controle<QAction>("Desfazer1")->isEnabled() ? "yes" : "no") + "/"
+                  + (Controle<QAction>("Refazer1")->isEnabled() ? "yes" : "no") + ", the model's history says "
+                  + (desfaz ? "yes" : "no") + "/" + (refaz ? "yes" : "no"));
         // Every link flag is at rest once no dialog shows.
         const link::EstadoLink& estado = Janela().Ligacao().Estado();
         if (!Janela().Ligacao().fMSGProgress() && (estado.ProgressoAtivo() || estado.Enviando() || estado.EnvioSolicitado()))
@@ -710,6 +939,16 @@ private:
     std::optional<std::pair<std::string, ArquivoModelo>> mudancaExterna_;
     std::optional<std::string> arquivoRecebido_;
     bool catalogoIncompleto_ = false;
+    // The history of the dictionary shown, as its file's states.
+    struct Historia {
+        std::string arquivo;
+        std::vector<std::string> estados;
+        std::size_t posicao = 0;
+    };
+    std::optional<Historia> historia_;
+    enum class PassoHistoria { Nenhum, Mudanca, Volta, Avanco } passoHistoria_ = PassoHistoria::Nenhum;
+    std::string antesDaMudanca_;
+    int* contador_ = nullptr; // the summary's count of the step's kind, when its file was written
     bool falhouNoPasso_ = false;
     int temporarios_ = 0;
     std::size_t caixasAntes_ = 0;
@@ -747,7 +986,10 @@ TEST(ModelWalk, RandomStepsKeepTheViewsTiedToTheFiles)
         modelo.Termina();
     }
     LinhaDeProgresso("model walk", std::to_string(sementes) + " seeds from " + std::to_string(primeira) + ", "
-                                       + std::to_string(total) + " steps");
+                                       + std::to_string(total) + " steps, " + std::to_string(Voltas)
+                                       + " undos and redos, " + std::to_string(Movidas) + " moves, "
+                                       + std::to_string(Duplicados) + " duplicates, " + std::to_string(Importados)
+                                       + " imports written");
 }
 
 } // namespace

@@ -4,11 +4,16 @@
 // - the drop-down lists the folder's dictionaries and stands on the one the model says is loaded; the
 //   list shows that dictionary as it was read; the row marked selected is the one the user chose;
 // - a command refused leaves the files as they were; a damaged or cut transfer stores nothing;
-// - no temporary file outlives its communication, and "recebido" is said only of a stored dictionary.
+// - no temporary file outlives its communication, and "recebido" is said only of a stored dictionary;
+// - no version the user had is lost while fewer than 20 newer versions of that name exist: the copies
+//   in Dic/anteriores are the last 20 versions each replace, delete or restore took away, in the order
+//   they were kept whatever the wall clock said (it jumps about, to 2000 and back), nothing of an empty
+//   file nor the newest version again, refused downloads apart (the last 10), older programs' copies first.
 // Its steps: add, click, type, delete a feature (answering Yes, sometimes after a download arrived
 // while the question was open), choose, create and delete dictionaries, uploads, downloads whole, cut
 // or with a damaged frame, time-outs, Cancelar, another program rewriting or deleting a dictionary or
-// putting a FIFO or a file far too large in its place, and a hidden "*" file beside them.
+// putting a FIFO or a file far too large in its place, a hidden "*" file beside them, and restoring
+// kept copies (of deleted dictionaries too) from what the copies dialog lists.
 //
 // KVR_MODELO_SEMENTE replays one seed; KVR_MODELO_PASSOS and KVR_MODELO_SEMENTES size the walk
 // (scripts/passeio-longo.sh runs long walks); KVR_MODELO_HISTORICO=1 prints each seed's last steps.
@@ -16,6 +21,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <array>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -34,6 +40,7 @@
 #include "support/Arquivos.h"
 #include "support/Falsos.h"
 #include "support/Progresso.h"
+#include "support/RelogioCivil.h"
 
 namespace kvr::teste {
 namespace {
@@ -44,6 +51,8 @@ using protocolo::Quadro;
 // For the summary line: how many downloads the walk sent, and how many of them had a damaged frame.
 int Downloads = 0;
 int DownloadsDanificados = 0;
+// And how many undos and redos, moves, duplicates and imports wrote a file.
+int Voltas = 0, Movidas = 0, Duplicados = 0, Importados = 0;
 
 class PasseioSessao : private Sorteio {
 public:
@@ -60,6 +69,19 @@ public:
         if (Moeda(50))
             Grava("*OCULTO.TXT", Serializa(Feicoes(2))); // listed in the catalogue, never in the drop-down
 #endif
+        // Copies an older program kept, named by their time only.
+        for (int i = Sorteia(3); i > 0; --i) {
+            const std::string nome = NomeDicionario();
+            fs::create_directories(pasta_ / "anteriores");
+            for (int k = 1 + Sorteia(3), dia = 1; k > 0; --k, ++dia) {
+                const std::string conteudo = Serializa(Feicoes(3));
+                const fs::path arquivo = pasta_ / "anteriores" / (nome + "-202501" + (dia < 10 ? "0" : "") + std::to_string(dia) + "-120000.TXT");
+                if (fs::exists(arquivo))
+                    continue;
+                EscreveArquivo(arquivo, conteudo);
+                copias_.Antiga(nome, conteudo);
+            }
+        }
         sessao_ = std::make_unique<sessao::SessaoDic>(pasta_);
         ligacao_ = std::make_unique<link::LigacaoPalm>(porta_, relogio_, *sessao_);
         // One message at most per communication (with the pause after it, where its stragglers arrive).
@@ -89,7 +111,10 @@ public:
     bool Passo(int numero)
     {
         passo_ = numero;
-        const int escolha = Sorteia(100);
+        // The wall clock a copy is dated by jumps now and then, back as far as 2000.
+        if (Moeda(10))
+            relogioCivil_.Define(Instante(2000 + Sorteia(31), 1 + Sorteia(12), 1 + Sorteia(28), Sorteia(24), Sorteia(60), 0));
+        const int escolha = Sorteia(120);
         try {
             if (escolha < 16)
                 Inclui();
@@ -115,8 +140,20 @@ public:
                 PassaTempo();
             else if (escolha < 88)
                 Cancela();
-            else
+            else if (escolha < 94)
                 OutroPrograma();
+            else if (escolha < 100)
+                Restaura();
+            else if (escolha < 106)
+                DesfazOuRefaz(true);
+            else if (escolha < 110)
+                DesfazOuRefaz(false);
+            else if (escolha < 115)
+                Move();
+            else if (escolha < 117)
+                Duplica();
+            else
+                Importa();
         } catch (const std::exception& erro) {
             Falha(std::string("unexpected error: ") + erro.what());
         }
@@ -230,6 +267,8 @@ private:
         if (desatualizado) {
             if (!erro)
                 Falha(qual + " wrote over another program's change");
+            // The table as the user had it is kept, so another program's change loses no version.
+            copias_.Versao(*m_.carregado, Serializa(m_.tabela.feicoes));
             m_.RelePosMudanca();
             return false;
         }
@@ -239,8 +278,10 @@ private:
     }
     void GravouTabela()
     {
+        const std::string antes = m_.lido;
         m_.lido = Serializa(m_.tabela.feicoes);
         m_.arquivos[*m_.ArquivoExato(*m_.carregado)].bytes = m_.lido;
+        m_.Registra(antes, m_.lido);
     }
 
     void Inclui()
@@ -384,24 +425,23 @@ private:
         const sessao::PedidoDicionario pedido = sessao_->PedeExclusaoDicionario();
         if (duranteADownload)
             Download();
-        // A file far larger than a dictionary took its place: it cannot be kept among the copies, so it is
-        // not deleted, and the user is told why.
-        if (perguntado && m_.ArquivoExato(*perguntado)
-            && m_.arquivos.at(*m_.ArquivoExato(*perguntado)).tipo == Arquivo::Tipo::Grande) {
-            bool recusado = false;
-            try {
-                sessao_->ExcluiDicionario(pedido.Alvo);
-            } catch (const ErroES&) {
-                recusado = true;
-            }
-            if (!recusado)
-                Falha("a file far too large was deleted as a dictionary, or its refusal was not told");
+        // A file far too large in its place cannot be kept among the copies, so it is not deleted.
+        const std::optional<std::string> arquivo = perguntado ? m_.ArquivoExato(*perguntado) : std::nullopt;
+        const bool grande = arquivo && m_.arquivos.at(*arquivo).tipo == Arquivo::Tipo::Grande;
+        std::optional<sessao::PedidoDicionario> denovo;
+        try {
+            denovo = sessao_->ExcluiDicionario(pedido.Alvo);
+        } catch (const ErroES&) {
+            if (!grande)
+                throw;
             return;
         }
-        const std::optional<sessao::PedidoDicionario> denovo = sessao_->ExcluiDicionario(pedido.Alvo);
+        if (grande)
+            Falha("a dictionary was deleted whose copy could not be kept");
         if (perguntado && !m_.LeituraFalha(*perguntado)) {
             if (denovo)
                 Falha("asked again although the dictionary asked about is still there");
+            copias_.Versao(*perguntado, m_.arquivos.at(*m_.ArquivoExato(*perguntado)).bytes);
             m_.arquivos.erase(*m_.ArquivoExato(*perguntado));
         } else if (perguntado) {
             // Gone meanwhile: asked again about the one shown now, if one is (answered No here).
@@ -493,11 +533,18 @@ private:
         Entrega(bytes);
         if (guarda && !fim)
             pendente_ = recebido; // stored, its end of exchange still to come
+        // What it replaced is kept; what could not be taken is kept apart, under the name it came with.
+        if (guarda && existente && m_.arquivos.at(*existente).bytes != conteudo)
+            copias_.Versao(recebido, m_.arquivos.at(*existente).bytes);
+        if (quadrosInteiros && utilizavel && lugar && !(Le(conteudo).inteira && NaForma(conteudo)))
+            copias_.Recusada(recebido, conteudo);
         if (guarda) {
             m_.arquivos[alvo] = {Arquivo::Tipo::Comum, conteudo};
             // The window hears of the file at its close: a loaded table of that file is read again.
-            if (m_.carregado && Maiusculas(*m_.carregado) == Maiusculas(recebido))
+            if (m_.carregado && Maiusculas(*m_.carregado) == Maiusculas(recebido)) {
+                m_.TerminaHistoria();
                 m_.RelePosMudanca();
+            }
             else
                 m_.Recarrega(true);
         }
@@ -661,9 +708,321 @@ private:
         }
     }
 
+    // "Cópias guardadas", Restaurar: a copy the dialog lists, of any name, a deleted one too.
+    void Restaura()
+    {
+        const sessao::Copias copias = sessao_->CopiasGuardadas();
+        // The dialog lists every name with copies, and the dictionary shown.
+        std::vector<std::string> nomes = copias_.Nomes(), listados;
+        if (m_.carregado && std::find(nomes.begin(), nomes.end(), *m_.carregado) == nomes.end())
+            nomes.push_back(*m_.carregado);
+        std::sort(nomes.begin(), nomes.end());
+        for (const sessao::DicionarioComCopias& d : copias.Dicionarios)
+            listados.push_back(d.Nome);
+        if (listados != nomes) {
+            Falha("the copies dialog lists " + Junta(listados) + ", not " + Junta(nomes));
+            return;
+        }
+        std::vector<const sessao::DicionarioComCopias*> comCopias;
+        for (const sessao::DicionarioComCopias& d : copias.Dicionarios)
+            if (!d.Lista.empty())
+                comCopias.push_back(&d);
+        if (comCopias.empty())
+            return;
+        const sessao::DicionarioComCopias& dicionario = *comCopias[static_cast<std::size_t>(Sorteia(static_cast<int>(comCopias.size())))];
+        const std::string& nome = dicionario.Nome;
+        // Newest first, in the order they were kept.
+        const std::vector<ModeloCopias::Copia> esperadas = copias_.Listadas(nome);
+        std::vector<std::string> vistas, previstas;
+        for (const sessao::CopiaMostrada& c : dicionario.Lista)
+            vistas.push_back(Visivel(LeArquivo(c.Caminho)) + (c.Recusada ? "(recusada)" : ""));
+        for (const ModeloCopias::Copia& c : esperadas)
+            previstas.push_back(Visivel(c.conteudo) + (c.recusada ? "(recusada)" : ""));
+        if (vistas != previstas) {
+            Falha("the copies of " + nome + " are listed " + Junta(vistas) + ", not " + Junta(previstas));
+            return;
+        }
+        const std::optional<std::string> atual = m_.ArquivoComum(nome);
+        if (dicionario.Excluido != !atual)
+            Falha(nome + (atual ? " is marked deleted" : " is not marked deleted"));
+        const std::size_t qual = static_cast<std::size_t>(Sorteia(static_cast<int>(esperadas.size())));
+        const ModeloCopias::Copia& copia = esperadas[qual];
+        Anota("restore copy " + std::to_string(qual) + " of " + nome + (atual ? "" : " (deleted)"));
+
+        // What must come of it: only a whole dictionary goes back; a deleted one under Novo's limit of 31;
+        // nothing over a file far too large; the file it replaces (unless it holds those very bytes) kept.
+        const bool inteira = Le(copia.conteudo).inteira;
+        const bool grande = atual && m_.arquivos.at(*atual).tipo == Arquivo::Tipo::Grande;
+        const bool especial = !atual && m_.Existe(nome);
+        const bool limite = !atual && m_.DicionariosNaPasta() >= 31;
+        const bool restaura = inteira && !grande && !especial && !limite;
+        bool erro = false;
+        sessao::Desfecho desfecho;
+        try {
+            desfecho = sessao_->RestauraCopia(nome, dicionario.Lista[qual]);
+        } catch (const ErroStore&) {
+            erro = true;
+        }
+        if (restaura == (erro || desfecho.Recusa.has_value())) {
+            Falha(restaura ? "a whole copy was not restored" : "a copy that could not be restored was");
+            return;
+        }
+        if (limite && !desfecho.Recusa)
+            Falha("a deleted dictionary came back as a 32nd");
+        if (!restaura)
+            return;
+        const std::string arquivo = atual ? *atual : nome + ".TXT";
+        if (atual && m_.arquivos.at(*atual).bytes != copia.conteudo)
+            copias_.Versao(arquivo.substr(0, arquivo.size() - 4), m_.arquivos.at(*atual).bytes);
+        m_.arquivos[arquivo] = {Arquivo::Tipo::Comum, copia.conteudo};
+        // The restored dictionary is shown, read from its file.
+        m_.Recarrega(true);
+        std::optional<std::string> item;
+        for (const Pasta::Entrada& e : m_.Itens())
+            if (e.nome == nome || (!item && Maiusculas(e.nome) == Maiusculas(nome)))
+                item = e.nome;
+        if (item)
+            m_.Carrega(*item);
+    }
+
+    static std::string Visivel(const std::string& bytes)
+    {
+        std::string texto;
+        for (const char c : bytes)
+            texto += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+        return texto;
+    }
+
+    // The copies on disk are what the model kept, no more, no less, in the order they were kept.
+    void ConfereCopias()
+    {
+        struct NoDisco {
+            std::vector<std::pair<std::tuple<long, std::string, long>, std::string>> versoes, recusadas;
+        };
+        std::map<std::string, NoDisco> disco;
+        for (const bool recusadas : {false, true}) {
+            const fs::path pasta = recusadas ? pasta_ / "anteriores" / "recusados" : pasta_ / "anteriores";
+            std::error_code ec;
+            for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+                const std::string arquivo = it->path().filename().u8string();
+                if (it->is_directory() || arquivo.rfind(std::string(PrefixoTemporario), 0) == 0)
+                    continue;
+                const std::optional<NomeDeCopia> copia = LeNomeDeCopia(arquivo);
+                if (!copia) {
+                    Falha("a file that is no copy in the folder of copies: " + arquivo);
+                    continue;
+                }
+                // A copy is never rewritten under its name: each is read once.
+                auto lida = copiasLidas_.find(it->path().u8string());
+                if (lida == copiasLidas_.end())
+                    lida = copiasLidas_.emplace(it->path().u8string(), LeArquivo(it->path())).first;
+                auto& lista = recusadas ? disco[copia->nome].recusadas : disco[copia->nome].versoes;
+                lista.push_back({{copia->ordem, copia->carimbo, copia->sufixo}, lida->second});
+            }
+        }
+        std::vector<std::string> nomes = copias_.Nomes();
+        for (const auto& [nome, copias] : disco)
+            nomes.push_back(nome);
+        std::sort(nomes.begin(), nomes.end());
+        nomes.erase(std::unique(nomes.begin(), nomes.end()), nomes.end());
+        for (const std::string& nome : nomes) {
+            for (const bool recusadas : {false, true}) {
+                auto lista = recusadas ? disco[nome].recusadas : disco[nome].versoes;
+                std::sort(lista.begin(), lista.end());
+                std::vector<std::string> vistas, previstas;
+                for (const auto& copia : lista)
+                    vistas.push_back(copia.second);
+                for (const ModeloCopias::Copia& c :
+                     copias_.DoTipo(nome, recusadas, recusadas ? ModeloCopias::Recusadas : ModeloCopias::Versoes))
+                    previstas.push_back(c.conteudo);
+                if (vistas == previstas)
+                    continue;
+                // Named as the invariant it breaks, when it does.
+                for (std::size_t i = 0; i < previstas.size(); ++i)
+                    if (std::find(vistas.begin(), vistas.end(), previstas[i]) == vistas.end())
+                        Falha(std::string(recusadas ? "refused download" : "version") + " \"" + Visivel(previstas[i])
+                              + "\" of " + nome + " lost with only " + std::to_string(previstas.size() - 1 - i)
+                              + " newer");
+                std::vector<std::string> a, b;
+                for (const std::string& v : vistas)
+                    a.push_back(Visivel(v));
+                for (const std::string& v : previstas)
+                    b.push_back(Visivel(v));
+                Falha(std::string(recusadas ? "refused copies" : "versions") + " of " + nome + " on disk " + Junta(a)
+                      + ", expected " + Junta(b));
+            }
+        }
+    }
+
+    // ----------------------------------------------------------------- the Editar menu
+    // Desfazer or Refazer: the file goes back or forward to the state the model's history holds.
+    void DesfazOuRefaz(bool desfaz)
+    {
+        Anota(desfaz ? "Desfazer" : "Refazer");
+        const bool grava = (desfaz ? m_.PodeDesfazer() : m_.PodeRefazer()) && m_.tabela.inteira;
+        if (!Escreve(grava, desfaz ? "an undo" : "a redo", [&] { desfaz ? sessao_->Desfaz() : sessao_->Refaz(); }))
+            return;
+        ++Voltas;
+        m_.posicao = desfaz ? m_.posicao - 1 : m_.posicao + 1;
+        m_.arquivos[*m_.ArquivoExato(*m_.carregado)].bytes = m_.estados[m_.posicao];
+        m_.Carrega(*m_.carregado); // the table is the file as it is now; nothing highlighted
+    }
+
+    // A row moves: by Ctrl+arrow (the highlighted one) or dragged to another row.
+    void Move()
+    {
+        const int n = static_cast<int>(m_.tabela.feicoes.size());
+        if (n == 0 || n != static_cast<int>(sessao_->Feicoes().size()))
+            return;
+        int de = m_.destaque, para = -1;
+        bool grava = false;
+        if (Moeda(40)) {
+            de = Sorteia(n);
+            para = Sorteia(n);
+            Anota("drag row " + std::to_string(de) + " to " + std::to_string(para));
+            grava = m_.tabela.inteira && de != para;
+            const int registro = sessao_->Feicoes()[static_cast<std::size_t>(de)].Registro;
+            if (!Escreve(grava, "a move", [&] { sessao_->MoveFeicao(registro, para); }))
+                return;
+        } else {
+            const int passo = Moeda(50) ? -1 : 1;
+            para = de + passo;
+            Anota(std::string("Ctrl+") + (passo < 0 ? "Up" : "Down") + " on row " + std::to_string(de));
+            grava = m_.tabela.inteira && de >= 0 && para >= 0 && para < n;
+            if (!Escreve(grava, "a move", [&] { sessao_->MoveDestaque(passo); }))
+                return;
+        }
+        ++Movidas;
+        m_.MoveNaTabela(de, para);
+        GravouTabela();
+        // The moved feature is the highlighted row; still the chosen one if it was.
+        const bool eraDestaque = m_.destaque == de;
+        m_.selecionada = eraDestaque && m_.selecionada;
+        m_.clicada = eraDestaque && m_.clicada;
+        m_.destaque = para;
+    }
+
+    void Duplica()
+    {
+        const std::string nome = Moeda(70) ? NomeDicionario() : "NOVO" + std::to_string(Sorteia(3));
+        Anota("Duplicar as " + nome);
+        if (!m_.carregado) {
+            if (!sessao_->PedeDuplicacao().Recusa)
+                Falha("Duplicar with no dictionary shown is not refused");
+            return;
+        }
+        const bool listado = std::any_of(m_.visto.begin(), m_.visto.end(), [&](const Pasta::Entrada& e) { return e.nome == nome; });
+        const bool cria = m_.tabela.inteira && !m_.Existe(nome) && !listado && m_.DicionariosNaPasta() < 31;
+        const sessao::Criacao criacao = sessao_->Duplica(*m_.carregado, nome);
+        if (criacao.Criado != cria)
+            Falha(cria ? "a duplicate was refused" : "a duplicate was made where none may be");
+        if (!cria)
+            return;
+        // The features as the list shows them, in the program's format.
+        ++Duplicados;
+        m_.arquivos[nome + ".TXT"] = {Arquivo::Tipo::Comum, Serializa(m_.tabela.feicoes)};
+        m_.Recarrega(false);
+        m_.Carrega(nome);
+    }
+
+    // A file from outside Dic: lines the model knows the meaning of, a few it must refuse.
+    void Importa()
+    {
+        const bool planilha = Moeda(50);
+        std::string texto;
+        std::vector<Feicao> validas;
+        for (int i = Sorteia(6); i > 0; --i) {
+            Feicao f{static_cast<std::uint8_t>(std::array<int, 4>{5, 9, 17, 129}[static_cast<std::size_t>(Sorteia(4))]),
+                     NomeFeicao(), static_cast<std::uint16_t>(Moeda(50) ? Sorteia(65536) : 0)};
+            const int tipo = Sorteia(10);
+            std::string nome = f.nome;
+            if (tipo == 0) { // in small letters: Incluir's rule makes them capitals
+                for (char& c : nome)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            char hora[16];
+            std::snprintf(hora, sizeof hora, "%02d:%02d:%02d", f.tempo / 3600, f.tempo % 3600 / 60, f.tempo % 60);
+            if (tipo == 1) {
+                texto += planilha ? "XX;" + nome + ";\r\n" : "XX," + nome + ",0,\r\n"; // no known type
+            } else if (tipo == 2) {
+                texto += planilha ? std::string("PM;") + nome + ";00:61:00\r\n" : "PM," + nome + ",abc,\r\n";
+            } else if (tipo == 3) {
+                texto += planilha ? "PM;MUŁ;\r\n" : "PM,MUŁ,0,\r\n"; // no Windows-1252 form
+            } else {
+                texto += planilha ? std::string(Letras(f.tipo)) + ";" + nome + ";" + hora + "\r\n"
+                                  : std::string(Letras(f.tipo)) + "," + nome + "," + std::to_string(f.tempo) + ",\r\n";
+                validas.push_back(f);
+            }
+        }
+        const fs::path arquivo = pasta_.parent_path() / "fora" / (planilha ? "importa.csv" : "importa.txt");
+        fs::create_directories(arquivo.parent_path());
+        EscreveArquivo(arquivo, texto);
+
+        const bool noCarregado = m_.carregado && m_.tabela.inteira && Moeda(70);
+        const std::string nome = Moeda(70) ? NomeDicionario() : "NOVO" + std::to_string(Sorteia(3));
+        const bool duranteADownload = Moeda(15);
+        Anota(std::string("Importar ") + (planilha ? "CSV" : "TXT") + " with " + std::to_string(validas.size())
+              + " usable lines into " + (noCarregado ? *m_.carregado : "a new " + nome)
+              + (duranteADownload ? " (a download arrives during the preview)" : ""));
+        // What a dictionary holding `existentes` takes: each name once, none it has.
+        auto novas = [&](const std::vector<Feicao>& existentes) {
+            std::vector<Feicao> aceitas;
+            for (const Feicao& f : validas) {
+                auto mesmoNome = [&](const Feicao& g) { return g.nome == f.nome; };
+                if (std::none_of(existentes.begin(), existentes.end(), mesmoNome)
+                    && std::none_of(aceitas.begin(), aceitas.end(), mesmoNome))
+                    aceitas.push_back(f);
+            }
+            return aceitas;
+        };
+
+        const std::optional<std::string> dicionario = m_.carregado;
+        const std::string lido = m_.lido;
+        const std::vector<Feicao> existentes = m_.tabela.feicoes;
+        const sessao::PedidoImportacao pedido = sessao_->PedeImportacao(arquivo);
+        if (pedido.Dicionario.has_value() != (m_.carregado && m_.tabela.inteira))
+            Falha("the preview offers a dictionary that cannot take features, or none that can");
+        if (duranteADownload)
+            Download();
+
+        if (noCarregado) {
+            const std::vector<Feicao> aceitas = novas(existentes);
+            // The preview stands for the dictionary as it was read then: after a download that read it
+            // anew, or showed another, nothing is written.
+            const bool mesmo = m_.carregado == dicionario && m_.lido == lido && m_.tabela.inteira;
+            const bool grava = mesmo && !aceitas.empty();
+            sessao::Importacao importacao;
+            if (Escreve(grava, "an import", [&] { importacao = sessao_->Importa(pedido, sessao::DestinoImportacao::Carregado, ""); })) {
+                if (!importacao.Feita)
+                    Falha("an import that wrote says it did not");
+                ++Importados;
+                m_.tabela.feicoes.insert(m_.tabela.feicoes.end(), aceitas.begin(), aceitas.end());
+                GravouTabela();
+                m_.destaque = -1;
+                m_.selecionada = m_.clicada = false;
+            } else if (importacao.Feita) {
+                Falha("an import that must write nothing says it was done");
+            }
+            return;
+        }
+        const std::vector<Feicao> aceitas = novas({});
+        const bool listado = std::any_of(m_.visto.begin(), m_.visto.end(), [&](const Pasta::Entrada& e) { return e.nome == nome; });
+        const bool cria = !aceitas.empty() && !m_.Existe(nome) && !listado && m_.DicionariosNaPasta() < 31;
+        const sessao::Importacao importacao = sessao_->Importa(pedido, sessao::DestinoImportacao::Novo, nome);
+        if (importacao.Feita != cria)
+            Falha(cria ? "an import into a new dictionary was refused" : "an import made a dictionary where none may be");
+        if (!cria)
+            return;
+        ++Importados;
+        m_.arquivos[nome + ".TXT"] = {Arquivo::Tipo::Comum, Serializa(aceitas)};
+        m_.Recarrega(false);
+        m_.Carrega(nome);
+    }
+
     // ----------------------------------------------------------------- the invariants
     void Confere(const std::string& depoisDe)
     {
+        ConfereCopias();
         int temporarios = 0;
         std::map<std::string, std::string> esperado;
         for (const auto& [nome, arquivo] : m_.arquivos)
@@ -720,6 +1079,12 @@ private:
             Falha("row " + std::to_string(linha) + " is highlighted, not row " + std::to_string(m_.destaque));
         if (!ligacao_->fMSGProgress() && (ligacao_->Estado().ProgressoAtivo() || sessao_->RecepcaoAberta()))
             Falha("a communication's state outlived it");
+        // Every state the user's changes made stays reachable: Desfazer and Refazer offered exactly where
+        // the model's history has a state behind and ahead.
+        if (sessao_->PodeDesfazer() != m_.PodeDesfazer() || sessao_->PodeRefazer() != m_.PodeRefazer())
+            Falha(std::string("undo/redo offered ") + (sessao_->PodeDesfazer() ? "yes" : "no") + "/"
+                  + (sessao_->PodeRefazer() ? "yes" : "no") + ", the model says " + (m_.PodeDesfazer() ? "yes" : "no")
+                  + "/" + (m_.PodeRefazer() ? "yes" : "no"));
     }
 
     static std::string Junta(const std::vector<std::string>& partes)
@@ -744,6 +1109,9 @@ private:
     fs::path pasta_;
     Pasta m_;
     RelogioFalso relogio_;
+    ModeloCopias copias_;
+    RelogioCivil relogioCivil_{Instante(2026, 12, 14)};
+    std::map<std::string, std::string> copiasLidas_; // each copy's content, by path
     PortaFalsa porta_{relogio_};
     std::unique_ptr<sessao::SessaoDic> sessao_;
     std::unique_ptr<link::LigacaoPalm> ligacao_;
@@ -823,7 +1191,10 @@ TEST(SessionWalk, RandomStepsAgainstAModelOfTheFolder)
                                          + std::to_string(total) + " steps, "
                                          + std::to_string(static_cast<long>(total / std::max(segundos, 1e-9)))
                                          + " steps a second, " + std::to_string(Downloads) + " downloads ("
-                                         + std::to_string(DownloadsDanificados) + " with a damaged frame)");
+                                         + std::to_string(DownloadsDanificados) + " with a damaged frame), "
+                                         + std::to_string(Voltas) + " undos and redos, " + std::to_string(Movidas)
+                                         + " moves, " + std::to_string(Duplicados) + " duplicates, "
+                                         + std::to_string(Importados) + " imports written");
 }
 
 } // namespace

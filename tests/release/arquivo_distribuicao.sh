@@ -53,8 +53,10 @@ printf 'PM,POSTE,90,\r\nLC,CERCA,0,\r\n' >"$instalada/Dic/TESTE.TXT"
 # program as its terminal), so start-up runs through without a port error box.
 printf '[General]\nPorta%%20Serial=0\nDispositivo%%20Serial=/dev/tty\n' >"$casa/.config/Lorvane.conf"
 
+# Its settings file is its own to write (the window's place and dictionary at close); checked below.
 retrato() {
-  (cd "$fora" && find . -path "./casa/Área de Trabalho/$pasta" -prune -o -printf '%y %m %s %T@ %p\n' | LC_ALL=C sort)
+  (cd "$fora" && find . -path "./casa/Área de Trabalho/$pasta" -prune -o -path ./casa/.config -prune \
+    -o -printf '%y %m %s %T@ %p\n' | LC_ALL=C sort)
 }
 retrato >"$tmp/antes.txt"
 
@@ -69,6 +71,10 @@ timeout 20 env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME="$casa" \
 
 retrato >"$tmp/depois.txt"
 diff "$tmp/antes.txt" "$tmp/depois.txt" >&2 || falha "kvr-desktop mudou algo fora da sua pasta (acima)"
+[ "$(ls -A "$casa/.config")" = Lorvane.conf ] || { ls -lA "$casa/.config" >&2; falha "kvr-desktop deixou outro arquivo em .config"; }
+grep -qxF 'Dispositivo%20Serial=/dev/tty' "$casa/.config/Lorvane.conf" \
+  && grep -qxF 'Dicionario%20Selecionado=TESTE' "$casa/.config/Lorvane.conf" \
+  || { cat "$casa/.config/Lorvane.conf" >&2; falha "as configurações não guardam a porta e o dicionário"; }
 
 [ -f "$relatorio" ] || { cat "$tmp/programa.log" >&2; falha "kvr-desktop não escreveu o relatório de início"; }
 grep -qxF "titulo=KVR Desktop $versao" "$relatorio" || { cat "$relatorio" >&2; falha "título errado"; }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "store/ArquivoDic.h"
 #include "store/Catalogo.h"
 #include "store/Erros.h"
+#include "store/GravacaoAtomica.h"
 #include "store/HoraLocal.h"
 
 namespace kvr::teste {
@@ -158,6 +161,46 @@ TEST_F(Catalogue, AUtf8FileNameComesBackAsWindows1252)
     PreparaBufferFei(armazem_);
     LerRegistroLinha(armazem_, armazem_.BufferDic[0].Nome);
     EXPECT_EQ(armazem_.BufferFei[0].Nome, "F0");
+}
+
+// ŁĄKA and ŁĘKA have no Windows-1252 form: both would read "??KA". Each is listed as a file that cannot be
+// used, with the characters that tell it apart, and nothing reaches either through the name "??KA".
+TEST_F(Catalogue, ANameWithNoWindows1252FormIsListedUnusableAndNeverAliased)
+{
+    Dicionario(u8"\u0141\u0104KA.TXT", 1);
+    Dicionario(u8"\u0141\u0118KA.TXT", 2);
+    Dicionario("AGUA.TXT", 3);
+    Preenche();
+    ASSERT_EQ(armazem_.QtdDic, 3);
+    EXPECT_TRUE(armazem_.BufferDic[0].Legivel());
+    std::vector<std::string> problemas;
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_FALSE(armazem_.BufferDic[i].Legivel());
+        problemas.push_back(armazem_.BufferDic[i].Problema);
+    }
+    std::sort(problemas.begin(), problemas.end());
+    const std::string fim = ", fora do Windows-1252); renomeie o arquivo para us\xE1-lo";
+    EXPECT_EQ(problemas, (std::vector<std::string>{
+                             "o nome do arquivo tem letras que o programa n\xE3o representa (U+0141 U+0104" + fim,
+                             "o nome do arquivo tem letras que o programa n\xE3o representa (U+0141 U+0118" + fim}));
+
+    EXPECT_EQ(CaminhoArqDicionario(pasta_, "??KA"), pasta_ / "??KA.TXT");
+    EXPECT_FALSE(ExisteArqDicionario(pasta_, "??KA"));
+    EXPECT_FALSE(LocalizaArqDicionarioSemCaixa(pasta_, "??KA"));
+    EXPECT_THROW(LerRegistroLinha(armazem_, "??KA"), ErroES);
+    // Nothing writes a name with "?": not a new dictionary, not a rewrite, not a copy.
+    for (const std::function<void()>& grava : std::vector<std::function<void()>>{
+             [&] { CriaArqDicionario(pasta_, "??KA"); },
+             [&] { GravacaoAtomica gravacao(pasta_ / "??KA.TXT"); },
+         }) {
+        try {
+            grava();
+            ADD_FAILURE() << "written";
+        } catch (const ErroES& erro) {
+            EXPECT_EQ(erro.codigo(), ErroES::CodigoNomeInvalido);
+        }
+    }
+    EXPECT_EQ(NomesNaPasta(pasta_).size(), 3u);
 }
 
 TEST_F(Catalogue, FieldsAreCutToTheirWidths)

@@ -158,6 +158,26 @@ TEST(HoraParaSegundos, TheFirstTextThatIsNoIntegerStopsIt)
     }
 }
 
+// What a time editor holds is what was typed: one digit is that number wherever it stands.
+TEST(ValorParteTempo, TheDigitsTypedWhereverTheyStand)
+{
+    const struct {
+        const char* texto;
+        std::int32_t valor;
+    } casos[] = {
+        {"", 0}, {"  ", 0}, {"5", 5}, {"5 ", 5}, {" 5", 5}, {"05", 5}, {"50", 50}, {"00", 0}, {"59", 59}, {"99", 99},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(ValorParteTempo(caso.texto), caso.valor) << "'" << caso.texto << "'";
+    for (const char* invalido : {"a", "5a", "1 2", "_5"}) {
+        try {
+            ValorParteTempo(invalido);
+            ADD_FAILURE() << "accepted '" << invalido << "'";
+        } catch (const ErroConversao&) {
+        }
+    }
+}
+
 TEST(StrToInt, DecimalWithASignAndLeadingBlanks)
 {
     const struct {

@@ -38,6 +38,13 @@ public:
         return achada == chamadas_.end() ? 0 : achada->second;
     }
     int Falhas() const { return falhas_; }
+    // Every call seen so far, in order: what a rewrite did and in which order (write, sync, rename).
+    struct Chamada {
+        OperacaoArquivo operacao;
+        std::filesystem::path caminho;
+    };
+    const std::vector<Chamada>& Registro() const { return registro_; }
+    void EsqueceRegistro() { registro_.clear(); }
 
 private:
     struct Regra {
@@ -52,6 +59,7 @@ private:
     int Decide(OperacaoArquivo operacao, const std::filesystem::path& caminho)
     {
         ++chamadas_[operacao];
+        registro_.push_back({operacao, caminho});
         const std::string nome = caminho.filename().u8string();
         for (Regra& regra : regras_) {
             if (regra.operacao != operacao || nome.find(regra.trecho) == std::string::npos)
@@ -69,6 +77,7 @@ private:
 
     std::vector<Regra> regras_;
     std::map<OperacaoArquivo, int> chamadas_;
+    std::vector<Chamada> registro_;
     int falhas_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -17,7 +18,9 @@
 #include <ostream>
 #include <string>
 
+#include "app/LembrancaJanela.h"
 #include "app/uCadDicPalm.h"
+#include "serial/ConfiguracaoSerial.h"
 #include "support/Arquivos.h"
 #include "support/Espera.h"
 #include "support/Pty.h"
@@ -39,6 +42,7 @@ protected:
         ASSERT_EQ(semPty, "") << "the window's serial port needs a pseudo-terminal; without one it would open the "
                                  "port the user configured";
         ASSERT_TRUE(temporaria_.isValid());
+        EsqueceJanela(*serial::SettingsDoUsuario()); // no size, place or dictionary of an earlier test
         pasta_ = fs::u8path(temporaria_.path().toStdString()) / "Dic";
         ui::Mensagens::ModoRoteiro(true);
         ui::Mensagens::LimpaRoteiro();

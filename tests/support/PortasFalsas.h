@@ -35,6 +35,7 @@ public:
 
 class FontePortasFalsa : public serial::FontePortas {
 public:
+    bool TemNomesEstaveis() const override { return nomesEstaveis; }
     std::vector<serial::PortaListada> Portas() override
     {
         ++listagens;
@@ -60,6 +61,7 @@ public:
     }
 
     std::vector<serial::PortaListada> portas;
+    bool nomesEstaveis = true; // false: as Windows lists its ports
     int listagens = 0;
     int consultasUsb = 0;
 };

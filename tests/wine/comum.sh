@@ -1,30 +1,8 @@
 # What the test scripts under wine share; sourced by scripts/test-windows.sh and the scripts it calls.
 # Expects WINE, WINESERVER and WINEPREFIX in the environment.
 
-passou=0 falhou=0
-
-# confere "<what>" <command...>: one check, counted and printed.
-confere() {
-  local descricao=$1
-  shift
-  if "$@"; then
-    passou=$((passou + 1))
-    echo "  ok: $descricao"
-  else
-    falhou=$((falhou + 1))
-    echo "  FALHOU: $descricao"
-  fi
-}
-
-# espera <seconds> <command...>: runs the command until it succeeds, for at most that long.
-espera() {
-  local fim=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$fim" ] || return 1
-    sleep 0.2
-  done
-}
+# shellcheck source=../support/confere.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/confere.sh"
 
 # The X window titled exactly $1, if there is one (needs DISPLAY).
 janela() {
@@ -62,4 +40,32 @@ caminho_windows() {
 # A variable of the Windows environment (LOCALAPPDATA, APPDATA ...).
 variavel_windows() {
   "$WINE" cmd /c "echo %$1%" 2>/dev/null | tr -d '\r'
+}
+
+# A value of the version resource of a Windows program, as Explorer shows it: a string of it
+# (FileDescription, FileVersion, ProductVersion ...), or its binary file or product version ("binaria
+# FileVersion", "binaria ProductVersion") as four numbers. Needs wrestool (icoutils).
+versao_do_exe() {
+  local exe=$1 campo=$2 recurso desloc
+  recurso=$(mktemp)
+  wrestool -x --raw --type=16 "$exe" >"$recurso" 2>/dev/null
+  if [ "$campo" = "binaria" ]; then
+    # VS_FIXEDFILEINFO: its signature, then the file version and the product version (most
+    # significant half first, each half as two 16-bit numbers, little-endian).
+    desloc=$(LC_ALL=C grep -obUaP '\xbd\x04\xef\xfe' "$recurso" | head -n 1 | cut -d: -f1)
+    [ -n "$desloc" ] && od -An -tu2 -j $((desloc + 8 + ${3:-0})) -N 8 "$recurso" | awk '{ print $2 "." $1 "." $4 "." $3 }'
+  else
+    # Every part is aligned on two bytes: read whole as UTF-16, the strings stand between NULs (a name
+    # after its entry's header, which reads as a few odd characters, its value alone).
+    iconv -c -f UTF-16LE -t UTF-8 "$recurso" | tr '\0' '\n' | grep -v '^$' |
+      awk -v campo="$campo" 'substr(anterior, length(anterior) - length(campo) + 1) == campo { print; exit }
+                             { anterior = $0 }'
+  fi
+  rm -f "$recurso"
+}
+versao_binaria_arquivo() { versao_do_exe "$1" binaria 0; }
+versao_binaria_produto() { versao_do_exe "$1" binaria 8; }
+# The application manifest a Windows program carries.
+manifesto_do_exe() {
+  wrestool -x --raw --type=24 "$1" 2>/dev/null
 }
