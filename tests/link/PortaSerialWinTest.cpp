@@ -239,9 +239,10 @@ TEST_F(PortaCom, AWriteReturnsOnceTheDriverHasSentItsBytesOrAfterOneSecond)
 
 TEST(PortaComAusente, AMissingPortIsToldAsMissing)
 {
-    // A COM name that nothing maps, so no port of the machine is ever touched.
+    // A COM name that nothing maps, so no port of the machine is ever touched (under wine the test's
+    // prefix gives every name up to COM255 an empty mapping, so the search goes past them).
     QString nome;
-    for (int n = 240; n < 256 && nome.isEmpty(); ++n) {
+    for (int n = 240; n < 1000 && nome.isEmpty(); ++n) {
         wchar_t alvo[512];
         const std::wstring com = L"COM" + std::to_wstring(n);
         if (::QueryDosDeviceW(com.c_str(), alvo, 512) == 0)
