@@ -182,7 +182,7 @@ BarraSituacao::BarraSituacao(QWidget* pai) : QStatusBar(pai)
     LbSituacao->setContentsMargins(6, 0, 0, 2);
     // A long text is cut, never widens the window; its line is there before the first transfer.
     LbSituacao->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    LbSituacao->setMinimumHeight(LbSituacao->fontMetrics().height() + 2);
+    AjustaAlturaSituacao();
     layout->addWidget(LbSituacao);
 
     addWidget(linhas, 1);
@@ -212,8 +212,18 @@ void BarraSituacao::changeEvent(QEvent* evento)
 {
     QStatusBar::changeEvent(evento);
     // The window's 8-point font arrives after the words were measured.
-    if (evento->type() == QEvent::FontChange || evento->type() == QEvent::StyleChange)
+    if (evento->type() == QEvent::FontChange || evento->type() == QEvent::StyleChange) {
+        AjustaAlturaSituacao();
         AjustaBotoes();
+    }
+}
+
+void BarraSituacao::AjustaAlturaSituacao()
+{
+    // The main window gives the bar its least height: the outcome's line must need its whole text's
+    // height in the font it has now (on Windows the window's font arrives later, and is taller).
+    LbSituacao->setMinimumHeight(0);
+    LbSituacao->setMinimumHeight(std::max(fontMetrics().height() + 2, LbSituacao->sizeHint().height()));
 }
 
 void BarraSituacao::resizeEvent(QResizeEvent* evento)
@@ -226,6 +236,7 @@ void BarraSituacao::MostraTransferencia(const QString& texto)
 {
     LbSituacao->setText(texto);
     LbSituacao->setToolTip(texto);
+    AjustaAlturaSituacao();
 }
 
 } // namespace kvr

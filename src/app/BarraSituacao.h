@@ -34,6 +34,7 @@ protected:
 
 private:
     void AjustaBotoes(); // the port's words within the room the line has
+    void AjustaAlturaSituacao(); // the outcome's line as tall as its font needs
     QString textoPorta_;
 };
 

@@ -21,7 +21,9 @@ bool RestauraJanela(QSettings& settings, QWidget& janela)
     const QRect lugar = settings.value(ChaveJanela).toRect();
     if (!lugar.isValid())
         return false;
-    janela.resize(lugar.size());
+    // Never smaller than the form needs in this font (the layout would widen it only once shown, after
+    // the place below was found for the smaller size).
+    janela.resize(lugar.size().expandedTo(janela.minimumSizeHint()));
     // On a screen present now (the last one may be gone), whole where it fits; a usual border and title
     // bar counted, as the frame is unknown before the first showing.
     const QScreen* tela = QGuiApplication::screenAt(lugar.topLeft());

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QScreen>
 #include <QSettings>
+#include <algorithm>
 
 #include "serial/ConfiguracaoSerial.h"
 #include "support/JanelaTeste.h"
@@ -24,7 +25,10 @@ TEST_F(NextStart, TheWindowsSizePlaceAndDictionaryAreRemembered)
     Combo()->setCurrentIndex(rios);
     emit Combo()->activated(rios); // the user's choice
     ASSERT_EQ(Linhas(), QStringList{"lc RIO  "});
-    const QRect lugar(QPoint(60, 40), Janela().size() + QSize(90, 70));
+    // Larger than the form and whole on the screen (where fonts make the form wide, as under wine, the
+    // extra width shrinks).
+    const int folga = Janela().screen()->availableGeometry().width() - Janela().width() - 60 - 8;
+    const QRect lugar(QPoint(60, 40), Janela().size() + QSize(std::clamp(folga, 0, 90), 70));
     Janela().resize(lugar.size());
     Janela().move(lugar.topLeft());
     Janela().findChild<QAction*>(QStringLiteral("Sair1"))->trigger();
@@ -73,7 +77,8 @@ TEST_F(NextStart, APlaceOffTheScreenComesBackOntoIt)
     Fecha();
     Abre();
     EXPECT_TRUE(tela.contains(QRect(Janela().pos(), Janela().size()))) << Janela().pos().x() << "," << Janela().pos().y();
-    EXPECT_EQ(Janela().size(), QSize(520, 420));
+    // As remembered, unless the form needs more in this font.
+    EXPECT_EQ(Janela().size(), QSize(520, 420).expandedTo(Janela().minimumSizeHint()).expandedTo(Janela().minimumSize()));
 }
 
 } // namespace

@@ -428,7 +428,9 @@ TEST_F(Copies, TheNamesThatHaveCopies)
     CopiaAntiga("RIOS-20261210-081500.TXT", Versao(1));
     CopiaAntiga("VIA-1-20261210-081500-2.TXT", Versao(2)); // a name with "-" in it
     CopiaAntiga("\xC5\x81\xC4\x84KA-20261210-081500.TXT", Versao(3)); // ŁĄKA
-    CopiaAntiga("??KA-20261210-081500.TXT", Versao(4));
+#ifndef _WIN32
+    CopiaAntiga("??KA-20261210-081500.TXT", Versao(4)); // (Windows allows no "?" in a file name)
+#endif
     CopiaAntiga("LEIA-ME.TXT", "nada");
     Arquivo("AGUA", Versao(5));
     ExcluiDicionario(pasta_, "AGUA", Instante());
@@ -439,10 +441,17 @@ TEST_F(Copies, TheNamesThatHaveCopies)
         nomes.push_back(nome.Nome);
         ordens.push_back(nome.UltimaOrdem);
     }
+    // ŁĄKA has no Windows-1252 form: its copy is never listed, least of all as "??KA".
+#ifndef _WIN32
     EXPECT_EQ(nomes, (std::vector<std::string>{"??KA", "AGUA", "LAGO", "RIOS", "VIA-1"}));
     EXPECT_EQ(ordens, (std::vector<std::int64_t>{0, 1, 2, 0, 0}));
     ASSERT_EQ(CopiasGuardadas(pasta_, "??KA").size(), 1u);
     EXPECT_EQ(LeArquivo(CopiasGuardadas(pasta_, "??KA")[0].Caminho), Versao(4));
+#else
+    EXPECT_EQ(nomes, (std::vector<std::string>{"AGUA", "LAGO", "RIOS", "VIA-1"}));
+    EXPECT_EQ(ordens, (std::vector<std::int64_t>{1, 2, 0, 0}));
+    EXPECT_TRUE(CopiasGuardadas(pasta_, "??KA").empty());
+#endif
 }
 
 // A restore puts the copy back whole and keeps the file it replaces as a copy, so it loses nothing; a
