@@ -304,6 +304,10 @@ private:
     // --- the history and the order (SessaoDicEdicao.cpp) ---
     // Writes the table as the loaded dictionary's file, the history keeping the state before and after.
     void GravaTabela(const std::string& nomeDic, const std::string& mudanca);
+    // The same for a table changed from `antes`: on failure the table is `antes` again, as the file still
+    // holds it, and when another program changed the file the user's version is kept and the file read anew.
+    void GravaTabelaOuVolta(const std::string& nomeDic, const std::string& mudanca,
+                            const std::array<RegistroFei, MaxFei>& antes);
     void ConfereHistorico(); // after a read: the history lasts only while the file is its state
     Desfecho VaiAoEstado(bool desfaz);
     std::vector<RegistroFei> FeicoesCarregadas() const;

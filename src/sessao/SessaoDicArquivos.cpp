@@ -197,17 +197,7 @@ Importacao SessaoDic::Importa(const PedidoImportacao& pedido, DestinoImportacao 
     const auto antes = armazem_.BufferFei;
     for (const FeicaoLida& lida : previa.Incluidas)
         armazem_.BufferFei[static_cast<std::size_t>(livre++)] = lida.Feicao;
-    try {
-        GravaTabela(*nomeCarregado_, "Importar " + origem);
-    } catch (const ErroTabelaDesatualizada&) {
-        armazem_.BufferFei = antes;
-        GuardaVersaoDoUsuario();
-        RelePosMudanca();
-        throw;
-    } catch (...) {
-        armazem_.BufferFei = antes;
-        throw;
-    }
+    GravaTabelaOuVolta(*nomeCarregado_, "Importar " + origem, antes);
     importacao.Feita = true;
     Lista();
     DefineCampo(armazem_.BufferDic[static_cast<std::size_t>(entradaCarregada_)].Tamanho,

@@ -42,6 +42,22 @@ void SessaoDic::GravaTabela(const std::string& nomeDic, const std::string& mudan
         historico_.Registra(mudanca, ConteudoArqDicionario(armazem_));
 }
 
+void SessaoDic::GravaTabelaOuVolta(const std::string& nomeDic, const std::string& mudanca,
+                                   const std::array<RegistroFei, MaxFei>& antes)
+{
+    try {
+        GravaTabela(nomeDic, mudanca);
+    } catch (const ErroTabelaDesatualizada&) {
+        armazem_.BufferFei = antes;
+        GuardaVersaoDoUsuario();
+        RelePosMudanca();
+        throw;
+    } catch (...) {
+        armazem_.BufferFei = antes;
+        throw;
+    }
+}
+
 void SessaoDic::ConfereHistorico()
 {
     const bool vale = nomeCarregado_ && historico_.De(*nomeCarregado_) && armazem_.OrigemFei
@@ -164,17 +180,7 @@ Desfecho SessaoDic::MoveFeicao(int registro, int linha)
     const auto antes = armazem_.BufferFei;
     for (std::size_t i = 0; i < registros.size(); ++i)
         armazem_.BufferFei[static_cast<std::size_t>(registros[i])] = ordem[i];
-    try {
-        GravaTabela(*nomeCarregado_, "Mover " + Cp1252ParaUtf8(movida.Nome));
-    } catch (const ErroTabelaDesatualizada&) {
-        armazem_.BufferFei = antes;
-        GuardaVersaoDoUsuario();
-        RelePosMudanca();
-        throw;
-    } catch (...) {
-        armazem_.BufferFei = antes; // the file still holds the old order, so the table does too
-        throw;
-    }
+    GravaTabelaOuVolta(*nomeCarregado_, "Mover " + Cp1252ParaUtf8(movida.Nome), antes);
     const bool eraDestaque = destaque_ == registro;
     const bool selecionada = selecionada_, clicada = clicada_;
     Lista();
